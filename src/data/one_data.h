@@ -1,0 +1,75 @@
+#pragma once
+// One column of a data set: values under 1-based indices, with incrementally kept
+// extremes, two alarm flags per value and a rounding exponent.
+
+#include "data/data_kind.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Called every 1000 appended values so the user interface can let pending events run
+// during long loads. Empty by default (the core never touches the event loop itself).
+void SetPendingEventsHook(std::function<void()> hook);
+void RunPendingEventsHook();
+
+class Class_OneData
+{
+public:
+    Class_OneData() = default;
+    explicit Class_OneData(int kindCode) : kind_(kindCode) {}
+
+    // Values are doubles: numbers, small integers and date-times (day numbers) alike.
+    void ValueReset();
+    // The rounding exponent, clamped to -10..-2.
+    int MinimumDigit() const;
+    void MinimumDigit(int digit);
+    // "0.00" for -2, "0.000" for -3 ...
+    QString DigitFormat() const;
+    double ConvertedValue(int index) const;
+    double BaseValue(int index) const;
+    // The stored value, unrounded.
+    double StoredValue(int index) const { return values_[index]; }
+    void ChangeBaseValue(int index, double value);
+    void SetAlarmUpper(int index);
+    void SetAlarmLower(int index);
+    bool Alarm(int index) const;
+    bool AlarmUpper(int index) const;
+    bool AlarmLower(int index) const;
+    void AddAllData(const Class_OneData &other);
+    void AddOneData(double value);
+    int EndIndex() const { return end_; }
+    int size() const { return end_; }
+    int MaxIndex() const { return maxIndex_; }
+    int MinIndex() const { return minIndex_; }
+    double ConvertedMaxValue() const;
+    double ConvertedMinValue() const;
+    double BaseMaxValue() const;
+    double BaseMinValue() const;
+    void BaseValueAlarmUpperCheck(double bound);
+    void BaseValueAlarmLowerCheck(double bound);
+
+    Class_DataKind &SUB_DATA_KIND() { return kind_; }
+    const Class_DataKind &SUB_DATA_KIND() const { return kind_; }
+    void SUB_DATA_KIND(const Class_DataKind &kind) { kind_ = kind; }
+
+    // Half away from zero to a multiple of 10^digit, in binary arithmetic as the logger software does.
+    static double RoundToDigit(double value, int digit);
+    // Slots allocated (grows in steps of 60000).
+    int Capacity() const;
+
+private:
+    void EnsureCapacity();
+    void UpdateMaxIndex(int index);
+    void UpdateMinIndex(int index);
+
+    Class_DataKind kind_;
+    std::vector<double> values_ = std::vector<double>(2); // slot 0 unused
+    std::vector<std::uint8_t> flags_ = std::vector<std::uint8_t>(2);
+    int end_ = 0;
+    int maxIndex_ = 0;
+    int minIndex_ = 0;
+    int minimumDigit_ = -2;
+};
