@@ -1,0 +1,46 @@
+#pragma once
+// What the core asks of the user interface. The windows implement it; the command-line
+// tool implements it on the terminal; tests record the calls. The core never shows a
+// window itself.
+
+#include <QString>
+
+#include <memory>
+
+class Class_AllData;
+
+class IUserInterface
+{
+public:
+    virtual ~IUserInterface() = default;
+
+    // A notice with an OK button. An empty title means an untitled box.
+    virtual void ShowMessage(const QString &text, const QString &title) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool AskYesNo(const QString &text, const QString &title) = 0;
+
+    // The common file dialogs. `filter` is a text such as "csvﾌｧｲﾙ(*.csv)"; `folder` the
+    // folder to start in; `fileName` the suggested name. An empty result means cancelled.
+    virtual QString AskOpenFileName(const QString &title, const QString &filter, const QString &folder) = 0;
+    virtual QString AskSaveFileName(const QString &title, const QString &filter, const QString &folder,
+                                    const QString &fileName) = 0;
+
+    // The device panel: enable or disable it, and redraw it from the current status.
+    virtual void SetPanelEnabled(bool enabled) = 0;
+    virtual void RedrawPanel() = 0;
+    // The main window: enabled or disabled (while a progress display runs).
+    virtual void SetMainWindowEnabled(bool enabled) = 0;
+
+    // The progress display: mode 0 download, 1 file open.
+    virtual void BeginProgress(int mode) = 0;
+    virtual void EndProgress() = 0;
+
+    // Opens a new data window that shows the set.
+    virtual void OpenDataWindow(std::shared_ptr<Class_AllData> allData) = 0;
+};
+
+// The installed user interface; a silent one (every question answered No, every dialog
+// cancelled) until one is installed.
+IUserInterface &UI();
+// Installs a user interface (nullptr restores the silent one). The caller keeps ownership.
+void SetUserInterface(IUserInterface *ui);
