@@ -1,0 +1,38 @@
+// vn480ctl: scripted use of the logger and of data files, on the same core as the windows.
+
+#include "ctl_command.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <vector>
+
+namespace {
+std::vector<CtlCommand> &Commands()
+{
+    static std::vector<CtlCommand> commands;
+    return commands;
+}
+} // namespace
+
+bool RegisterCtlCommand(const CtlCommand &command)
+{
+    Commands().push_back(command);
+    return true;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QTextStream err(stderr);
+    const QString name = args.isEmpty() ? QString() : args.takeFirst();
+    for (const CtlCommand &c : Commands()) {
+        if (name == QLatin1String(c.name))
+            return c.run(args);
+    }
+    err << "usage: vn480ctl <command> [options]\n";
+    for (const CtlCommand &c : Commands())
+        err << "  vn480ctl " << c.usage << "\n";
+    return name.isEmpty() || name == QLatin1String("help") ? 0 : 2;
+}
