@@ -69,6 +69,7 @@ private:
     std::vector<double> values_ = std::vector<double>(2); // slot 0 unused
     std::vector<std::uint8_t> flags_ = std::vector<std::uint8_t>(2);
     int end_ = 0;
+    int capacity_ = 1; // the described slot count; the vectors themselves grow geometrically
     int maxIndex_ = 0;
     int minIndex_ = 0;
     int minimumDigit_ = -2;

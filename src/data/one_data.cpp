@@ -1,0 +1,229 @@
+#include "data/one_data.h"
+
+#include "app/app_common.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr std::uint8_t FlagUpper = 1;
+constexpr std::uint8_t FlagLower = 2;
+constexpr int CapacityStep = 60000;
+constexpr int PendingEventsEvery = 1000;
+
+std::function<void()> &PendingEventsHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// 1 / 10^digit for the clamped exponents, computed once the same way RoundToDigit does.
+const std::array<double, 9> &RoundingFactors()
+{
+    static const std::array<double, 9> factors = [] {
+        std::array<double, 9> f{};
+        for (int i = 0; i < 9; ++i)
+            f[i] = 1.0 / std::pow(10.0, -2 - i);
+        return f;
+    }();
+    return factors;
+}
+
+double RoundWithFactor(double value, double factor)
+{
+    double scaled = value * factor;
+    scaled = value < 0 ? scaled - 0.5 : scaled + 0.5;
+    return std::trunc(scaled) / factor;
+}
+
+} // namespace
+
+void SetPendingEventsHook(std::function<void()> hook)
+{
+    PendingEventsHook() = std::move(hook);
+}
+
+void RunPendingEventsHook()
+{
+    if (const auto &hook = PendingEventsHook())
+        hook();
+}
+
+double Class_OneData::RoundToDigit(double value, int digit)
+{
+    if (digit <= -2 && digit >= MINIMUM_DIGIT_LIMIT)
+        return RoundWithFactor(value, RoundingFactors()[static_cast<std::size_t>(-2 - digit)]);
+    return RoundWithFactor(value, 1.0 / std::pow(10.0, digit));
+}
+
+void Class_OneData::ValueReset()
+{
+    // Storage stays allocated so a buffer refilled for every download reuses it.
+    end_ = 0;
+    maxIndex_ = 0;
+    minIndex_ = 0;
+}
+
+int Class_OneData::MinimumDigit() const
+{
+    int digit = minimumDigit_;
+    if (digit >= -1)
+        digit = -2;
+    if (digit < MINIMUM_DIGIT_LIMIT)
+        digit = MINIMUM_DIGIT_LIMIT;
+    return digit;
+}
+
+void Class_OneData::MinimumDigit(int digit)
+{
+    minimumDigit_ = digit;
+}
+
+QString Class_OneData::DigitFormat() const
+{
+    return QStringLiteral("0.") + QString(-MinimumDigit(), u'0');
+}
+
+double Class_OneData::BaseValue(int index) const
+{
+    if (index < 1 || index > end_)
+        return 0;
+    const double v = values_[static_cast<std::size_t>(index)];
+    return kind_.IsMeasuredValue() ? RoundToDigit(v, MinimumDigit()) : v;
+}
+
+double Class_OneData::ConvertedValue(int index) const
+{
+    const double base = BaseValue(index);
+    if (!kind_.ScalingValue)
+        return base;
+    return RoundToDigit(kind_.ScalingValue->ConvertOneValue(base), MinimumDigit());
+}
+
+void Class_OneData::ChangeBaseValue(int index, double value)
+{
+    if (index < 1 || index > end_)
+        return;
+    values_[static_cast<std::size_t>(index)] = value;
+}
+
+void Class_OneData::SetAlarmUpper(int index)
+{
+    if (index >= 1 && index <= end_)
+        flags_[static_cast<std::size_t>(index)] |= FlagUpper;
+}
+
+void Class_OneData::SetAlarmLower(int index)
+{
+    if (index >= 1 && index <= end_)
+        flags_[static_cast<std::size_t>(index)] |= FlagLower;
+}
+
+bool Class_OneData::AlarmUpper(int index) const
+{
+    return index >= 1 && index <= end_ && (flags_[static_cast<std::size_t>(index)] & FlagUpper) != 0;
+}
+
+bool Class_OneData::AlarmLower(int index) const
+{
+    return index >= 1 && index <= end_ && (flags_[static_cast<std::size_t>(index)] & FlagLower) != 0;
+}
+
+bool Class_OneData::Alarm(int index) const
+{
+    return index >= 1 && index <= end_ && flags_[static_cast<std::size_t>(index)] != 0;
+}
+
+void Class_OneData::AddAllData(const Class_OneData &other)
+{
+    // Count first: appending a series to itself must stop at its original length.
+    const int count = other.size();
+    for (int i = 1; i <= count; ++i)
+        AddOneData(other.BaseValue(i));
+}
+
+void Class_OneData::AddOneData(double value)
+{
+    ++end_;
+    EnsureCapacity();
+    const auto slot = static_cast<std::size_t>(end_);
+    if (slot < values_.size()) {
+        values_[slot] = value;
+        flags_[slot] = 0;
+    } else {
+        values_.push_back(value);
+        flags_.push_back(0);
+    }
+    UpdateMaxIndex(end_);
+    UpdateMinIndex(end_);
+    if (end_ % PendingEventsEvery == 0)
+        RunPendingEventsHook();
+}
+
+void Class_OneData::EnsureCapacity()
+{
+    // The storage vectors grow geometrically on their own; this keeps the reported slot count.
+    while (end_ > capacity_)
+        capacity_ += CapacityStep;
+}
+
+int Class_OneData::Capacity() const
+{
+    return capacity_;
+}
+
+void Class_OneData::UpdateMaxIndex(int index)
+{
+    if (maxIndex_ == 0) {
+        maxIndex_ = 1;
+        return;
+    }
+    if (BaseValue(maxIndex_) < BaseValue(index))
+        maxIndex_ = index;
+}
+
+void Class_OneData::UpdateMinIndex(int index)
+{
+    if (minIndex_ == 0) {
+        minIndex_ = 1;
+        return;
+    }
+    if (BaseValue(minIndex_) > BaseValue(index))
+        minIndex_ = index;
+}
+
+double Class_OneData::ConvertedMaxValue() const
+{
+    return ConvertedValue(maxIndex_);
+}
+
+double Class_OneData::ConvertedMinValue() const
+{
+    return ConvertedValue(minIndex_);
+}
+
+double Class_OneData::BaseMaxValue() const
+{
+    return maxIndex_ >= 1 ? values_[static_cast<std::size_t>(maxIndex_)] : 0;
+}
+
+double Class_OneData::BaseMinValue() const
+{
+    return minIndex_ >= 1 ? values_[static_cast<std::size_t>(minIndex_)] : 0;
+}
+
+void Class_OneData::BaseValueAlarmUpperCheck(double bound)
+{
+    for (int i = 1; i <= end_; ++i)
+        if (BaseValue(i) >= bound)
+            flags_[static_cast<std::size_t>(i)] |= FlagUpper;
+}
+
+void Class_OneData::BaseValueAlarmLowerCheck(double bound)
+{
+    for (int i = 1; i <= end_; ++i)
+        if (BaseValue(i) <= bound)
+            flags_[static_cast<std::size_t>(i)] |= FlagLower;
+}
