@@ -1,0 +1,256 @@
+#include "platform/serial_port.h"
+
+#include <QFileInfo>
+#include <QSerialPort>
+
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
+namespace {
+
+SerialPortFactory &InstalledFactory()
+{
+    static SerialPortFactory factory;
+    return factory;
+}
+
+#ifdef Q_OS_LINUX
+// A tty served by the kernel's FTDI driver (ftdi_sio), looked up through sysfs.
+bool IsFtdiTty(const QString &path)
+{
+    const QString device = QFileInfo(path).canonicalFilePath();
+    if (!device.startsWith(QLatin1String("/dev/")))
+        return false;
+    const QString name = QFileInfo(device).fileName();
+    const QString driver = QFileInfo(QStringLiteral("/sys/class/tty/%1/device/driver").arg(name)).canonicalFilePath();
+    return QFileInfo(driver).fileName() == QLatin1String("ftdi_sio");
+}
+
+// Without low latency the chip holds short answers for up to 16 ms. Best effort.
+void RequestLowLatency(int fd)
+{
+    serial_struct info{};
+    if (::ioctl(fd, TIOCGSERIAL, &info) != 0)
+        return;
+    if (info.flags & ASYNC_LOW_LATENCY)
+        return;
+    info.flags |= ASYNC_LOW_LATENCY;
+    (void)::ioctl(fd, TIOCSSERIAL, &info);
+}
+#endif
+
+} // namespace
+
+std::unique_ptr<ISerialPort> CreateSerialPort()
+{
+    if (InstalledFactory())
+        return InstalledFactory()();
+    return std::make_unique<QtSerialPort>();
+}
+
+void SetSerialPortFactory(SerialPortFactory factory)
+{
+    InstalledFactory() = std::move(factory);
+}
+
+QtSerialPort::QtSerialPort()
+    : port_(std::make_unique<QSerialPort>())
+{
+    Configure();
+    // A hang-up can be noticed by the port's own notifiers while events run
+    // (inside a wait). Close at once: QSerialPort keeps raising the error for
+    // as long as the dead descriptor stays open.
+    QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(), [this](QSerialPort::SerialPortError e) {
+        switch (e) {
+        case QSerialPort::ResourceError:
+            Fail(SerialPortError::DeviceLost, port_->errorString());
+            break;
+        case QSerialPort::ReadError:
+            Fail(SerialPortError::ReadFailed, port_->errorString());
+            break;
+        case QSerialPort::WriteError:
+            Fail(SerialPortError::WriteFailed, port_->errorString());
+            break;
+        default:
+            break;
+        }
+    }, Qt::QueuedConnection);
+}
+
+QtSerialPort::~QtSerialPort()
+{
+    if (port_->isOpen())
+        port_->close();
+}
+
+void QtSerialPort::Configure()
+{
+    port_->setBaudRate(115200);
+    port_->setDataBits(QSerialPort::Data8);
+    port_->setParity(QSerialPort::NoParity);
+    port_->setStopBits(QSerialPort::OneStop);
+    port_->setFlowControl(QSerialPort::NoFlowControl);
+    if (port_->isOpen()) {
+        // A pseudo-terminal has no modem lines: switching RTS off fails there
+        // ("inappropriate ioctl"), and that is no reason to fail the port.
+        port_->setRequestToSend(false);
+        port_->clearError();
+    }
+}
+
+void QtSerialPort::Fail(SerialPortError error, const QString &text)
+{
+    // The first error of an operation is the one reported.
+    if (error_ == SerialPortError::None) {
+        error_ = error;
+        errorText_ = text;
+    }
+    if (port_->isOpen())
+        port_->close();
+    port_->clearError();
+}
+
+bool QtSerialPort::Open(const QString &path)
+{
+    if (port_->isOpen())
+        port_->close();
+    port_->clearError();
+    error_ = SerialPortError::None;
+    errorText_.clear();
+
+    if (path.isEmpty()) {
+        Fail(SerialPortError::OpenFailed, QStringLiteral("no device for this port"));
+        return false;
+    }
+    port_->setPortName(path);
+    if (!port_->open(QIODevice::ReadWrite)) {
+        Fail(SerialPortError::OpenFailed, port_->errorString());
+        return false;
+    }
+    Configure();
+#ifdef Q_OS_LINUX
+    if (IsFtdiTty(path))
+        RequestLowLatency(port_->handle());
+#endif
+    // Whatever the device sent before we listened belongs to no command.
+    if (!port_->clear(QSerialPort::Input)) {
+        Fail(SerialPortError::DiscardFailed, port_->errorString());
+        return false;
+    }
+    return true;
+}
+
+void QtSerialPort::Close()
+{
+    if (port_->isOpen())
+        port_->close();
+    port_->clearError();
+}
+
+bool QtSerialPort::IsOpen() const
+{
+    return port_->isOpen();
+}
+
+void QtSerialPort::ClearError()
+{
+    error_ = SerialPortError::None;
+    errorText_.clear();
+    port_->clearError();
+}
+
+// True when the port reported a failure during the last call; the port is closed then.
+bool QtSerialPort::CheckPortError(SerialPortError kind)
+{
+    const QSerialPort::SerialPortError e = port_->error();
+    switch (e) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError: // a zero-time wait that found nothing
+    case QSerialPort::UnsupportedOperationError:
+        port_->clearError();
+        return false;
+    case QSerialPort::ResourceError:
+        Fail(SerialPortError::DeviceLost, port_->errorString());
+        return true;
+    default:
+        Fail(kind, port_->errorString());
+        return true;
+    }
+}
+
+// Moves what the device has received into the port's buffer, without blocking.
+void QtSerialPort::PullFromDevice()
+{
+    if (port_->bytesAvailable() == 0)
+        port_->waitForReadyRead(0);
+    CheckPortError(SerialPortError::ReadFailed);
+}
+
+qint64 QtSerialPort::BytesWaiting()
+{
+    if (error_ != SerialPortError::None)
+        return 0;
+    if (!port_->isOpen()) {
+        Fail(SerialPortError::NotOpen, QStringLiteral("port not open"));
+        return 0;
+    }
+    PullFromDevice();
+    return port_->isOpen() ? port_->bytesAvailable() : 0;
+}
+
+QByteArray QtSerialPort::ReadAll()
+{
+    if (error_ != SerialPortError::None)
+        return {};
+    if (!port_->isOpen()) {
+        Fail(SerialPortError::NotOpen, QStringLiteral("port not open"));
+        return {};
+    }
+    PullFromDevice();
+    if (!port_->isOpen())
+        return {};
+    QByteArray bytes = port_->readAll();
+    if (CheckPortError(SerialPortError::ReadFailed))
+        return {};
+    return bytes;
+}
+
+bool QtSerialPort::DiscardInput()
+{
+    if (error_ != SerialPortError::None)
+        return false;
+    if (!port_->isOpen()) {
+        Fail(SerialPortError::NotOpen, QStringLiteral("port not open"));
+        return false;
+    }
+    // A hang-up shows itself as readable end-of-line; look once so it is not
+    // discarded unnoticed.
+    PullFromDevice();
+    if (!port_->isOpen())
+        return false;
+    if (!port_->clear(QSerialPort::Input)) {
+        Fail(SerialPortError::DiscardFailed, port_->errorString());
+        return false;
+    }
+    return true;
+}
+
+bool QtSerialPort::Write(const QByteArray &bytes)
+{
+    if (error_ != SerialPortError::None)
+        return false;
+    if (!port_->isOpen()) {
+        Fail(SerialPortError::NotOpen, QStringLiteral("port not open"));
+        return false;
+    }
+    if (port_->write(bytes) != bytes.size()) {
+        Fail(SerialPortError::WriteFailed, port_->errorString());
+        return false;
+    }
+    // Hand the bytes to the device now, not at the next turn of the event loop;
+    // what the device cannot take yet stays queued for the write notifier.
+    port_->flush();
+    return !CheckPortError(SerialPortError::WriteFailed);
+}
