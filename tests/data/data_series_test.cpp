@@ -1,0 +1,188 @@
+#include "data/one_data.h"
+#include "data/sensor_data.h"
+
+#include "support/temp_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class SeriesTest : public ::testing::Test
+{
+protected:
+    TempSettings settings; // kinds with a scaling read the store
+};
+
+TEST_F(SeriesTest, RoundingHalfAwayFromZeroInBinaryArithmetic)
+{
+    struct Case { double value; int digit; double expected; };
+    const Case cases[] = {
+        {0.125, -2, 0.13},   {-0.125, -2, -0.13}, {2.344, -2, 2.34},  {1.006, -2, 1.01},
+        {-1.006, -2, -1.01}, {0.005, -2, 0.01},   {-0.004, -2, 0.0},  {25.0, -2, 25.0},
+        {1.0005, -3, 1.001}, {-2.5, -2, -2.5},    {12.344, -1, 12.3},
+    };
+    for (const auto &c : cases) {
+        EXPECT_DOUBLE_EQ(Class_OneData::RoundToDigit(c.value, c.digit), c.expected) << c.value << " " << c.digit;
+    }
+
+    // Reading a measured series rounds; a date series is left alone.
+    Class_OneData temps(DataKindCode::TempC);
+    Class_OneData dates(DataKindCode::RecordDate);
+    for (double v : {0.125, -0.125, 2.344, 1.006}) {
+        temps.AddOneData(v);
+        dates.AddOneData(v);
+    }
+    EXPECT_DOUBLE_EQ(temps.BaseValue(1), 0.13);
+    EXPECT_DOUBLE_EQ(temps.ConvertedValue(2), -0.13);
+    EXPECT_DOUBLE_EQ(temps.BaseValue(3), 2.34);
+    EXPECT_DOUBLE_EQ(temps.BaseValue(4), 1.01);
+    EXPECT_EQ(temps.StoredValue(3), 2.344);
+    EXPECT_EQ(dates.BaseValue(3), 2.344);
+}
+
+TEST_F(SeriesTest, MinimumDigitIsClampedOnReadingAndGivesTheFormat)
+{
+    Class_OneData s(DataKindCode::TempC);
+    EXPECT_EQ(s.MinimumDigit(), -2);
+    EXPECT_EQ(s.DigitFormat(), "0.00");
+    struct Case { int set; int read; QString format; };
+    const Case cases[] = {
+        {0, -2, "0.00"}, {-1, -2, "0.00"}, {5, -2, "0.00"}, {-3, -3, "0.000"},
+        {-10, -10, "0.0000000000"}, {-12, -10, "0.0000000000"},
+    };
+    for (const auto &c : cases) {
+        s.MinimumDigit(c.set);
+        EXPECT_EQ(s.MinimumDigit(), c.read) << c.set;
+        EXPECT_EQ(s.DigitFormat(), c.format) << c.set;
+    }
+    s.MinimumDigit(-3);
+    s.AddOneData(1.0005);
+    EXPECT_DOUBLE_EQ(s.BaseValue(1), 1.001);
+}
+
+TEST_F(SeriesTest, GrowsInStepsOf60000AndKeepsEveryValue)
+{
+    int hookCalls = 0;
+    SetPendingEventsHook([&] { ++hookCalls; });
+    Class_OneData s(DataKindCode::RecordNumber);
+    EXPECT_EQ(s.size(), 0);
+    EXPECT_EQ(s.EndIndex(), 0);
+    EXPECT_EQ(s.MaxIndex(), 0);
+    EXPECT_EQ(s.MinIndex(), 0);
+    EXPECT_EQ(s.Capacity(), 1);
+
+    s.AddOneData(1);
+    EXPECT_EQ(s.Capacity(), 1);
+    s.AddOneData(2);
+    EXPECT_EQ(s.Capacity(), 60001);
+    for (int i = 3; i <= 60001; ++i)
+        s.AddOneData(i);
+    EXPECT_EQ(s.Capacity(), 60001);
+    s.AddOneData(60002);
+    EXPECT_EQ(s.Capacity(), 120001);
+    for (int i = 60003; i <= 130000; ++i)
+        s.AddOneData(i);
+    SetPendingEventsHook(nullptr);
+
+    EXPECT_EQ(s.Capacity(), 180001);
+    EXPECT_EQ(s.size(), 130000);
+    EXPECT_EQ(hookCalls, 130);
+    for (int i = 1; i <= 130000; ++i)
+        ASSERT_EQ(s.BaseValue(i), i) << i;
+    EXPECT_EQ(s.MaxIndex(), 130000);
+    EXPECT_EQ(s.MinIndex(), 1);
+
+    // A reset empties the series but keeps its storage; refilled values start without alarms.
+    s.BaseValueAlarmUpperCheck(0);
+    s.ValueReset();
+    EXPECT_EQ(s.size(), 0);
+    EXPECT_EQ(s.MaxIndex(), 0);
+    EXPECT_EQ(s.MinIndex(), 0);
+    EXPECT_EQ(s.Capacity(), 180001);
+    s.AddOneData(-7);
+    EXPECT_EQ(s.MaxIndex(), 1);
+    EXPECT_EQ(s.MinIndex(), 1);
+    EXPECT_FALSE(s.Alarm(1));
+    EXPECT_EQ(s.BaseValue(1), -7);
+}
+
+TEST_F(SeriesTest, ExtremesKeepTheFirstOfEqualRoundedValues)
+{
+    Class_OneData s(DataKindCode::TempC);
+    s.AddOneData(-3);
+    EXPECT_EQ(s.MaxIndex(), 1);
+    EXPECT_EQ(s.MinIndex(), 1);
+    // 5.001 and 5.004 round to the same 5.00: the earlier index stays.
+    for (double v : {5.0, 5.001, 5.004, -3.0, -3.004, 4.0})
+        s.AddOneData(v);
+    EXPECT_EQ(s.MaxIndex(), 2);
+    EXPECT_EQ(s.MinIndex(), 1);
+    EXPECT_DOUBLE_EQ(s.BaseMaxValue(), 5.0);
+    EXPECT_DOUBLE_EQ(s.ConvertedMinValue(), -3.0);
+
+    // Overwriting does not move the extremes.
+    s.ChangeBaseValue(1, 99);
+    EXPECT_EQ(s.MaxIndex(), 2);
+    EXPECT_EQ(s.BaseValue(1), 99);
+    s.ChangeBaseValue(50, 1); // outside the series: ignored
+    EXPECT_EQ(s.size(), 7);
+}
+
+TEST_F(SeriesTest, AlarmChecksAreInclusiveAndOnlySetFlags)
+{
+    Class_OneData s(DataKindCode::TempC);
+    for (double v : {29.99, 30.0, 30.004, 10.0, 9.996, 20.0})
+        s.AddOneData(v);
+    s.BaseValueAlarmUpperCheck(30);
+    s.BaseValueAlarmLowerCheck(10);
+    const std::vector<bool> upper = {false, true, true, false, false, false};
+    const std::vector<bool> lower = {false, false, false, true, true, false};
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_EQ(s.AlarmUpper(i), upper[i - 1]) << i;
+        EXPECT_EQ(s.AlarmLower(i), lower[i - 1]) << i;
+        EXPECT_EQ(s.Alarm(i), upper[i - 1] || lower[i - 1]) << i;
+    }
+    s.BaseValueAlarmUpperCheck(1000); // nothing cleared
+    EXPECT_TRUE(s.AlarmUpper(2));
+    s.SetAlarmLower(6);
+    EXPECT_TRUE(s.Alarm(6));
+    EXPECT_FALSE(s.AlarmUpper(6));
+    EXPECT_FALSE(s.Alarm(0));
+    EXPECT_FALSE(s.Alarm(7));
+}
+
+TEST_F(SeriesTest, ConvertedValueGoesThroughTheKindsScaling)
+{
+    Class_OneData s(DataKindCode::UserDefined);
+    Class_ScalingValueOne m{"電流", "mA", 20, 4};
+    Class_ScalingValueOne sc{"流量", "L", 100, 0};
+    s.SUB_DATA_KIND().ScalingValue->SetData(m, sc, true);
+    s.AddOneData(12.004);
+    s.AddOneData(5);
+    EXPECT_DOUBLE_EQ(s.BaseValue(1), 12.0);
+    EXPECT_DOUBLE_EQ(s.ConvertedValue(1), 50.0);
+    EXPECT_DOUBLE_EQ(s.ConvertedValue(2), 6.25);
+    EXPECT_DOUBLE_EQ(s.ConvertedMaxValue(), 50.0);
+
+    // Appending another series copies its base values in order.
+    Class_OneData copy(DataKindCode::TempC);
+    copy.AddAllData(s);
+    copy.AddAllData(copy); // onto itself: doubles once, then stops
+    ASSERT_EQ(copy.size(), 4);
+    EXPECT_DOUBLE_EQ(copy.BaseValue(3), 12.0);
+    EXPECT_DOUBLE_EQ(copy.BaseValue(4), 5.0);
+}
+
+TEST(SensorDataTest, HoldsTwoRawSeries)
+{
+    Class_SensorData raw;
+    ASSERT_TRUE(raw.Data1 && raw.Data2);
+    EXPECT_NE(raw.Data1, raw.Data2);
+    EXPECT_EQ(raw.Data1->SUB_DATA_KIND().value_(), 0);
+    EXPECT_EQ(raw.Data2->size(), 0);
+}
+
+} // namespace
