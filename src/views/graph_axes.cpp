@@ -1,0 +1,584 @@
+#include "views/graph_axes.h"
+
+#include "app/daydate.h"
+#include "data/one_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Bounds the tick loops: a garbled range must never stall the drawing.
+constexpr int kMaxTicks = 10000;
+
+// The next multiple of n above x.
+int NextMultiple(int x, int n)
+{
+    return x - (x % n) + n;
+}
+
+// The next of 1, 1 + n, 1 + 2n, ... above x.
+int NextStep(int x, int n)
+{
+    return NextMultiple(x - 1, n) + 1;
+}
+
+} // namespace
+
+const std::vector<DateLevel> &DateLevelTable()
+{
+    static const std::vector<DateLevel> table = [] {
+        std::vector<DateLevel> t;
+        for (int n : {1, 2, 5, 10, 30})
+            t.push_back({DateUnit::Second, n});
+        for (int n : {1, 2, 5, 10, 30})
+            t.push_back({DateUnit::Minute, n});
+        for (int n : {1, 3, 6, 12})
+            t.push_back({DateUnit::Hour, n});
+        for (int n : {1, 3, 7})
+            t.push_back({DateUnit::Day, n});
+        for (int n : {1, 3, 6})
+            t.push_back({DateUnit::Month, n});
+        for (int n : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000})
+            t.push_back({DateUnit::Year, n});
+        return t;
+    }();
+    return table;
+}
+
+// ---- Class_SUB_DATA ----
+
+void Class_SUB_DATA::SetData(std::shared_ptr<Class_OneData> series)
+{
+    series_ = std::move(series);
+    Disp_Top_Bottom_Just();
+}
+
+void Class_SUB_DATA::Disp_Top_Bottom_Just()
+{
+    double hi = 0;
+    double lo = 0;
+    if (series_ && series_->size() > 0) {
+        hi = series_->ConvertedMaxValue();
+        lo = series_->ConvertedMinValue();
+    }
+    // A scaling with a falling line turns the largest stored value into the smallest shown
+    // one; keep the top above the bottom all the same.
+    if (hi < lo)
+        std::swap(hi, lo);
+    Set_DispDataVal_AddBrank(lo, hi);
+}
+
+void Class_SUB_DATA::Set_DispDataVal_AddBrank(double min, double max)
+{
+    SUB_DATA_DISP_TOP = max + 2.5;
+    SUB_DATA_DISP_BOTTOM = min - 2.5;
+}
+
+// ---- Class_SUB_DATE ----
+
+void Class_SUB_DATE::SetData(std::shared_ptr<Class_OneData> dates)
+{
+    dates_ = std::move(dates);
+    Disp_Left_Right_Just();
+}
+
+void Class_SUB_DATE::Disp_Left_Right_Just()
+{
+    double left = 0;
+    double right = 0;
+    if (dates_ && dates_->size() > 0) {
+        left = dates_->ConvertedMinValue();
+        right = dates_->ConvertedMaxValue();
+    }
+    SUB_DATE_DISP_LEFT = left;
+    SUB_DATE_DISP_RIGHT(right);
+    if (!(SUB_DATE_DISP_RIGHT() > SUB_DATE_DISP_LEFT))
+        SUB_DATE_DISP_RIGHT(SUB_DATE_DRAW_END);
+}
+
+void Class_SUB_DATE::Set_DispDate(double start, double end)
+{
+    SUB_DATE_DISP_LEFT = start;
+    SUB_DATE_DISP_RIGHT(end);
+}
+
+// ---- Class_AllGraphValue ----
+
+Class_SUB_DATA *Class_AllGraphValue::Items(int index) const
+{
+    if (index < 1 || index > count())
+        return nullptr;
+    return items_[index - 1].get();
+}
+
+void Class_AllGraphValue::AddAndSet(std::shared_ptr<Class_OneData> series)
+{
+    auto item = std::make_unique<Class_SUB_DATA>();
+    item->SetData(std::move(series));
+    items_.push_back(std::move(item));
+}
+
+// ---- Scales and ticks ----
+
+void SetBaseDate(Class_SUB_DATE &d)
+{
+    d.SUB_DATE_BASE_DATE = d.SUB_DATE_DISP_RIGHT() / 2 + d.SUB_DATE_DISP_LEFT / 2;
+}
+
+void DateScaleSet(Class_SUB_DATE &d, double surfaceWidth, double charWidth)
+{
+    const double margin = 6 * charWidth;
+    const double plot = surfaceWidth - 2 * margin;
+    d.SUB_DATE_DATE_PAR_PIX = (d.SUB_DATE_DISP_RIGHT() - d.SUB_DATE_DISP_LEFT) / plot;
+    d.SUB_DATE_MONI_LEFT = d.SUB_DATE_DISP_LEFT - margin * d.SUB_DATE_DATE_PAR_PIX;
+    d.SUB_DATE_MONI_RIGHT = d.SUB_DATE_DISP_RIGHT() + margin * d.SUB_DATE_DATE_PAR_PIX;
+}
+
+void DateLevelSet(Class_SUB_DATE &d, double surfaceWidth, double labelWidth)
+{
+    const double threshold = (d.SUB_DATE_MONI_RIGHT - d.SUB_DATE_MONI_LEFT) * labelWidth / surfaceWidth;
+    const auto &table = DateLevelTable();
+    d.SUB_DATE_MONI_LEVEL = table.back();
+    for (const DateLevel &level : table) {
+        if (level.step() > threshold) {
+            d.SUB_DATE_MONI_LEVEL = level;
+            break;
+        }
+    }
+}
+
+void ValueScaleSet(Class_SUB_DATA &v, double surfaceHeight, double charHeight)
+{
+    const double margin = 2 * charHeight;
+    const double plot = surfaceHeight - 2 * margin;
+    v.SUB_DATA_VAL_PAR_PIX = (v.SUB_DATA_DISP_TOP - v.SUB_DATA_DISP_BOTTOM) / plot;
+    v.SUB_DATA_MONI_TOP = v.SUB_DATA_DISP_TOP + margin * v.SUB_DATA_VAL_PAR_PIX;
+    v.SUB_DATA_MONI_BOTTOM = v.SUB_DATA_DISP_BOTTOM - margin * v.SUB_DATA_VAL_PAR_PIX;
+}
+
+void ValueLevelSet(Class_SUB_DATA &v, double surfaceHeight, double digitsHeight)
+{
+    const double threshold = (v.SUB_DATA_MONI_TOP - v.SUB_DATA_MONI_BOTTOM) * 0.7 * digitsHeight / surfaceHeight;
+    double step = 0.1;
+    // Powers of ten up to the largest double; a garbled threshold (infinite, NaN) stops there.
+    for (int i = 0; i < 320 && step <= threshold; ++i)
+        step *= 10;
+    v.SUB_DATA_MONI_LEVEL = step;
+}
+
+double RoundTenth(double x)
+{
+    return std::floor(x * 10 + 0.5) / 10;
+}
+
+std::pair<double, double> FirstValueTick(const Class_SUB_DATA &v)
+{
+    const double s = v.SUB_DATA_MONI_LEVEL;
+    const double b = v.SUB_DATA_DISP_BOTTOM;
+    double first = RoundTenth(std::floor(b / s) * s);
+    if (first < b)
+        first += s;
+    return {first, s};
+}
+
+std::vector<double> ValueTicks(const Class_SUB_DATA &v)
+{
+    std::vector<double> ticks;
+    auto [t, s] = FirstValueTick(v);
+    if (!(s > 0) || !std::isfinite(t))
+        return ticks;
+    for (int i = 0; i < kMaxTicks && t <= v.SUB_DATA_DISP_TOP; ++i) {
+        ticks.push_back(t);
+        t += s;
+    }
+    return ticks;
+}
+
+double NextDateTick(double d, const DateLevel &level)
+{
+    DateFields f = DateParts(d);
+    const int n = std::max(1, level.count);
+    const double u = level.unit;
+    if (u == DateUnit::Second) {
+        f.second = NextMultiple(f.second, n);
+    } else if (u == DateUnit::Minute) {
+        f.minute = NextMultiple(f.minute, n);
+        f.second = 0;
+    } else if (u == DateUnit::Hour) {
+        f.hour = NextMultiple(f.hour, n);
+        f.minute = f.second = 0;
+    } else if (u == DateUnit::Day) {
+        f.hour = f.minute = f.second = 0;
+        // Two steps ahead in another month: take the 1st of the next month rather than
+        // leave a short last interval.
+        const int twoAhead = NextStep(NextStep(f.day, n), n);
+        if (DateParts(DateSerial(f.year, f.month, twoAhead)).month != f.month) {
+            f.month += 1;
+            f.day = 1;
+        } else {
+            f.day = NextStep(f.day, n);
+        }
+    } else if (u == DateUnit::Month) {
+        f.month = NextStep(f.month, n);
+        f.day = 1;
+        f.hour = f.minute = f.second = 0;
+    } else {
+        f.year = NextStep(f.year, n);
+        f.month = 1;
+        f.day = 1;
+        f.hour = f.minute = f.second = 0;
+    }
+    // Years beyond the calendar's range cannot be built: the end of the axis then.
+    if (f.year > 9999 || f.year < 100)
+        return Class_SUB_DATE::SUB_DATE_DRAW_END;
+    const double tick = DateSerial(f);
+    if (!std::isfinite(tick))
+        return Class_SUB_DATE::SUB_DATE_DRAW_END;
+    return tick;
+}
+
+std::vector<double> DateTicks(const Class_SUB_DATE &d)
+{
+    std::vector<double> ticks;
+    const double right = d.SUB_DATE_DISP_RIGHT();
+    double t = NextDateTick(d.SUB_DATE_DISP_LEFT, d.SUB_DATE_MONI_LEVEL);
+    for (int i = 0; i < kMaxTicks && t < right && t < Class_SUB_DATE::SUB_DATE_DRAW_END; ++i) {
+        ticks.push_back(t);
+        const double next = NextDateTick(t, d.SUB_DATE_MONI_LEVEL);
+        if (!(next > t))
+            break;
+        t = next;
+    }
+    return ticks;
+}
+
+// ---- Caches ----
+
+void GraphCaches::Clear(int seriesCount)
+{
+    size_ = 0;
+    ascending_ = true;
+    dates_.assign(1, 0.0);
+    markers_.assign(1, 0);
+    values_.assign(std::max(0, seriesCount), std::vector<double>(1, 0.0));
+}
+
+void GraphCaches::Reserve(int needed)
+{
+    // Room grows in steps of 60000 records, as the series themselves do.
+    if (static_cast<std::size_t>(needed) + 1 <= dates_.capacity())
+        return;
+    const std::size_t room = static_cast<std::size_t>(needed) + 60000 + 1;
+    dates_.reserve(room);
+    markers_.reserve(room);
+    for (auto &v : values_)
+        v.reserve(room);
+}
+
+void GraphCaches::Append(const Class_OneData &dates, const Class_OneData &markers,
+                         const std::vector<const Class_OneData *> &values)
+{
+    const int total = dates.size();
+    if (total <= size_)
+        return;
+    Reserve(total);
+    for (int k = size_ + 1; k <= total; ++k) {
+        const double date = dates.ConvertedValue(k);
+        if (k > 1 && date < dates_.back())
+            ascending_ = false;
+        dates_.push_back(date);
+        markers_.push_back(k <= markers.size() ? static_cast<std::uint8_t>(markers.ConvertedValue(k)) : 0);
+    }
+    for (std::size_t s = 0; s < values_.size(); ++s) {
+        const Class_OneData *series = s < values.size() ? values[s] : nullptr;
+        auto &cache = values_[s];
+        for (int k = size_ + 1; k <= total; ++k)
+            cache.push_back(series && k <= series->size() ? series->ConvertedValue(k) : 0.0);
+    }
+    size_ = total;
+}
+
+void GraphCaches::AppendRecord(double date, int marker, const std::vector<double> &values)
+{
+    if (values_.size() < values.size())
+        values_.resize(values.size(), std::vector<double>(static_cast<std::size_t>(size_) + 1, 0.0));
+    Reserve(size_ + 1);
+    if (size_ > 0 && date < dates_.back())
+        ascending_ = false;
+    dates_.push_back(date);
+    markers_.push_back(static_cast<std::uint8_t>(marker));
+    for (std::size_t s = 0; s < values_.size(); ++s)
+        values_[s].push_back(s < values.size() ? values[s] : 0.0);
+    ++size_;
+}
+
+int FirstRecordAtOrAfter(const GraphCaches &c, double t)
+{
+    const double *begin = c.dates() + 1;
+    const double *end = begin + c.size();
+    const double *it = c.ascending() ? std::lower_bound(begin, end, t)
+                                     : std::find_if(begin, end, [t](double x) { return x >= t; });
+    return static_cast<int>(it - begin) + 1;
+}
+
+void CurvePass(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SUB_DATA &v, ICurveSink &sink)
+{
+    const int n = c.size();
+    d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_START_POINT = n + 1;
+    d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_END_POINT = 0;
+    v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT = 0;
+    v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT = 0;
+    v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE = 0;
+    if (n == 0 || series < 1 || series > c.seriesCount())
+        return;
+    const double *date = c.dates();
+    const double *value = c.values(series);
+    const std::uint8_t *marker = c.markers();
+    const double left = d.SUB_DATE_DISP_LEFT;
+    const double right = d.SUB_DATE_DISP_RIGHT();
+    if (date[n] < left || date[1] > right)
+        return;
+
+    const int firstAtLeft = FirstRecordAtOrAfter(c, left);
+    const int first = firstAtLeft > 1 ? firstAtLeft - 1 : 1;
+    int start = n + 1;
+    int end = 0;
+    int last = first;
+    int hi = first;
+    int lo = first;
+    double boundary = left;
+    const double step = d.SUB_DATE_DATE_PAR_PIX;
+
+    auto visit = [&](int j) {
+        sink.Visit(j, date[j], value[j], marker[j] == 1 || marker[j] == 2);
+    };
+    auto flush = [&] {
+        sink.MoveTo(last, date[last], value[last]);
+        const int a = std::min(hi, lo);
+        const int b = std::max(hi, lo);
+        visit(a);
+        visit(b);
+        last = hi = lo = b;
+    };
+
+    for (int k = first; k <= n; ++k) {
+        const double dk = date[k];
+        if (left <= dk && dk <= right) {
+            start = std::min(start, k);
+            end = std::max(end, k);
+        }
+        if (value[k] >= value[hi])
+            hi = k;
+        if (value[k] <= value[lo])
+            lo = k;
+        if (dk > right || k >= n) {
+            flush();
+            break;
+        }
+        if (dk >= boundary) {
+            flush();
+            boundary = dk + step;
+        }
+    }
+    d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_START_POINT = start;
+    d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_END_POINT = end;
+    if (end == 0)
+        return;
+
+    int minPoint = start;
+    int maxPoint = start;
+    double sum = 0;
+    for (int k = start; k <= end; ++k) {
+        const double x = value[k];
+        sum += x;
+        if (x < value[minPoint])
+            minPoint = k;
+        if (x > value[maxPoint])
+            maxPoint = k;
+    }
+    v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT = minPoint;
+    v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT = maxPoint;
+    v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE = sum / (end - start + 1);
+}
+
+std::optional<int> NearestRecord(const GraphCaches &c, const Class_SUB_DATE &d, double t)
+{
+    const int n = c.size();
+    if (n == 0)
+        return std::nullopt;
+    const double *date = c.dates();
+    const double left = d.SUB_DATE_DISP_LEFT;
+    const double right = d.SUB_DATE_DISP_RIGHT();
+    if (date[n] < left || date[1] > right || t < left || t > right)
+        return std::nullopt;
+    if (t >= date[n])
+        return n;
+    if (t <= date[1])
+        return 1;
+    // Coarse steps of 100 records, then record by record.
+    int from = 1;
+    for (int j = 1; j <= n && date[j] <= t; j += 100)
+        from = j;
+    int k = from;
+    while (k <= n && date[k] < t)
+        ++k;
+    if (k > n)
+        return n;
+    if (k == 1)
+        return 1;
+    if (date[k - 1] < left)
+        return k;
+    if (date[k] <= right && t - date[k - 1] > date[k] - t)
+        return k;
+    return k - 1;
+}
+
+// ---- Navigation ----
+
+void ValueZoomIn(Class_SUB_DATA &v)
+{
+    const double c = (v.SUB_DATA_DISP_TOP + v.SUB_DATA_DISP_BOTTOM) / 2;
+    const double r = v.SUB_DATA_DISP_TOP - v.SUB_DATA_DISP_BOTTOM;
+    if (r <= GraphLimits::MinValueRange)
+        return;
+    const double r2 = std::max(r / GraphLimits::ZoomFactor, GraphLimits::MinValueRange);
+    v.SUB_DATA_DISP_TOP = c + r2 / 2;
+    v.SUB_DATA_DISP_BOTTOM = c - r2 / 2;
+}
+
+void ValueZoomOut(Class_SUB_DATA &v)
+{
+    using namespace GraphLimits;
+    const double c = (v.SUB_DATA_DISP_TOP + v.SUB_DATA_DISP_BOTTOM) / 2;
+    const double r = v.SUB_DATA_DISP_TOP - v.SUB_DATA_DISP_BOTTOM;
+    const double r2 = r * ZoomFactor;
+    if (r >= MaxValueRange)
+        return;
+    if (r2 >= MaxValueRange) {
+        v.SUB_DATA_DISP_TOP = ValueBound;
+        v.SUB_DATA_DISP_BOTTOM = -ValueBound;
+        return;
+    }
+    const double t = c + r2 / 2;
+    const double b = c - r2 / 2;
+    if (t >= ValueBound) {
+        v.SUB_DATA_DISP_TOP = ValueBound;
+        v.SUB_DATA_DISP_BOTTOM = ValueBound - r2;
+    } else if (b <= -ValueBound) {
+        v.SUB_DATA_DISP_TOP = -ValueBound + r2;
+        v.SUB_DATA_DISP_BOTTOM = -ValueBound;
+    } else {
+        v.SUB_DATA_DISP_TOP = t;
+        v.SUB_DATA_DISP_BOTTOM = b;
+    }
+}
+
+void ValueUp(Class_SUB_DATA &v)
+{
+    using namespace GraphLimits;
+    double &top = v.SUB_DATA_DISP_TOP;
+    double &bottom = v.SUB_DATA_DISP_BOTTOM;
+    if (top >= ValueBound)
+        return;
+    const double range = top - bottom;
+    const double a = range * ScrollRatio;
+    if (top + a < ValueBound) {
+        top += a;
+        bottom += a;
+    } else {
+        top = ValueBound;
+        bottom = ValueBound - range;
+    }
+}
+
+void ValueDown(Class_SUB_DATA &v)
+{
+    using namespace GraphLimits;
+    double &top = v.SUB_DATA_DISP_TOP;
+    double &bottom = v.SUB_DATA_DISP_BOTTOM;
+    if (bottom <= -ValueBound)
+        return;
+    const double range = top - bottom;
+    const double a = range * ScrollRatio;
+    if (bottom - a > -ValueBound) {
+        top -= a;
+        bottom -= a;
+    } else {
+        bottom = -ValueBound;
+        top = -ValueBound + range;
+    }
+}
+
+void DateZoomIn(Class_SUB_DATE &d)
+{
+    const double left = d.SUB_DATE_DISP_LEFT;
+    const double right = d.SUB_DATE_DISP_RIGHT();
+    const double c = (left + right) / 2;
+    const double w = right - left;
+    if (w <= GraphLimits::MinDateRange)
+        return;
+    const double w2 = std::max(w / GraphLimits::ZoomFactor, GraphLimits::MinDateRange);
+    d.SUB_DATE_DISP_RIGHT(c + w2 / 2);
+    d.SUB_DATE_DISP_LEFT = c - w2 / 2;
+}
+
+void DateZoomOut(Class_SUB_DATE &d)
+{
+    const double start = Class_SUB_DATE::SUB_DATE_DRAW_START;
+    const double end = Class_SUB_DATE::SUB_DATE_DRAW_END;
+    const double left = d.SUB_DATE_DISP_LEFT;
+    const double right = d.SUB_DATE_DISP_RIGHT();
+    const double c = (left + right) / 2;
+    const double w = right - left;
+    const double w2 = w * GraphLimits::ZoomFactor;
+    if (w >= end - start)
+        return;
+    if (w2 >= end - start) {
+        d.Set_DispDate(start, end);
+        return;
+    }
+    const double r2 = c + w2 / 2;
+    const double l2 = c - w2 / 2;
+    if (r2 >= end)
+        d.Set_DispDate(end - w2, end);
+    else if (l2 <= start)
+        d.Set_DispDate(start, start + w2);
+    else
+        d.Set_DispDate(l2, r2);
+}
+
+void DateLeft(Class_SUB_DATE &d)
+{
+    const double start = Class_SUB_DATE::SUB_DATE_DRAW_START;
+    const double left = d.SUB_DATE_DISP_LEFT;
+    const double right = d.SUB_DATE_DISP_RIGHT();
+    if (left <= start)
+        return;
+    const double w = right - left;
+    const double a = w * GraphLimits::ScrollRatio;
+    if (left - a > start)
+        d.Set_DispDate(left - a, right - a);
+    else
+        d.Set_DispDate(start, start + w);
+}
+
+void DateRight(Class_SUB_DATE &d)
+{
+    const double end = Class_SUB_DATE::SUB_DATE_DRAW_END;
+    const double left = d.SUB_DATE_DISP_LEFT;
+    const double right = d.SUB_DATE_DISP_RIGHT();
+    if (right >= end)
+        return;
+    const double w = right - left;
+    const double a = w * GraphLimits::ScrollRatio;
+    if (right + a < end)
+        d.Set_DispDate(left + a, right + a);
+    else
+        d.Set_DispDate(end - w, end);
+}
+
+bool SelectionValid(double x0, double y0, double x1, double y1)
+{
+    return std::abs(x1 - x0) >= GraphLimits::MinDateRange && std::abs(y1 - y0) >= GraphLimits::MinValueRange;
+}
