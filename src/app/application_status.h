@@ -1,0 +1,95 @@
+#pragma once
+// What the whole application shares: whether a logger is attached, the bridge that was found,
+// the current and the settings status records, the progress display of long operations, the
+// command engine with the logger's command set, and the device watch that attaches and
+// detaches the logger. Everything runs on the one user-interface thread.
+
+#include "device/hard_status.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Class_AllData;
+class CommandZEB02001;
+class Form_CommandControl;
+
+// The real-time controller as the device link sees it; the controller registers itself.
+class IRealTimeController
+{
+public:
+    virtual ~IRealTimeController() = default;
+    // Ends real-time measurement (the logger is gone or a job was abandoned).
+    virtual void RealEnd() = 0;
+    // 0 while real-time measurement is not running.
+    virtual int Status_() const = 0;
+    // One real-time record.
+    virtual void DataAdd_(std::shared_ptr<Class_AllData> record) = 0;
+};
+
+namespace ApplicationStatus {
+
+struct Class_BridgeIdentity
+{
+    QString SerialNumber;
+    QString Description;
+    int DeviceIndex = 0;
+    // The port number the driver reported: 0 when it could not be read, -1 when there is none.
+    int ComPortNumber = 0;
+};
+
+// The serial number part that marks the logger's bridge.
+inline constexpr char16_t LoggerBridgeMark[] = u"ZEB";
+
+// Creates the command engine and the command set, clears the bridge identity, marks the logger
+// as not connected, starts a fresh status record and redraws the panel. Calling it again
+// starts over (a running job is dropped).
+void Initialize();
+// Drops the engine and the command set (the port closes). No command is sent.
+void Shutdown();
+
+Form_CommandControl &CommandControl();
+CommandZEB02001 &CommandZEB();
+
+// Device watch, once per tick of the 100 ms watch timer.
+void DeviceWatch();
+// 0 no bridge, 1 bridges but none is the logger's (or one is already known), 2 found the logger's.
+int ScanBridges();
+void Attach();
+void Detach();
+int GetDeviceConnected();
+void SetDeviceConnected(int connected);
+const Class_BridgeIdentity &BridgeIdentity();
+int BridgeComPort();
+// The bridge's wake-up pulse: 200 ms, CBUS pins high, 150 ms, pins low, 150 ms.
+void PulseBridge();
+
+// Status records; every exchange is a deep copy.
+Class_HardStatus GetStatusCopy();
+// True once a status job has ended in this run.
+bool HasCurrentStatus();
+void SetCurrentStatus(const Class_HardStatus &status);
+void SetSettingStatus(const Class_HardStatus &status);
+Class_HardStatus GetSettingStatus();
+
+// Progress display: mode 0 download, 1 file open.
+void BeginProgress(int mode);
+void ProgressTick();
+void EndProgress();
+int ProgressMode();
+// The value (0-100) and text the progress display shows now.
+double ProgressValue(QString *text = nullptr);
+// Lets pending events run, then hands the set to a new data window.
+void OpenDataWindow(std::shared_ptr<Class_AllData> all_data);
+// The data window being filled reports its own progress (0-100) through this while it fills.
+void SetFillingProgressSource(std::function<double()> source);
+
+// The real-time controller (none until one registers; then RealEnd, Status_, DataAdd_ reach it).
+void SetRealTimeController(IRealTimeController *controller);
+void RealEnd();
+int RealTimeStatus();
+void RealTimeDataAdd(std::shared_ptr<Class_AllData> record);
+
+} // namespace ApplicationStatus

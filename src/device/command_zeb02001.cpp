@@ -1,0 +1,583 @@
+#include "device/command_zeb02001.h"
+
+#include "app/app_common.h"
+#include "app/application_status.h"
+#include "app/daydate.h"
+#include "app/lang.h"
+#include "app/user_interface.h"
+#include "data/all_data.h"
+#include "device/download_decoder.h"
+#include "device/form_command_control.h"
+#include "device/response_parsers.h"
+#include "device/wire_format.h"
+#include "platform/clock.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace WireFormat;
+
+namespace {
+
+// The status list, in the order it goes out; the marked ones depend on the model.
+enum class Needs { Any, TH, Current };
+struct StatusItem
+{
+    const char *code;
+    Needs needs;
+};
+constexpr StatusItem StatusList[] = {
+    {"00", Needs::Any}, {"02", Needs::Any}, {"12", Needs::Any}, {"13", Needs::Any}, {"15", Needs::Any},
+    {"23", Needs::Any}, {"42", Needs::Any}, {"44", Needs::Any}, {"45", Needs::Current}, {"47", Needs::Any},
+    {"49", Needs::Any}, {"50", Needs::Any}, {"7F", Needs::Current}, {"4A", Needs::Any}, {"52", Needs::Current},
+    {"71", Needs::Any}, {"73", Needs::Any}, {"75", Needs::Any}, {"77", Needs::Any}, {"79", Needs::Any},
+    {"7B", Needs::Any}, {"7D", Needs::Any},
+};
+
+const char *const CorrectionWrites[] = {"70", "72", "74", "76", "78", "7A", "7C"};
+const char *const CorrectionReads[] = {"71", "73", "75", "77", "79", "7B", "7D"};
+
+const Class_CV_One &CorrectionPair(const Class_CorrectionValue &cv, int i)
+{
+    switch (i) {
+    case 0: return cv.CV_ACM1();
+    case 1: return cv.CV_ACM2();
+    case 2: return cv.CV_ACM3();
+    case 3: return cv.CV_ACM4();
+    case 4: return cv.CV_ACM5();
+    case 5: return cv.CV_HUMI();
+    default: return cv.CV_TEMP();
+    }
+}
+
+bool IsRealTimeRead(const QString &code)
+{
+    return code == QLatin1String("31") || code == QLatin1String("32") || code == QLatin1String("33");
+}
+
+// The answer belongs to its command: the code followed by a space or by the carriage return.
+bool AnswerHasCode(const Class_CommOneParameter &command)
+{
+    const QString &in = command.InCommand_STR;
+    return in.contains(command.OutComNumber + QLatin1Char(' ')) || in.contains(command.OutComNumber + QLatin1Char('\r'));
+}
+
+QString HexNumberOfAnswer(const QString &answer)
+{
+    const QStringList pieces = answer.trimmed().split(QLatin1Char(' '));
+    return pieces.size() >= 2 ? pieces[1] : QString();
+}
+
+} // namespace
+
+CommandZEB02001::CommandZEB02001(Form_CommandControl &engine) : engine_(engine)
+{
+    engine_.SetJobEndHandler([this] { JobEnd(); });
+}
+
+void CommandZEB02001::AddCommand(const QString &code, const QString &argument)
+{
+    CommandJob->Add_OutCommand(code, CommandText(code, argument), QString());
+}
+
+void CommandZEB02001::AddStatusList()
+{
+    BuildingStatus = Class_HardStatus();
+    const Class_HardModel &model = ModelReference.HARDSTAT_MODEL;
+    for (const StatusItem &item : StatusList) {
+        if (item.needs == Needs::TH && !model.CanMeasureTH())
+            continue;
+        if (item.needs == Needs::Current && !model.CanMeasureCurrent())
+            continue;
+        AddCommand(QString::fromLatin1(item.code), QString());
+    }
+}
+
+void CommandZEB02001::AddNameCommand(Class_HardStatus &settings)
+{
+    QString padded;
+    const QString field = NameField(settings.HARDSTAT_RECOGNITION_NAME.value_or(QString()), &padded);
+    settings.HARDSTAT_RECOGNITION_NAME = padded;
+    AddCommand(QStringLiteral("46"), field);
+}
+
+void CommandZEB02001::AddModeCommand(const Class_HardStatus &settings)
+{
+    AddCommand(QStringLiteral("43"), FlagField(settings.HARDSTAT_REC_MODE_NOW_SETTING == StatusCode::LOOP));
+}
+
+void CommandZEB02001::AddMeasureRangeCommand(const Class_HardStatus &settings)
+{
+    // The range byte carries the user's choice (0 automatic, 1 and 2 the fixed ranges), the
+    // same codes the logger reports back through "7F".
+    if (ModelReference.HARDSTAT_MODEL.CanMeasureCurrent())
+        AddCommand(QStringLiteral("7E"), ByteField(std::clamp(settings.MeasureMode, 0, 255)));
+}
+
+void CommandZEB02001::AddIntervalCommand(const QString &code, const Class_HardStatus &settings)
+{
+    AddCommand(code, UnitField(settings.HARDSTAT_REC_INTERVAL_UNIT.value_or(StatusCode::SECOND))
+                         + ByteField(settings.HARDSTAT_REC_INTERVAL_VAL.value_or(0)));
+}
+
+void CommandZEB02001::AddClockCommand()
+{
+    AddCommand(QStringLiteral("01"), DateTimeField(NowDayNumber()));
+}
+
+void CommandZEB02001::StartJob(int number)
+{
+    UI().SetPanelEnabled(false);
+    CommandJob = std::make_shared<Class_CommandParameter>();
+    CommandJob->OutJobNumber = number;
+    if (number == JobNumber::ConnectJob) {
+        ConnectJob();
+        return;
+    }
+    if (number == JobNumber::RealReadJob) {
+        // The port of the last job is reused as it is.
+        if (!BuildJob(number))
+            return;
+        engine_.ComStart(CommandJob);
+        return;
+    }
+    engine_.Port_Close();
+    if (!BuildJob(number)) {
+        // Not a job of this command set: nothing runs, so the panel comes back at once.
+        UI().SetPanelEnabled(true);
+        return;
+    }
+    if (number == JobNumber::DownloadJob) {
+        RunJob();
+        ApplicationStatus::BeginProgress(0);
+        return;
+    }
+    RunJob();
+}
+
+void CommandZEB02001::RunJob()
+{
+    engine_.Port_Setting(PortNumber);
+    engine_.ComStart(CommandJob);
+}
+
+bool CommandZEB02001::BuildJob(int number)
+{
+    const Class_HardModel &model = ModelReference.HARDSTAT_MODEL;
+    switch (number) {
+    case JobNumber::IdentifyJob:
+        AddCommand(QStringLiteral("00"), QString());
+        return true;
+    case JobNumber::StatusJob:
+    case JobNumber::AlarmSetJob:
+        AddStatusList();
+        return true;
+    case JobNumber::RecStartJob: {
+        Class_HardStatus settings = ApplicationStatus::GetSettingStatus();
+        AddNameCommand(settings);
+        AddModeCommand(settings);
+        AddMeasureRangeCommand(settings);
+        AddClockCommand();
+        AddIntervalCommand(QStringLiteral("11"), settings);
+        AddCommand(QStringLiteral("42"), QString());
+        AddCommand(QStringLiteral("13"), QString());
+        return true;
+    }
+    case JobNumber::RecStopJob:
+    case JobNumber::ReserveCancelJob:
+        AddCommand(QStringLiteral("17"), QString());
+        AddStatusList();
+        return true;
+    case JobNumber::DownloadJob:
+        BuildDownloadJob();
+        return true;
+    case JobNumber::ReserveJob: {
+        Class_HardStatus settings = ApplicationStatus::GetSettingStatus();
+        AddNameCommand(settings);
+        AddModeCommand(settings);
+        AddMeasureRangeCommand(settings);
+        AddClockCommand();
+        AddCommand(QStringLiteral("14"), DayTimeField(settings.HARDSTAT_RESERVE_REC_START_DATE.value_or(0.0)));
+        AddIntervalCommand(QStringLiteral("16"), settings);
+        AddStatusList();
+        return true;
+    }
+    case JobNumber::ClockSetJob:
+        AddClockCommand();
+        AddStatusList();
+        return true;
+    case JobNumber::RecoNameSetJob: {
+        Class_HardStatus settings = ApplicationStatus::GetSettingStatus();
+        AddNameCommand(settings);
+        AddStatusList();
+        return true;
+    }
+    case JobNumber::RecModeSetJob:
+        AddModeCommand(ApplicationStatus::GetSettingStatus());
+        AddStatusList();
+        return true;
+    case JobNumber::RealReadJob:
+        if (model.CanMeasureTH()) {
+            AddCommand(QStringLiteral("31"), QString());
+            AddCommand(QStringLiteral("32"), QString());
+        }
+        if (model.CanMeasureCurrent())
+            AddCommand(QStringLiteral("33"), QString());
+        return true;
+    case JobNumber::DownloadedMarkJob:
+        AddCommand(QStringLiteral("48"), FlagField(true));
+        return true;
+    case JobNumber::InitAllJob:
+        AddCommand(QStringLiteral("INITALL"), QString());
+        return true;
+    case JobNumber::CorrectionSetJob:
+        for (int i = 0; i < 7; ++i) {
+            const Class_CV_One &pair = CorrectionPair(correctionToWrite_, i);
+            AddCommand(QString::fromLatin1(CorrectionWrites[i]),
+                       FixedField(pair.CV_Slope, pair.CV_Slope_DecimalPlace())
+                           + FixedField(pair.CV_Intercept, pair.CV_Intercept_DecimalPlace()));
+        }
+        for (const char *code : CorrectionReads)
+            AddCommand(QString::fromLatin1(code), QString());
+        return true;
+    case JobNumber::IntervalSetJob:
+        AddIntervalCommand(QStringLiteral("1C"), ApplicationStatus::GetSettingStatus());
+        AddStatusList();
+        return true;
+    case JobNumber::MeasureModeSetJob:
+        AddMeasureRangeCommand(ApplicationStatus::GetSettingStatus());
+        AddStatusList();
+        return true;
+    case JobNumber::BatteryCountSetJob:
+        AddCommand(QStringLiteral("51"),
+                   WordField(ApplicationStatus::GetSettingStatus().INFOMATION_COUNT_OF_INTERNAL_BATTERY.value_or(0)));
+        AddStatusList();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CommandZEB02001::BuildDownloadJob()
+{
+    if (!SensorData_TH)
+        SensorData_TH = std::make_shared<Class_SensorData>();
+    if (!SensorData_ACM)
+        SensorData_ACM = std::make_shared<Class_SensorData>();
+    for (Class_SensorData *s : {SensorData_TH.get(), SensorData_ACM.get()}) {
+        s->Data1->ValueReset();
+        s->Data2->ValueReset();
+    }
+    const int n = BuildingStatus.HARDSTAT_REC_POINT();
+    const Class_HardModel &model = ModelReference.HARDSTAT_MODEL;
+    auto addBlocks = [&](const QString &code) {
+        for (int first = 1; first <= n; first += DownloadBlockSize) {
+            const int last = std::min(first + DownloadBlockSize - 1, n);
+            AddCommand(code, WordField(first) + WordField(last));
+        }
+    };
+    if (model.CanMeasureTH())
+        addBlocks(QStringLiteral("24"));
+    if (model.CanMeasureCurrent())
+        addBlocks(QStringLiteral("21"));
+}
+
+void CommandZEB02001::ConnectJob()
+{
+    if (ApplicationStatus::BridgeComPort() > 16) {
+        UI().ShowMessage(Lang().LANG_0061(), AppName());
+        return;
+    }
+    ConnectTriesLeft = ConnectAttempts;
+    ConnectAttempt();
+}
+
+void CommandZEB02001::ConnectAttempt()
+{
+    --ConnectTriesLeft;
+    ApplicationStatus::PulseBridge();
+    engine_.Port_Close();
+    const int port = ApplicationStatus::BridgeComPort();
+    PortNumber = port > 0 ? port : 16;
+    StartJob(JobNumber::IdentifyJob);
+}
+
+bool CommandZEB02001::ParseResponse(const QString &code, const QString &answer)
+{
+    return ResponseParsers::ParseResponse(code, answer, BuildingStatus, ModelReference);
+}
+
+void CommandZEB02001::ParseAllResponses()
+{
+    engine_.Port_Close();
+    if (CommandJob) {
+        for (int i = 0; i <= CommandJob->Count(); ++i) {
+            const auto command = CommandJob->Items(i);
+            ParseResponse(command->OutComNumber, command->InCommand_STR);
+        }
+    }
+    ApplicationStatus::SetCurrentStatus(BuildingStatus);
+}
+
+void CommandZEB02001::AbortJob()
+{
+    ApplicationStatus::EndProgress();
+    engine_.ComEntryReset();
+    ApplicationStatus::RealEnd();
+}
+
+void CommandZEB02001::JobEnd()
+{
+    const auto job = CommandJob;
+    const int j = job ? job->OutJobNumber : -1;
+    if (!job || j == JobNumber::InitAllJob) {
+        // Nothing to check.
+    } else if (j == JobNumber::IdentifyJob) {
+        IdentifyEnd();
+    } else {
+        std::shared_ptr<Class_CommOneParameter> failed;
+        for (int i = 0; i <= job->Count(); ++i) {
+            const auto command = job->Items(i);
+            if (command->InCommand_STR.contains(Form_CommandControl::COMMAND_MESSAGE_TIMEOUT())
+                || command->InCommand_STR.contains(Form_CommandControl::COMMAND_MESSAGE_COMPORT_ERROR())) {
+                failed = command;
+                break;
+            }
+        }
+        if (failed) {
+            // A real-time read that fails after measurement was ended is dropped silently.
+            if (!(IsRealTimeRead(failed->OutComNumber) && ApplicationStatus::RealTimeStatus() == 0))
+                UI().ShowMessage(failed->InCommand_STR, AppName());
+            AbortJob();
+        } else {
+            bool allAnswered = true;
+            for (int i = 0; i <= job->Count(); ++i) {
+                if (!AnswerHasCode(*job->Items(i))) {
+                    allAnswered = false;
+                    break;
+                }
+            }
+            if (allAnswered) {
+                JobRetryCount = 0;
+                JobEnding(j);
+            } else if (++JobRetryCount < JobRetryLimit) {
+                StartJob(j);
+            } else {
+                JobRetryCount = 0;
+                UI().ShowMessage(Lang().LANG_0123(), AppName());
+                AbortJob();
+            }
+        }
+    }
+    if (engine_.NumberOfRemainder() == 0)
+        UI().SetPanelEnabled(true);
+}
+
+void CommandZEB02001::IdentifyEnd()
+{
+    engine_.Port_Close();
+    const auto first = CommandJob->Items(0);
+    if (first && ParseResponse(first->OutComNumber, first->InCommand_STR)) {
+        StartJob(JobNumber::StatusJob);
+        return;
+    }
+    --PortNumber;
+    if (PortNumber > 0) {
+        StartJob(JobNumber::IdentifyJob);
+        return;
+    }
+    if (ConnectTriesLeft > 0) {
+        ConnectAttempt();
+        return;
+    }
+    if (UI().AskYesNo(Lang().LANG_0107() + QStringLiteral("\r\n") + Lang().LANG_0087(), AppName()))
+        StartJob(JobNumber::ConnectJob);
+}
+
+void CommandZEB02001::CloseAndMessage(const QString &text)
+{
+    engine_.Port_Close();
+    UI().ShowMessage(text, AppName());
+}
+
+void CommandZEB02001::JobEnding(int number)
+{
+    switch (number) {
+    case JobNumber::StatusJob:
+        ParseAllResponses();
+        break;
+    case JobNumber::RecStartJob: {
+        engine_.Port_Close();
+        // The settings that were written; "42" and "13" bring the new state and start date.
+        BuildingStatus = ApplicationStatus::GetSettingStatus();
+        BuildingStatus.HARDSTAT_REC_MEMORY_POINTER = 0;
+        BuildingStatus.HARDSTAT_LOOP_COUNT = 0;
+        BuildingStatus.HARDSTAT_DOWNLOAD_FLAG = StatusCode::UNDOWNLOAD;
+        ParseAllResponses();
+        break;
+    }
+    case JobNumber::RecStopJob:
+        engine_.Port_Close();
+        ParseAllResponses();
+        if (BuildingStatus.HARDSTAT_REC_POINT() <= 0)
+            UI().ShowMessage(Lang().LANG_0044(), AppName());
+        else
+            StartJob(JobNumber::DownloadJob);
+        break;
+    case JobNumber::DownloadJob:
+        DownloadEnd();
+        break;
+    case JobNumber::ReserveJob:
+    case JobNumber::ReserveCancelJob:
+        engine_.Port_Close();
+        ParseAllResponses();
+        break;
+    case JobNumber::ClockSetJob:
+    case JobNumber::RecoNameSetJob:
+    case JobNumber::RecModeSetJob:
+    case JobNumber::AlarmSetJob:
+    case JobNumber::IntervalSetJob:
+    case JobNumber::MeasureModeSetJob:
+    case JobNumber::BatteryCountSetJob:
+        CloseAndMessage(Lang().LANG_0101());
+        ParseAllResponses();
+        break;
+    case JobNumber::RealReadJob:
+        RealReadEnd();
+        break;
+    case JobNumber::DownloadedMarkJob: {
+        engine_.Port_Close();
+        const auto first = CommandJob->Items(0);
+        if (first && first->InCommand_STR.contains(QLatin1String("48"))) {
+            BuildingStatus.HARDSTAT_DOWNLOAD_FLAG = StatusCode::DOWNLOADED;
+            ApplicationStatus::SetCurrentStatus(BuildingStatus);
+        }
+        break;
+    }
+    case JobNumber::CorrectionSetJob: {
+        engine_.Port_Close();
+        int echoed = 0;
+        for (int i = 0; i <= CommandJob->Count(); ++i) {
+            const QString &in = CommandJob->Items(i)->InCommand_STR;
+            for (const char *code : CorrectionWrites) {
+                if (in.contains(QLatin1String(code))) {
+                    ++echoed;
+                    break;
+                }
+            }
+        }
+        ParseAllResponses();
+        UI().ShowMessage(echoed > 6 ? Lang().LANG_0101() : Lang().LANG_0123(), AppName());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CommandZEB02001::DecodeDownload()
+{
+    if (!CommandJob || !SensorData_TH || !SensorData_ACM)
+        return false;
+    DownloadDecoder::MemoryLayout layout;
+    layout.recPoint = BuildingStatus.HARDSTAT_REC_POINT();
+    layout.loopCount = BuildingStatus.HARDSTAT_LOOP_COUNT.value_or(0);
+    layout.memoryPointer = BuildingStatus.HARDSTAT_REC_MEMORY_POINTER.value_or(0);
+    layout.recMaxPoint = BuildingStatus.HARDSTAT_MODEL.REC_MAX_POINT();
+    const Class_HardModel &model = ModelReference.HARDSTAT_MODEL;
+    if (model.CanMeasureTH()
+        && !DownloadDecoder::DecodeKind(*CommandJob, QStringLiteral("24"), layout, *SensorData_TH))
+        return false;
+    if (model.CanMeasureCurrent()
+        && !DownloadDecoder::DecodeKind(*CommandJob, QStringLiteral("21"), layout, *SensorData_ACM))
+        return false;
+    return true;
+}
+
+double CommandZEB02001::DownloadConvertRatio() const
+{
+    if (!converting_)
+        return 0;
+    const int seconds = std::max(0, ElapsedMs(convertStartMs_, Clock().NowMs())) / 1000;
+    // Ties to even, as the progress estimate rounds.
+    const double ratio = std::nearbyint(seconds / 2.0);
+    return std::clamp(ratio, 1.0, 100.0);
+}
+
+void CommandZEB02001::DownloadEnd()
+{
+    UI().SetBusyCursor(true);
+    convertStartMs_ = Clock().NowMs();
+    converting_ = true;
+    engine_.Port_Close();
+
+    auto fail = [this] {
+        converting_ = false;
+        UI().SetBusyCursor(false);
+        ApplicationStatus::EndProgress();
+        UI().ShowMessage(Lang().LANG_0045(), AppName());
+    };
+    if (!DecodeDownload()) {
+        fail();
+        return;
+    }
+    std::shared_ptr<Class_AllData> all = BuildingStatus.GetAllData(
+        *SensorData_TH, *SensorData_ACM, BuildingStatus.MeasureMode, BuildingStatus.HARDSTAT_CORRECTION_VALUE);
+    if (!all) {
+        // The model gave no data set from the blocks: nothing to show, so nothing is marked.
+        fail();
+        return;
+    }
+    all->HardStatus = BuildingStatus.GetDeepCopy();
+    BuildingStatus.AlarmCheck(*all);
+    ApplicationStatus::OpenDataWindow(all);
+    converting_ = false;
+    UI().SetBusyCursor(false);
+    ApplicationStatus::EndProgress();
+    StartJob(JobNumber::DownloadedMarkJob);
+}
+
+void CommandZEB02001::RealReadEnd()
+{
+    // A reading that cannot be built is dropped without a message.
+    std::optional<int> t, h, c;
+    bool bad = false;
+    for (int i = 0; i <= CommandJob->Count(); ++i) {
+        const auto command = CommandJob->Items(i);
+        std::optional<int> *target = nullptr;
+        if (command->OutComNumber == QLatin1String("31"))
+            target = &t;
+        else if (command->OutComNumber == QLatin1String("32"))
+            target = &h;
+        else if (command->OutComNumber == QLatin1String("33"))
+            target = &c;
+        if (!target)
+            continue;
+        bool ok = false;
+        const QString hex = HexNumberOfAnswer(command->InCommand_STR);
+        const uint value = hex.toUInt(&ok, 16);
+        if (!ok || value > 0xFFFFu)
+            bad = true;
+        else
+            *target = static_cast<int>(value);
+    }
+    if (bad)
+        return;
+    Class_SensorData th;
+    Class_SensorData acm;
+    th.Data1->AddOneData(t.value_or(0));
+    th.Data2->AddOneData(h.value_or(0));
+    acm.Data1->AddOneData(c.value_or(0));
+    acm.Data2->AddOneData(0);
+    std::shared_ptr<Class_AllData> all = BuildingStatus.HARDSTAT_MODEL.GetAllData(
+        th, acm, BuildingStatus.MeasureMode, BuildingStatus.HARDSTAT_CORRECTION_VALUE);
+    if (!all)
+        return;
+    all->RecDate->AddOneData(NowDayNumber());
+    all->DataType->AddOneData(0);
+    all->HardStatus = BuildingStatus.GetDeepCopy();
+    if (ApplicationStatus::RealTimeStatus() != 0)
+        ApplicationStatus::RealTimeDataAdd(all);
+}

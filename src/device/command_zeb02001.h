@@ -1,0 +1,106 @@
+#pragma once
+// The logger's command set: builds every numbered job in the logger's wire format, hands it
+// to the command engine, and on the job's end checks the answers, parses them into a fresh
+// status record, reports the outcome and starts the follow-up jobs.
+
+#include "data/sensor_data.h"
+#include "device/command_parameter.h"
+#include "device/correction_value.h"
+#include "device/hard_status.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class Form_CommandControl;
+
+// The job numbers.
+namespace JobNumber {
+enum : int {
+    ConnectJob = 0,
+    IdentifyJob = 1,
+    StatusJob = 2,
+    RecStartJob = 3,
+    RecStopJob = 4,
+    DownloadJob = 5,
+    ReserveJob = 7,
+    ReserveCancelJob = 8,
+    ClockSetJob = 9,
+    RecoNameSetJob = 10,
+    RecModeSetJob = 11,
+    AlarmSetJob = 12,
+    RealReadJob = 13,
+    DownloadedMarkJob = 15,
+    InitAllJob = 16,
+    CorrectionSetJob = 18,
+    IntervalSetJob = 19,
+    MeasureModeSetJob = 20,
+    BatteryCountSetJob = 21,
+};
+}
+
+class CommandZEB02001
+{
+public:
+    explicit CommandZEB02001(Form_CommandControl &engine);
+
+    // The only way to run a job.
+    void StartJob(int number);
+    // Called by the engine when a job has ended.
+    void JobEnd();
+    void AddCommand(const QString &code, const QString &argument);
+
+    bool ParseResponse(const QString &code, const QString &answer);
+    void ParseAllResponses();
+    void AbortJob();
+
+    // 0 when not converting; else the whole seconds of the conversion / 2, clamped to 1..100.
+    double DownloadConvertRatio() const;
+    // Decodes the download job's blocks into SensorData_TH / SensorData_ACM.
+    bool DecodeDownload();
+
+    // The correction values job 18 writes (the correction dialog hands them over).
+    void SetCorrectionValueToWrite(const Class_CorrectionValue &values) { correctionToWrite_ = values; }
+    // A fresh status record for the jobs (start-up, detach).
+    void NewBuildingStatus() { BuildingStatus = Class_HardStatus(); }
+
+    // Module state.
+    std::shared_ptr<Class_CommandParameter> CommandJob;
+    Class_HardStatus BuildingStatus;
+    Class_HardStatus ModelReference;
+    int PortNumber = 0;
+    int ConnectTriesLeft = 0;
+    std::shared_ptr<Class_SensorData> SensorData_TH;
+    std::shared_ptr<Class_SensorData> SensorData_ACM;
+    int JobRetryCount = 0;
+    static constexpr int DownloadBlockSize = 1000;
+    // Connect attempts (each with a bridge pulse) before the retry question.
+    static constexpr int ConnectAttempts = 3;
+    // Whole-job runs before "通信エラー".
+    static constexpr int JobRetryLimit = 3;
+
+private:
+    void ConnectJob();
+    void ConnectAttempt();
+    void AddStatusList();
+    void AddNameCommand(Class_HardStatus &settings);
+    void AddModeCommand(const Class_HardStatus &settings);
+    void AddMeasureRangeCommand(const Class_HardStatus &settings);
+    void AddIntervalCommand(const QString &code, const Class_HardStatus &settings);
+    void AddClockCommand();
+    void BuildDownloadJob();
+    bool BuildJob(int number);
+    void RunJob();
+
+    void IdentifyEnd();
+    void JobEnding(int number);
+    void DownloadEnd();
+    void RealReadEnd();
+    void CloseAndMessage(const QString &text);
+
+    Form_CommandControl &engine_;
+    Class_CorrectionValue correctionToWrite_;
+    bool converting_ = false;
+    std::uint32_t convertStartMs_ = 0;
+};
