@@ -1,0 +1,370 @@
+#include "views/graph_axes.h"
+
+#include "app/daydate.h"
+#include "data/one_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+std::shared_ptr<Class_OneData> Series(int kind, std::initializer_list<double> values)
+{
+    auto s = std::make_shared<Class_OneData>(kind);
+    s->MinimumDigit(-2);
+    for (double v : values)
+        s->AddOneData(v);
+    return s;
+}
+
+TEST(GraphAxes, FittedRangesAndItems)
+{
+    Class_AllGraphValue all;
+    all.AddAndSet(Series(11, {21.0, 20.0, 25.0, 23.0}));
+    ASSERT_EQ(all.count(), 1);
+    EXPECT_DOUBLE_EQ(all.Items(1)->SUB_DATA_DISP_TOP, 27.5);
+    EXPECT_DOUBLE_EQ(all.Items(1)->SUB_DATA_DISP_BOTTOM, 17.5);
+    EXPECT_EQ(all.Items(0), nullptr);
+    EXPECT_EQ(all.Items(2), nullptr);
+
+    Class_SUB_DATE one;
+    const double d = DateSerial(2024, 5, 1, 10, 0, 0);
+    one.SetData(Series(1, {d}));
+    EXPECT_DOUBLE_EQ(one.SUB_DATE_DISP_LEFT, d);
+    EXPECT_DOUBLE_EQ(one.SUB_DATE_DISP_RIGHT(), 73051);
+
+    Class_SUB_DATE two;
+    two.SetData(Series(1, {d + 1, d}));
+    EXPECT_DOUBLE_EQ(two.SUB_DATE_DISP_LEFT, d);
+    EXPECT_DOUBLE_EQ(two.SUB_DATE_DISP_RIGHT(), d + 1);
+}
+
+TEST(GraphAxes, ScalesAndValueTicks)
+{
+    Class_SUB_DATA v;
+    v.Set_DispDataVal_AddBrank(20.0, 25.0); // 17.5 .. 27.5
+    ValueScaleSet(v, 200, 10);               // plot 160 px
+    EXPECT_DOUBLE_EQ(v.SUB_DATA_VAL_PAR_PIX, 10.0 / 160);
+    EXPECT_DOUBLE_EQ(v.SUB_DATA_MONI_TOP, 27.5 + 20 * 10.0 / 160);
+    EXPECT_DOUBLE_EQ(v.SUB_DATA_MONI_BOTTOM, 17.5 - 20 * 10.0 / 160);
+
+    // 13 value units over 200 px with 11-px digits: threshold 0.5005, step 1.
+    v.SUB_DATA_MONI_TOP = 28.5;
+    v.SUB_DATA_MONI_BOTTOM = 15.5;
+    ValueLevelSet(v, 200, 11);
+    EXPECT_DOUBLE_EQ(v.SUB_DATA_MONI_LEVEL, 1);
+    const auto ticks = ValueTicks(v);
+    ASSERT_EQ(ticks.size(), 10u);
+    EXPECT_DOUBLE_EQ(ticks.front(), 18);
+    EXPECT_DOUBLE_EQ(ticks.back(), 27);
+
+    struct Case { double bottom, top, step, first; } cases[] = {
+        {20.03, 21, 0.1, 20.1}, {-3.75, 5, 1, -3}, {-250, 900, 100, -200}, {20.0, 21, 0.1, 20.0}, {0.05, 1, 0.1, 0.1},
+    };
+    for (const Case &c : cases) {
+        Class_SUB_DATA s;
+        s.SUB_DATA_DISP_BOTTOM = c.bottom;
+        s.SUB_DATA_DISP_TOP = c.top;
+        s.SUB_DATA_MONI_LEVEL = c.step;
+        EXPECT_NEAR(FirstValueTick(s).first, c.first, 1e-9) << c.bottom;
+    }
+
+    // Levels: the smallest power of ten from 0.1 above the threshold; garbage stops.
+    Class_SUB_DATA w;
+    for (auto [span, step] : {std::pair{1.0, 0.1}, {1.42, 0.1}, {1.44, 1.0}, {142.0, 10.0}, {1.4e6, 100000.0}}) {
+        w.SUB_DATA_MONI_TOP = span;
+        w.SUB_DATA_MONI_BOTTOM = 0;
+        ValueLevelSet(w, 100, 10); // threshold = span * 0.07
+        EXPECT_NEAR(w.SUB_DATA_MONI_LEVEL, step, step * 1e-9) << span;
+    }
+    w.SUB_DATA_MONI_TOP = INFINITY;
+    ValueLevelSet(w, 100, 10);
+    EXPECT_TRUE(ValueTicks(w).size() <= 10000u);
+    EXPECT_DOUBLE_EQ(RoundTenth(20.04999), 20.0);
+    EXPECT_DOUBLE_EQ(RoundTenth(-0.05), 0.0);
+}
+
+TEST(GraphAxes, DateScaleAndLevel)
+{
+    Class_SUB_DATE d;
+    d.Set_DispDate(45000, 45001);
+    SetBaseDate(d);
+    EXPECT_DOUBLE_EQ(d.SUB_DATE_BASE_DATE, 45000.5);
+    EXPECT_DOUBLE_EQ(DateOffset(d, 45001), 0.5);
+    DateScaleSet(d, 1000, 10); // margins 60 px each, plot 880 px
+    EXPECT_DOUBLE_EQ(d.SUB_DATE_DATE_PAR_PIX, 1.0 / 880);
+    EXPECT_DOUBLE_EQ(d.SUB_DATE_MONI_LEFT, 45000 - 60.0 / 880);
+    EXPECT_DOUBLE_EQ(d.SUB_DATE_MONI_RIGHT, 45001 + 60.0 / 880);
+
+    // threshold = span * w / W; the first step above it.
+    struct Case { double span; DateLevel level; } cases[] = {
+        {0.5 / 86400, {DateUnit::Second, 1}},
+        {1.5 / 86400, {DateUnit::Second, 2}},
+        {1.5 / 24, {DateUnit::Hour, 3}},
+        {1.5, {DateUnit::Day, 3}},
+        {40.0, {DateUnit::Month, 3}},
+        {1e9, {DateUnit::Year, 10000}},
+    };
+    for (const Case &c : cases) {
+        d.SUB_DATE_MONI_LEFT = 0;
+        d.SUB_DATE_MONI_RIGHT = c.span * 10;
+        DateLevelSet(d, 1000, 100);
+        EXPECT_EQ(d.SUB_DATE_MONI_LEVEL, c.level) << c.span;
+    }
+}
+
+TEST(GraphAxes, CalendarAlignedTimeTicks)
+{
+    using DU = DateLevel;
+    struct Case { double from; DU level; double tick; } cases[] = {
+        {DateSerial(2024, 5, 1, 10, 0, 5), {DateUnit::Second, 5}, DateSerial(2024, 5, 1, 10, 0, 10)},
+        {DateSerial(2024, 5, 1, 10, 0, 57), {DateUnit::Second, 5}, DateSerial(2024, 5, 1, 10, 1, 0)},
+        {DateSerial(2024, 5, 1, 23, 59, 30), {DateUnit::Second, 30}, DateSerial(2024, 5, 2)},
+        {DateSerial(2024, 5, 1, 10, 29, 59), {DateUnit::Minute, 30}, DateSerial(2024, 5, 1, 10, 30, 0)},
+        {DateSerial(2024, 12, 31, 18, 0, 0), {DateUnit::Hour, 6}, DateSerial(2025, 1, 1)},
+        {DateSerial(2024, 7, 1), {DateUnit::Day, 7}, DateSerial(2024, 7, 8)},
+        {DateSerial(2024, 7, 15, 12, 0, 0), {DateUnit::Day, 7}, DateSerial(2024, 7, 22)},
+        {DateSerial(2024, 7, 22), {DateUnit::Day, 7}, DateSerial(2024, 8, 1)},
+        {DateSerial(2024, 7, 30), {DateUnit::Day, 1}, DateSerial(2024, 8, 1)},
+        {DateSerial(2024, 7, 29), {DateUnit::Day, 1}, DateSerial(2024, 7, 30)},
+        {DateSerial(2024, 2, 28), {DateUnit::Day, 1}, DateSerial(2024, 3, 1)},
+        {DateSerial(2024, 11, 15), {DateUnit::Month, 3}, DateSerial(2025, 1, 1)},
+        {DateSerial(2024, 1, 1), {DateUnit::Month, 1}, DateSerial(2024, 2, 1)},
+        {DateSerial(2024, 6, 1), {DateUnit::Year, 10}, DateSerial(2031, 1, 1)},
+        {DateSerial(2024, 6, 1), {DateUnit::Year, 2}, DateSerial(2025, 1, 1)},
+        {DateSerial(2099, 12, 1), {DateUnit::Month, 1}, 73051},
+        {DateSerial(2024, 6, 1), {DateUnit::Year, 10000}, 73051},
+    };
+    for (const Case &c : cases) {
+        EXPECT_NEAR(NextDateTick(c.from, c.level), c.tick, 1e-9)
+            << FormatDate(c.from, u"yyyy/mm/dd hh:nn:ss").toStdString() << " unit " << c.level.unit << " x" << c.level.count;
+    }
+
+    // A 7-day sequence over a 31-day month: 1st, 8th, 15th, 22nd, then the next 1st.
+    Class_SUB_DATE d;
+    d.Set_DispDate(DateSerial(2024, 6, 30, 12, 0, 0), DateSerial(2024, 8, 5));
+    d.SUB_DATE_MONI_LEVEL = {DateUnit::Day, 7};
+    std::vector<double> want{DateSerial(2024, 7, 1), DateSerial(2024, 7, 8), DateSerial(2024, 7, 15),
+                             DateSerial(2024, 7, 22), DateSerial(2024, 8, 1)};
+    EXPECT_EQ(DateTicks(d), want);
+
+    // The left end is never a tick; the sequence stops at 2100-01-01.
+    d.Set_DispDate(DateSerial(2098, 1, 1), 80000);
+    d.SUB_DATE_MONI_LEVEL = {DateUnit::Year, 1};
+    EXPECT_EQ(DateTicks(d), (std::vector<double>{DateSerial(2099, 1, 1)}));
+}
+
+TEST(GraphAxes, ValueZoomAndScrollLimits)
+{
+    struct Case { const char *name; void (*op)(Class_SUB_DATA &); double bottom, top, wantBottom, wantTop; } cases[] = {
+        {"in to 0.5", ValueZoomIn, 9.74, 10.26, 9.75, 10.25},
+        {"in at 0.5", ValueZoomIn, 9.75, 10.25, 9.75, 10.25},
+        {"in", ValueZoomIn, 0, 10.5, 0.25, 10.25},
+        {"out", ValueZoomOut, 0, 10, -0.25, 10.25},
+        {"out clamps both", ValueZoomOut, -97500, 97500, -100000, 100000},
+        {"out at max", ValueZoomOut, -100000, 100000, -100000, 100000},
+        {"out hits top", ValueZoomOut, 90000, 99900, 100000 - 9900 * 1.05, 100000},
+        {"out hits bottom", ValueZoomOut, -99900, -90000, -100000, -100000 + 9900 * 1.05},
+        {"up", ValueUp, 0, 100, 5, 105},
+        {"up to bound", ValueUp, 90800, 99800, 91000, 100000},
+        {"up at bound", ValueUp, 90000, 100000, 90000, 100000},
+        {"down", ValueDown, 0, 100, -5, 95},
+        {"down to bound", ValueDown, -99800, -90800, -100000, -91000},
+        {"down at bound", ValueDown, -100000, -90000, -100000, -90000},
+    };
+    for (const Case &c : cases) {
+        Class_SUB_DATA v;
+        v.SUB_DATA_DISP_BOTTOM = c.bottom;
+        v.SUB_DATA_DISP_TOP = c.top;
+        c.op(v);
+        EXPECT_NEAR(v.SUB_DATA_DISP_BOTTOM, c.wantBottom, 1e-6) << c.name;
+        EXPECT_NEAR(v.SUB_DATA_DISP_TOP, c.wantTop, 1e-6) << c.name;
+    }
+}
+
+TEST(GraphAxes, TimeZoomAndScrollLimits)
+{
+    const double min = 1.0 / 1440;
+    const double end = 73051;
+    const double r = DateSerial(2099, 12, 31, 12, 0, 0);
+    struct Case { const char *name; void (*op)(Class_SUB_DATE &); double left, right, wantLeft, wantRight; } cases[] = {
+        {"in", DateZoomIn, 100, 110.5, 100.25, 110.25},
+        {"in to a minute", DateZoomIn, 100, 100 + min * 1.02, 100 + min * 0.01, 100 + min * 1.01},
+        {"in at a minute", DateZoomIn, 100, 100 + min, 100, 100 + min},
+        {"out", DateZoomOut, 100, 110, 99.75, 110.25},
+        {"out to whole axis", DateZoomOut, 1000, 71000, 0, end},
+        {"out at whole axis", DateZoomOut, 0, end, 0, end},
+        {"out hits end", DateZoomOut, end - 20, end - 0.1, end - 19.9 * 1.05, end},
+        {"out hits start", DateZoomOut, 0.1, 20, 0, 19.9 * 1.05},
+        {"left", DateLeft, 100, 120, 99, 119},
+        {"left to start", DateLeft, 0.5, 20.5, 0, 20},
+        {"left at start", DateLeft, 0, 20, 0, 20},
+        {"right", DateRight, 100, 120, 101, 121},
+        {"right to end keeps width", DateRight, r - 10, r, end - 10, end},
+        {"right at end", DateRight, end - 10, end, end - 10, end},
+    };
+    for (const Case &c : cases) {
+        Class_SUB_DATE d;
+        d.Set_DispDate(c.left, c.right);
+        c.op(d);
+        EXPECT_NEAR(d.SUB_DATE_DISP_LEFT, c.wantLeft, 1e-9) << c.name;
+        EXPECT_NEAR(d.SUB_DATE_DISP_RIGHT(), c.wantRight, 1e-9) << c.name;
+    }
+    EXPECT_TRUE(SelectionValid(0, 0, min, 0.5));
+    EXPECT_FALSE(SelectionValid(0, 0, 30.0 / 86400, 5));
+    EXPECT_FALSE(SelectionValid(0, 0, 1, 0.4));
+}
+
+// Records the pen's path: each visit as (record, new trace?).
+struct RecordingSink : ICurveSink {
+    std::vector<std::pair<int, bool>> visits;
+    std::vector<int> moves;
+    void MoveTo(int record, double, double) override { moves.push_back(record); }
+    void Visit(int record, double, double, bool startsTrace) override { visits.push_back({record, startsTrace}); }
+};
+
+GraphCaches MakeCaches(const std::vector<double> &dates, const std::vector<double> &values, const std::vector<int> &markers = {})
+{
+    GraphCaches c;
+    c.Clear(1);
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        c.AppendRecord(dates[i], i < markers.size() ? markers[i] : 0, {values[i]});
+    return c;
+}
+
+TEST(GraphCurve, EachColumnGetsItsExtremesInTimeOrder)
+{
+    // One pixel spans 1 day; records 2..6 fall into one column with a low at 3 and a high at 5.
+    GraphCaches c = MakeCaches({10, 11, 11.2, 11.4, 11.6, 11.8, 12, 13}, {5, 5, 1, 6, 9, 4, 5, 5});
+    Class_SUB_DATE d;
+    d.Set_DispDate(10, 13);
+    d.SUB_DATE_DATE_PAR_PIX = 1;
+    Class_SUB_DATA v;
+    RecordingSink sink;
+    CurvePass(c, 1, d, v, sink);
+    std::vector<int> path;
+    for (auto [r, s] : sink.visits)
+        path.push_back(r);
+    // The column's lowest (3) then highest (5), each column at most two visits.
+    EXPECT_EQ(path, (std::vector<int>{1, 1, 2, 2, 3, 5, 5, 8}));
+    EXPECT_EQ(d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_START_POINT, 1);
+    EXPECT_EQ(d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_END_POINT, 8);
+    EXPECT_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT, 3);
+    EXPECT_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT, 5);
+    EXPECT_NEAR(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, 5.0, 1e-12);
+}
+
+TEST(GraphCurve, ScanWindowMarkersAndStatistics)
+{
+    const std::vector<double> dates{1, 2, 3, 4, 5, 10, 11, 12};
+    GraphCaches c = MakeCaches(dates, {7, 7, 7, 7, 7, 3, 3, 3}, {1, 0, 0, 0, 0, 1, 0, 0});
+    Class_SUB_DATE d;
+    d.SUB_DATE_DATE_PAR_PIX = 0.01;
+    Class_SUB_DATA v;
+
+    // The scan starts at the record before the left edge and stops after the right edge.
+    d.Set_DispDate(2.5, 4.5);
+    RecordingSink a;
+    CurvePass(c, 1, d, v, a);
+    EXPECT_EQ(a.moves.front(), 2);
+    EXPECT_EQ(a.visits.front().first, 3);
+    EXPECT_EQ(a.visits.back().first, 5);
+    EXPECT_EQ(d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_START_POINT, 3);
+    EXPECT_EQ(d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_END_POINT, 4);
+    // All equal: minimum and maximum are the first record of the range.
+    EXPECT_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT, 3);
+    EXPECT_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT, 3);
+    EXPECT_DOUBLE_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, 7);
+
+    // The run marker on record 6 starts a new trace.
+    d.Set_DispDate(4, 11);
+    RecordingSink b;
+    CurvePass(c, 1, d, v, b);
+    bool sawBreak = false;
+    for (auto [r, s] : b.visits) {
+        EXPECT_EQ(s, r == 6 || r == 1) << r;
+        sawBreak |= (r == 6 && s);
+    }
+    EXPECT_TRUE(sawBreak);
+
+    // A range between two records: only the joining line, no statistics.
+    d.Set_DispDate(6, 9);
+    RecordingSink between;
+    CurvePass(c, 1, d, v, between);
+    std::vector<int> path;
+    for (auto [r, s] : between.visits)
+        path.push_back(r);
+    EXPECT_EQ(path, (std::vector<int>{5, 6}));
+    EXPECT_EQ(between.moves, (std::vector<int>{5}));
+    EXPECT_EQ(d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_END_POINT, 0);
+    EXPECT_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT, 0);
+
+    // Ranges beside the data draw nothing.
+    for (auto [l, r] : {std::pair{20.0, 30.0}, {-5.0, 0.5}}) {
+        d.Set_DispDate(l, r);
+        RecordingSink none;
+        CurvePass(c, 1, d, v, none);
+        EXPECT_TRUE(none.visits.empty());
+        EXPECT_EQ(d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_START_POINT, 9);
+    }
+}
+
+TEST(GraphCurve, NearestRecord)
+{
+    std::vector<double> dates;
+    for (int i = 0; i < 350; ++i)
+        dates.push_back(100 + i);
+    GraphCaches c = MakeCaches(dates, std::vector<double>(dates.size(), 0));
+    Class_SUB_DATE d;
+    d.Set_DispDate(90, 460);
+    struct Case { double t; std::optional<int> want; } cases[] = {
+        {95, 1},             // inside the range, before the first record
+        {100, 1},
+        {250.4, 151},
+        {250.6, 152},
+        {250.5, 151},        // equal distances: the earlier
+        {449, 350},
+        {455, 350},
+        {89, std::nullopt},  // outside the visible range
+        {461, std::nullopt},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(NearestRecord(c, d, k.t), k.want) << k.t;
+
+    // A previous record left of the range loses to the one inside it.
+    d.Set_DispDate(200.9, 300);
+    EXPECT_EQ(NearestRecord(c, d, 200.95), 102);
+    EXPECT_EQ(NearestRecord(GraphCaches{}, d, 250), std::nullopt);
+}
+
+TEST(GraphCurve, CachesAppendOnlyNewRecords)
+{
+    auto dates = Series(1, {1, 2});
+    auto types = Series(2, {1, 0});
+    auto temp = Series(11, {20.004, 21});
+    GraphCaches c;
+    c.Clear(1);
+    c.Append(*dates, *types, {temp.get()});
+    ASSERT_EQ(c.size(), 2);
+    EXPECT_DOUBLE_EQ(c.values(1)[1], 20.0); // shown (rounded) values
+    // Rows already cached are not read again.
+    temp->ChangeBaseValue(1, 99);
+    dates->AddOneData(3);
+    types->AddOneData(0);
+    temp->AddOneData(22);
+    c.Append(*dates, *types, {temp.get()});
+    ASSERT_EQ(c.size(), 3);
+    EXPECT_DOUBLE_EQ(c.values(1)[1], 20.0);
+    EXPECT_DOUBLE_EQ(c.values(1)[3], 22.0);
+    EXPECT_EQ(c.markers()[1], 1);
+    EXPECT_TRUE(c.ascending());
+    dates->AddOneData(0.5);
+    types->AddOneData(0);
+    temp->AddOneData(1);
+    c.Append(*dates, *types, {temp.get()});
+    EXPECT_FALSE(c.ascending());
+    EXPECT_EQ(FirstRecordAtOrAfter(c, 2.5), 3);
+}
+
+} // namespace
