@@ -47,17 +47,16 @@ void Class_AllData::DataValueAdd(std::shared_ptr<Class_OneData> series)
 
 void Class_AllData::DataAdd(const Class_AllData &added)
 {
+    // Both sets hold the same series in the same order; extra series of the added set are
+    // ignored. A set lacking one of ours is refused whole, so the columns never get out of step.
+    const int count = DataValueCount();
+    for (int i = 1; i <= count; ++i)
+        if (!added.DataValue(i))
+            return;
     RecDate->AddAllData(*added.RecDate);
     DataType->AddAllData(*added.DataType);
-    // Both sets hold the same series in the same order; extra series of the added set are
-    // ignored, and a missing one leaves its column alone rather than failing the addition.
-    const int count = DataValueCount();
-    for (int i = 1; i <= count; ++i) {
-        const auto mine = DataValue(i);
-        const auto theirs = added.DataValue(i);
-        if (mine && theirs)
-            mine->AddAllData(*theirs);
-    }
+    for (int i = 1; i <= count; ++i)
+        DataValue(i)->AddAllData(*added.DataValue(i));
     emit DataAdded(&added);
 }
 
