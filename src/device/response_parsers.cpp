@@ -135,11 +135,10 @@ bool ParseCorrectionPair(const QString &data, Class_CV_One &target)
     if (!slope || !intercept)
         return false;
     auto decode = [](int n, int d) {
+        // n / 10^d, less 65536 / 10^d above 32767 / 10^d; taken in whole numbers first so
+        // FFCE with 3 places is exactly -0.05.
         const double scale = std::pow(10.0, d);
-        double x = n / scale;
-        if (x > INT16_POSITIVE_MAX / scale)
-            x -= INT16_RANGE / scale;
-        return x;
+        return (n > INT16_POSITIVE_MAX ? n - INT16_RANGE : n) / scale;
     };
     target.CV_Slope = decode(*slope, target.CV_Slope_DecimalPlace());
     target.CV_Intercept = decode(*intercept, target.CV_Intercept_DecimalPlace());
