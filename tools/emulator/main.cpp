@@ -1,0 +1,215 @@
+// vn480-emulator: an emulated VN480-TH logger on a pseudo-terminal, announced
+// as a virtual USB bridge so the controller finds it like a real one.
+
+#include "logger_emulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+QSet<QByteArray> Codes(const QString &list)
+{
+    QSet<QByteArray> codes;
+    for (const QString &c : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        codes.insert(c.trimmed().toUpper().toLatin1());
+    return codes;
+}
+
+// "10s", "10", "5m": interval unit (0 seconds, 1 minutes) and value.
+bool ParseInterval(const QString &text, int &unit, int &value)
+{
+    QString t = text.trimmed().toLower();
+    unit = 0;
+    if (t.endsWith(QLatin1Char('m'))) {
+        unit = 1;
+        t.chop(1);
+    } else if (t.endsWith(QLatin1Char('s'))) {
+        t.chop(1);
+    }
+    bool ok = false;
+    value = t.toInt(&ok);
+    return ok && value >= 1 && value <= 255;
+}
+
+QByteArray Shorten(const QByteArray &bytes)
+{
+    QByteArray b = bytes;
+    b.replace('\r', "\\r");
+    return b.size() > 60 ? b.left(60) + "... (" + QByteArray::number(bytes.size()) + " bytes)" : b;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vn480-emulator"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Serves the VN480-TH logger's side of the serial protocol on a pseudo-terminal and announces it as a "
+        "virtual USB bridge. Runs until interrupted; removes its bridge on exit."));
+    p.addHelpOption();
+    const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Bridge serial number (default ZEB0E001)."), QStringLiteral("text"));
+    const QCommandLineOption number(QStringLiteral("number"), QStringLiteral("Port number to declare (default: the driver chooses)."), QStringLiteral("n"));
+    const QCommandLineOption noThrottle(QStringLiteral("no-throttle"), QStringLiteral("Answer as fast as the pty takes it, not at 115200 baud."));
+    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Line speed of the throttle (default 115200)."), QStringLiteral("rate"));
+    const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("Recorded run: one-time or loop (default one-time)."), QStringLiteral("mode"));
+    const QCommandLineOption interval(QStringLiteral("interval"), QStringLiteral("Recording interval: 10s, 5m (default 10s)."), QStringLiteral("interval"));
+    const QCommandLineOption points(QStringLiteral("points"), QStringLiteral("Points recorded so far; in loop mode may exceed 60000 (default 1000)."), QStringLiteral("n"));
+    const QCommandLineOption stopped(QStringLiteral("stopped"), QStringLiteral("The recorded run has ended (default: still recording)."));
+    const QCommandLineOption empty(QStringLiteral("empty"), QStringLiteral("Nothing recorded."));
+    const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Recognition name (4 characters)."), QStringLiteral("name"));
+    const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model name answered to 00 (default VN480-aTH)."), QStringLiteral("name"));
+    const QCommandLineOption version(QStringLiteral("firmware"), QStringLiteral("Two version digits (default 15 = 1.05)."), QStringLiteral("digits"));
+    const QCommandLineOption downloaded(QStringLiteral("downloaded"), QStringLiteral("The memory is already marked as downloaded."));
+    const QCommandLineOption batteryLow(QStringLiteral("battery-low"), QStringLiteral("Report a low battery."));
+    const QCommandLineOption noTrailingComma(QStringLiteral("no-trailing-comma"), QStringLiteral("Block answers end without a comma after the last record."));
+    const QCommandLineOption latency(QStringLiteral("latency"), QStringLiteral("Fault: delay before each answer."), QStringLiteral("ms"));
+    const QCommandLineOption pieces(QStringLiteral("pieces"), QStringLiteral("Fault: send each answer in n pieces, 5 ms apart."), QStringLiteral("n"));
+    const QCommandLineOption refuse(QStringLiteral("refuse"), QStringLiteral("Fault: always answer ERR to these codes (comma list)."), QStringLiteral("codes"));
+    const QCommandLineOption refuseNext(QStringLiteral("refuse-next"), QStringLiteral("Fault: answer ERR to the next n commands."), QStringLiteral("n"));
+    const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Fault: never answer these codes (comma list)."), QStringLiteral("codes"));
+    const QCommandLineOption dropNext(QStringLiteral("drop-next"), QStringLiteral("Fault: do not answer the next n commands."), QStringLiteral("n"));
+    const QCommandLineOption garble(QStringLiteral("garble"), QStringLiteral("Fault: garble the echoed code of these codes (comma list)."), QStringLiteral("codes"));
+    const QCommandLineOption garbleNext(QStringLiteral("garble-next"), QStringLiteral("Fault: garble the echoed code of the next n answers."), QStringLiteral("n"));
+    const QCommandLineOption shortBlock(QStringLiteral("short-block-next"), QStringLiteral("Fault: the next n block answers lack their last record."), QStringLiteral("n"));
+    const QCommandLineOption unplug(QStringLiteral("unplug-after"), QStringLiteral("Fault: pull the plug after this many answer bytes."), QStringLiteral("bytes"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every command and answer."));
+    p.addOptions({serial, number, noThrottle, baud, mode, interval, points, stopped, empty, name, model, version,
+                  downloaded, batteryLow, noTrailingComma, latency, pieces, refuse, refuseNext, drop, dropNext, garble,
+                  garbleNext, shortBlock, unplug, verbose});
+    p.process(app);
+
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+    auto fail = [&err](const QString &message) {
+        err << "vn480-emulator: " << message << Qt::endl;
+        return 2;
+    };
+    auto intOption = [&p](const QCommandLineOption &o, qint64 fallback, bool *ok) -> qint64 {
+        if (!p.isSet(o))
+            return fallback;
+        bool good = false;
+        const qint64 v = p.value(o).toLongLong(&good);
+        if (!good || v < 0)
+            *ok = false;
+        return v;
+    };
+
+    bool ok = true;
+    EmulatorOptions options;
+    if (p.isSet(serial))
+        options.serial = p.value(serial);
+    if (!options.serial.contains(QLatin1String("ZEB")))
+        err << "vn480-emulator: note: the controller only recognises serial numbers containing ZEB" << Qt::endl;
+    options.number = static_cast<int>(intOption(number, 0, &ok));
+    options.throttle = !p.isSet(noThrottle);
+    options.baud = static_cast<int>(intOption(baud, 115200, &ok));
+    if (!ok || options.baud <= 0)
+        return fail(QStringLiteral("--number and --baud take positive whole numbers"));
+
+    RunProfile run;
+    if (p.isSet(mode)) {
+        const QString m = p.value(mode);
+        if (m == QLatin1String("loop"))
+            run.loop = true;
+        else if (m != QLatin1String("one-time"))
+            return fail(QStringLiteral("--mode is one-time or loop"));
+    }
+    if (p.isSet(interval) && !ParseInterval(p.value(interval), run.intervalUnit, run.intervalValue))
+        return fail(QStringLiteral("--interval is 1s..255s or 1m..255m"));
+    run.points = intOption(points, 1000, &ok);
+    run.stillRecording = !p.isSet(stopped);
+    if (!ok || run.points < 1)
+        return fail(QStringLiteral("--points takes a whole number from 1"));
+    if (!run.loop && run.points > LoggerState::MemoryPoints)
+        return fail(QStringLiteral("a one-time run holds at most 60000 points"));
+
+    LoggerEmulator emulator(options);
+    LoggerState &state = emulator.State();
+    if (p.isSet(model))
+        state.modelName = p.value(model).toLatin1();
+    if (p.isSet(version))
+        state.version = p.value(version).toLatin1();
+    if (p.isSet(name))
+        state.name = p.value(name).toLatin1().leftJustified(4, ' ', true);
+    if (!p.isSet(empty))
+        state.Preload(run);
+    state.intervalUnit = run.intervalUnit;
+    state.intervalValue = run.intervalValue;
+    state.loopNext = run.loop;
+    state.downloaded = p.isSet(downloaded);
+    state.batteryLow = p.isSet(batteryLow);
+    state.trailingComma = !p.isSet(noTrailingComma);
+
+    EmulatorFaults &faults = emulator.Faults();
+    faults.latencyMs = static_cast<int>(intOption(latency, 0, &ok));
+    faults.pieces = static_cast<int>(intOption(pieces, 1, &ok));
+    faults.refuseNext = static_cast<int>(intOption(refuseNext, 0, &ok));
+    faults.dropNext = static_cast<int>(intOption(dropNext, 0, &ok));
+    faults.garbleNext = static_cast<int>(intOption(garbleNext, 0, &ok));
+    faults.shortBlockNext = static_cast<int>(intOption(shortBlock, 0, &ok));
+    faults.unplugAfterBytes = p.isSet(unplug) ? intOption(unplug, -1, &ok) : -1;
+    faults.refuseCodes = Codes(p.value(refuse));
+    faults.dropCodes = Codes(p.value(drop));
+    faults.garbleCodes = Codes(p.value(garble));
+    if (!ok)
+        return fail(QStringLiteral("fault options take whole numbers from 0"));
+
+    if (::pipe(signalPipe) != 0)
+        return fail(QStringLiteral("cannot set up signal handling"));
+    struct sigaction sa{};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    QString error;
+    if (!emulator.Start(&error))
+        return fail(error);
+
+    const bool chatty = p.isSet(verbose);
+    QObject::connect(&emulator, &LoggerEmulator::CommandHandled, &app,
+                     [&out, &emulator, chatty](const QByteArray &line, const QByteArray &answer) {
+        if (chatty)
+            out << "<- " << Shorten(line) << "   -> " << (answer.isEmpty() ? QByteArray("(no answer)") : Shorten(answer)) << Qt::endl;
+        if (line.startsWith("48 01") && emulator.State().downloaded)
+            out << "memory marked as downloaded" << Qt::endl;
+    });
+    QObject::connect(&emulator, &LoggerEmulator::Unplugged, &app, [&out]() {
+        out << "unplugged" << Qt::endl;
+        QCoreApplication::quit();
+    });
+
+    out << "port: " << emulator.PortPath() << Qt::endl;
+    out << "bridge: " << emulator.BridgeFile() << Qt::endl;
+    out << "serial: " << options.serial << Qt::endl;
+    out << "recorded points: " << state.pointer << (state.laps > 0 ? QStringLiteral(" (loop, %1 laps)").arg(state.laps) : QString())
+        << Qt::endl;
+
+    const int rc = app.exec();
+    QObject::disconnect(&emulator, &LoggerEmulator::Unplugged, nullptr, nullptr);
+    emulator.Stop();
+    out << "memory " << (emulator.State().downloaded ? "downloaded" : "not downloaded") << "; bridge removed" << Qt::endl;
+    return rc;
+}
