@@ -1,0 +1,136 @@
+#pragma once
+// A logger emulator on a real pseudo-terminal, announced as a virtual bridge in a private
+// runtime folder, with a user interface that records what the device link shows.
+
+#include "app/application_status.h"
+#include "app/user_interface.h"
+#include "data/all_data.h"
+#include "device/command_zeb02001.h"
+#include "device/form_command_control.h"
+#include "logger_emulator.h"
+#include "support/temp_settings.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <vector>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+class RecordingUserInterface : public IUserInterface
+{
+public:
+    void ShowMessage(const QString &text, const QString &title) override
+    {
+        messages << text;
+        titles << title;
+    }
+    bool AskYesNo(const QString &text, const QString &) override
+    {
+        questions << text;
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    QString AskOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString AskSaveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    void SetPanelEnabled(bool enabled) override { panelEnabled = enabled; }
+    void RedrawPanel() override { ++redraws; }
+    void SetMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
+    void BeginProgress(int mode) override { progress << mode; }
+    void EndProgress() override { ++progressEnds; }
+    void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override { windows.push_back(std::move(allData)); }
+
+    QStringList messages;
+    QStringList titles;
+    QStringList questions;
+    QList<bool> answers;
+    bool panelEnabled = true;
+    bool mainEnabled = true;
+    int redraws = 0;
+    QList<int> progress;
+    int progressEnds = 0;
+    std::vector<std::shared_ptr<Class_AllData>> windows;
+};
+
+// A stand-in real-time controller: running or not, it records what reaches it.
+class RecordingRealTime : public IRealTimeController
+{
+public:
+    void RealEnd() override
+    {
+        ++ends;
+        status = 0;
+    }
+    int Status_() const override { return status; }
+    void DataAdd_(std::shared_ptr<Class_AllData> record) override { records.push_back(std::move(record)); }
+    int status = 0;
+    int ends = 0;
+    std::vector<std::shared_ptr<Class_AllData>> records;
+};
+
+class LinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime_.isValid());
+        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+        SetUserInterface(&ui);
+        ApplicationStatus::SetRealTimeController(&realTime);
+        ApplicationStatus::Initialize();
+    }
+
+    void TearDown() override
+    {
+        ApplicationStatus::Shutdown();
+        ApplicationStatus::SetRealTimeController(nullptr);
+        SetUserInterface(nullptr);
+        emulator.reset();
+        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+    }
+
+    // Starts an emulator with a fast line (no throttle) under port number `number`.
+    LoggerEmulator &StartEmulator(int number = 1, const QString &serial = QStringLiteral("ZEB0E001"))
+    {
+        EmulatorOptions options;
+        options.throttle = false;
+        options.number = number;
+        options.serial = serial;
+        emulator = std::make_unique<LoggerEmulator>(options);
+        QString error;
+        EXPECT_TRUE(emulator->Start(&error)) << error.toStdString();
+        return *emulator;
+    }
+
+    // Lets events run until `done` holds or `ms` pass; true when it holds.
+    static bool WaitFor(const std::function<bool()> &done, int ms = 20000)
+    {
+        return QTest::qWaitFor(done, ms);
+    }
+
+    // Lets events run until the command engine has ended its job and the panel is back.
+    bool WaitForIdle(int ms = 20000)
+    {
+        return WaitFor([&] { return !ApplicationStatus::CommandControl().Running() && ui.panelEnabled; }, ms);
+    }
+
+    QTemporaryDir runtime_;
+    QByteArray oldRuntime_;
+    TempSettings settings_;
+    RecordingUserInterface ui;
+    RecordingRealTime realTime;
+    std::unique_ptr<LoggerEmulator> emulator;
+};
