@@ -3,9 +3,12 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -169,6 +172,11 @@ QString FormatDate(double dayNumber, QStringView pattern)
             i += 4;
             continue;
         }
+        if (rest.startsWith(u"yy")) {
+            out += TwoDigits(((f.year % 100) + 100) % 100);
+            i += 2;
+            continue;
+        }
         if (rest.size() >= 2 && rest[0] == rest[1]) {
             const QChar c = rest[0];
             int v = -1;
@@ -196,11 +204,17 @@ QString FormatDate(double dayNumber, QStringView pattern)
 
 QString GeneralDateText(double dayNumber)
 {
+    char buf[kGeneralTextChars];
+    return QString::fromLatin1(buf, GeneralDateChars(dayNumber, buf));
+}
+
+int GeneralDateChars(double dayNumber, char *out)
+{
     const DateFields f = DateParts(dayNumber);
-    QString s = QStringLiteral("%1/%2/%3").arg(f.year, 4, 10, QLatin1Char('0')).arg(TwoDigits(f.month), TwoDigits(f.day));
     if (f.hour == 0 && f.minute == 0 && f.second == 0)
-        return s;
-    return s + QStringLiteral(" %1:%2:%3").arg(f.hour).arg(TwoDigits(f.minute), TwoDigits(f.second));
+        return std::snprintf(out, kGeneralTextChars, "%04d/%02d/%02d", f.year, f.month, f.day);
+    return std::snprintf(out, kGeneralTextChars, "%04d/%02d/%02d %d:%02d:%02d", f.year, f.month, f.day, f.hour,
+                         f.minute, f.second);
 }
 
 QString FormatNumber(double value, QStringView pattern)
@@ -247,41 +261,65 @@ QString FormatNumber(double value, QStringView pattern)
 
 QString GeneralNumberText(double value)
 {
+    char buf[kGeneralTextChars];
+    return QString::fromLatin1(buf, GeneralNumberChars(value, buf));
+}
+
+int GeneralNumberChars(double value, char *out)
+{
+    auto put = [out](const char *text) {
+        const int n = static_cast<int>(std::strlen(text));
+        std::memcpy(out, text, n);
+        return n;
+    };
     if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("NaN") : (value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+        return put(std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity"));
     if (value == 0)
-        return QStringLiteral("0");
-    // Round to 15 significant digits first.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-    std::string s(buf, res.ptr);
-    const auto e = s.find('e');
-    std::string mant = s.substr(0, e);
-    const int exp10 = std::stoi(s.substr(e + 1));
-    std::string digits;
-    for (char c : mant)
-        if (c != '.')
-            digits.push_back(c);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    std::string out = value < 0 ? "-" : "";
+        return put("0");
+    // Round to 15 significant digits first: d.dddddddddddddde[+-]xx
+    char buf[48];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const char *e = std::find(buf, res.ptr, 'e');
+    int exp10 = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, res.ptr, exp10);
+    char digits[20];
+    int nd = 0;
+    for (const char *p = buf; p < e; ++p)
+        if (*p != '.')
+            digits[nd++] = *p;
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
+    char *o = out;
+    if (value < 0)
+        *o++ = '-';
     if (exp10 < -4 || exp10 >= 15) {
-        out += digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
-        char eb[16];
-        std::snprintf(eb, sizeof eb, "E%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
-        out += eb;
-    } else if (exp10 < 0) {
-        out += "0." + std::string(-exp10 - 1, '0') + digits;
-    } else {
-        if (static_cast<int>(digits.size()) <= exp10 + 1) {
-            out += digits + std::string(exp10 + 1 - digits.size(), '0');
-        } else {
-            out += digits.substr(0, exp10 + 1) + "." + digits.substr(exp10 + 1);
+        *o++ = digits[0];
+        if (nd > 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, nd - 1);
+            o += nd - 1;
         }
+        o += std::snprintf(o, 8, "E%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
+    } else if (exp10 < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int k = 0; k < -exp10 - 1; ++k)
+            *o++ = '0';
+        std::memcpy(o, digits, nd);
+        o += nd;
+    } else if (nd <= exp10 + 1) {
+        std::memcpy(o, digits, nd);
+        o += nd;
+        for (int k = nd; k < exp10 + 1; ++k)
+            *o++ = '0';
+    } else {
+        std::memcpy(o, digits, exp10 + 1);
+        o += exp10 + 1;
+        *o++ = '.';
+        std::memcpy(o, digits + exp10 + 1, nd - exp10 - 1);
+        o += nd - exp10 - 1;
     }
-    return QString::fromLatin1(out.c_str());
+    return static_cast<int>(o - out);
 }
 
 double LeadingNumber(QStringView text)
@@ -323,3 +361,60 @@ double LeadingNumber(QStringView text)
     return ok ? v : 0;
 }
 
+double LeadingNumber(QByteArrayView text, int *decimals)
+{
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    if (decimals)
+        *decimals = 0;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    const char *const start = p;
+    if (p < end && (*p == '+' || *p == '-'))
+        ++p;
+    int digits = 0;
+    int fraction = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+        ++p;
+        ++digits;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && *p >= '0' && *p <= '9') {
+            ++p;
+            ++fraction;
+        }
+    }
+    if (digits + fraction == 0)
+        return 0;
+    const char *numberEnd = p;
+    long long exponent = 0;
+    // An exponent counts only when digits follow it.
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char *q = p + 1;
+        bool negative = false;
+        if (q < end && (*q == '+' || *q == '-'))
+            negative = *q++ == '-';
+        const char *const expStart = q;
+        while (q < end && *q >= '0' && *q <= '9') {
+            if (exponent < 100000)
+                exponent = exponent * 10 + (*q - '0');
+            ++q;
+        }
+        if (q > expStart) {
+            numberEnd = q;
+            if (negative)
+                exponent = -exponent;
+        }
+    }
+    // from_chars takes no leading "+".
+    const char *from = *start == '+' ? start + 1 : start;
+    double value = 0;
+    const auto res = std::from_chars(from, numberEnd, value);
+    // Out of the double range reads as 0, as the text version does.
+    if (res.ec != std::errc())
+        return 0;
+    if (decimals)
+        *decimals = static_cast<int>(std::clamp<long long>(fraction - exponent, 0, 100000));
+    return value;
+}

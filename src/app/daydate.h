@@ -4,6 +4,7 @@
 // A date-time is a day number: days since 30 December 1899 as a double, one second
 // being 1/86400. Every date and number text of the program is made here.
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -38,11 +39,15 @@ QDateTime DateTimeFromDayNumber(double dayNumber);
 // The present local date-time as a day number.
 double NowDayNumber();
 
-// A date in a pattern: yyyy four-digit year, mm month, dd day, hh hour (0-23),
-// nn minute, ss second, each two digits; every other character is copied.
+// A date in a pattern: yyyy four-digit year, yy two-digit year, mm month, dd day,
+// hh hour (0-23), nn minute, ss second, each two digits; every other character is copied.
 QString FormatDate(double dayNumber, QStringView pattern);
 // The general date text: "yyyy/mm/dd H:mm:ss" with an unpadded hour, the date alone at midnight.
 QString GeneralDateText(double dayNumber);
+// The same text as ASCII into `out` (room for kGeneralTextChars); returns its length.
+// For writers of many values, without a QString per value.
+constexpr int kGeneralTextChars = 40;
+int GeneralDateChars(double dayNumber, char *out);
 
 // A number in a pattern of 0 placeholders: "0", "0.0", "0.00", "0,000", "0.000000" ...
 // Digits before the point give the least number of integer digits, a "," groups them by
@@ -52,8 +57,13 @@ QString FormatNumber(double value, QStringView pattern);
 // The general number text: at most 15 significant digits, no trailing zeros, E notation
 // below 1E-04 and from 1E+15 ("1E-05", "1.5E+20").
 QString GeneralNumberText(double value);
+// The same text as ASCII into `out` (room for kGeneralTextChars); returns its length.
+int GeneralNumberChars(double value, char *out);
 
 // The longest leading part of a text that is a decimal number with "." (blanks before it
 // skipped); 0 when the text does not begin with a number.
 double LeadingNumber(QStringView text);
-
+// LeadingNumber of ASCII bytes (other bytes end the number). `decimals`, when given,
+// receives the decimal places the number is written with: the digits after the point,
+// shifted by a negative exponent ("2.25" 2, "1.5E-05" 6, "7" 0, not a number 0).
+double LeadingNumber(QByteArrayView text, int *decimals = nullptr);

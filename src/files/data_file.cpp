@@ -1,0 +1,544 @@
+#include "files/data_file.h"
+
+#include "app/app_common.h"
+#include "app/daydate.h"
+#include "app/lang.h"
+#include "app/user_interface.h"
+#include "data/all_data.h"
+#include "files/csv_date.h"
+#include "platform/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The system's ANSI code page of the file format (Shift_JIS as Windows extends it).
+constexpr const char kFileCodec[] = "windows-31j";
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kArrow = QStringLiteral(" → ");
+
+QString Number00(double value)
+{
+    return FormatNumber(value, u"0.00");
+}
+
+// Chunk size of the writer: large enough for few system calls, small enough to stay light.
+constexpr qsizetype kWriteChunk = 1 << 20;
+
+// Builds the file text and hands it to `sink` in chunks; false when the sink fails.
+template <class Sink>
+bool WriteText(const Class_AllData &allData, Sink &&sink)
+{
+    QStringEncoder encoder(kFileCodec);
+    if (!encoder.isValid())
+        return false;
+    const auto &lang = Lang();
+    const Class_HardStatus &status = allData.HardStatus;
+    const int valueCount = allData.DataValueCount();
+
+    QString head;
+    auto line = [&head](const QString &label, const QString &value) {
+        head += label;
+        head += u',';
+        head += value;
+        head += kCrLf;
+    };
+    head += allData.GetDataFormName() + kCrLf;
+    line(lang.INFOMATION_RECOGNITION_NAME(), status.INFOMATION_RECOGNITION_NAME());
+    line(lang.INFOMATION_REC_HEAD_DATE(), allData.INFOMATION_REC_HEAD_DATE());
+    line(lang.INFOMATION_REC_END_DATE(), allData.INFOMATION_REC_END_DATE());
+    line(lang.INFOMATION_REC_INTERVAL(), status.INFOMATION_REC_INTERVAL());
+    line(lang.INFOMATION_REC_POINT(), status.INFOMATION_REC_POINT());
+    line(lang.INFOMATION_NAME(), status.HARDSTAT_MODEL.HARDSTAT_NAME());
+    line(lang.INFOMATION_VERSION(), status.INFOMATION_VERSION());
+
+    std::vector<const Class_OneData *> series;
+    QString notes = QStringLiteral(",");
+    QString titles = lang.Lang_REC_NUMBER_NAME() + u',' + lang.Lang_REC_DATE_NAME();
+    for (int i = 1; i <= valueCount; ++i) {
+        const auto s = allData.DataValue(i);
+        series.push_back(s.get());
+        notes += u',';
+        notes += ScalingNoteText(s->SUB_DATA_KIND().ScalingValue.get());
+        // A comma in a user-entered name would split the column and shift every later
+        // column on reading, so it is written as a full-width comma.
+        QString title = s->SUB_DATA_KIND().title_();
+        title.replace(u',', u'，');
+        titles += u',';
+        titles += title;
+    }
+    head += notes + kCrLf + titles + kCrLf;
+
+    // Texts that code page 932 lacks become the converter's replacement character.
+    std::string buffer;
+    buffer.reserve(kWriteChunk + 4096);
+    const QByteArray headBytes = encoder.encode(head);
+    buffer.append(headBytes.constData(), headBytes.size());
+
+    const Class_OneData &dates = *allData.RecDate;
+    const int records = allData.size();
+    char cell[kGeneralTextChars];
+    for (int r = 1; r <= records; ++r) {
+        const auto num = std::to_chars(cell, cell + sizeof cell, r);
+        buffer.append(cell, num.ptr);
+        buffer += ',';
+        buffer.append(cell, GeneralDateChars(dates.ConvertedValue(r), cell));
+        for (const Class_OneData *s : series) {
+            buffer += ',';
+            if (r <= s->size())
+                buffer.append(cell, GeneralNumberChars(s->ConvertedValue(r), cell));
+        }
+        buffer += "\r\n";
+        if (r % 1000 == 0)
+            RunPendingEventsHook();
+        if (static_cast<qsizetype>(buffer.size()) >= kWriteChunk) {
+            if (!sink(buffer))
+                return false;
+            buffer.clear();
+        }
+    }
+    return buffer.empty() || sink(buffer);
+}
+
+bool HasHighByte(QByteArrayView bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The second field of an information line: after the first "," up to the next one.
+QString SecondField(const QString &line)
+{
+    return line.section(u',', 1, 1);
+}
+
+enum class ColumnRole { Text, Date, Value };
+
+struct Column {
+    ColumnRole role = ColumnRole::Text;
+    Class_DataKind kind;
+    std::vector<double> values;
+    int decimals = 0;
+};
+
+// Fills the status record from one information line above the header.
+void ReadInformationLine(const QString &line, Class_HardStatus &status)
+{
+    const auto &lang = Lang();
+    if (line.contains(lang.INFOMATION_RECOGNITION_NAME())) {
+        status.HARDSTAT_RECOGNITION_NAME = SecondField(line);
+    } else if (line.contains(lang.INFOMATION_REC_INTERVAL())) {
+        const QString field = SecondField(line);
+        const bool minutes = field.contains(lang.Lang_MINUTE()) && !field.contains(lang.Lang_SECOND());
+        status.HARDSTAT_REC_INTERVAL_UNIT = minutes ? StatusCode::MINUTE : StatusCode::SECOND;
+        const double v = LeadingNumber(QStringView(field));
+        status.HARDSTAT_REC_INTERVAL_VAL = static_cast<int>(std::lround(std::clamp(v, double(INT_MIN), double(INT_MAX))));
+    } else if (line.contains(lang.INFOMATION_NAME())) {
+        status.HARDSTAT_MODEL.OtherModelName(SecondField(line));
+    } else if (line.contains(lang.INFOMATION_VERSION())) {
+        status.HARDSTAT_VERSION(SecondField(line));
+    }
+}
+
+std::shared_ptr<Class_AllData> Fail(DataFileError *error, DataFileError why)
+{
+    if (error)
+        *error = why;
+    return nullptr;
+}
+
+// The reader. `owner`, when given, holds `bytes` and is released as soon as the text has
+// been read into columns, so the file and the finished set are never held together.
+std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileName, DataFileError *error,
+                                     QByteArray *owner)
+{
+    if (error)
+        *error = DataFileError::None;
+    if (bytes.isEmpty())
+        return Fail(error, DataFileError::Empty);
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+
+    // Lines end at LF (an LF after the last line ends it, it does not start another).
+    qint64 lines = 0;
+    for (const char *p = begin; p < end;) {
+        const void *lf = std::memchr(p, '\n', end - p);
+        ++lines;
+        if (lines > kDataFileMaxLines)
+            return Fail(error, DataFileError::TooLong);
+        p = lf ? static_cast<const char *>(lf) + 1 : end;
+    }
+
+    QStringDecoder decoder(kFileCodec, QStringDecoder::Flag::Stateless);
+    QStringEncoder encoder(kFileCodec);
+    if (!decoder.isValid() || !encoder.isValid())
+        return Fail(error, DataFileError::Unreadable);
+    auto decode = [&decoder](const char *from, const char *to) -> QString {
+        return decoder.decode(QByteArrayView(from, to - from));
+    };
+    auto lineEnd = [end](const char *from, const char **next) {
+        const void *lf = std::memchr(from, '\n', end - from);
+        const char *stop = lf ? static_cast<const char *>(lf) : end;
+        *next = lf ? stop + 1 : end;
+        if (stop > from && stop[-1] == '\r')
+            --stop;
+        return stop;
+    };
+
+    const auto &lang = Lang();
+    const QString numberTitle = lang.Lang_REC_NUMBER_NAME();
+    const QString dateTitle = lang.Lang_REC_DATE_NAME();
+
+    // The header: the first line holding both titles. The information lines above it
+    // fill the status record.
+    Class_HardStatus status;
+    QString header;
+    const char *rows = nullptr;
+    for (const char *p = begin; p < end;) {
+        const char *next = nullptr;
+        const char *stop = lineEnd(p, &next);
+        if (stop > p && HasHighByte(QByteArrayView(p, stop - p))) {
+            const QString text = decode(p, stop);
+            if (text.contains(numberTitle) && text.contains(dateTitle)) {
+                header = text;
+                rows = next;
+                break;
+            }
+            ReadInformationLine(text, status);
+        }
+        p = next;
+    }
+    if (!rows)
+        return Fail(error, DataFileError::NoHeader);
+    RunPendingEventsHook();
+
+    // Converted data: "変更済み" on any line of the file.
+    bool converted = false;
+    const QByteArray mark = encoder.encode(lang.LANG_Converted());
+    for (qsizetype at = bytes.indexOf(mark); at >= 0 && !converted; at = bytes.indexOf(mark, at + 1)) {
+        // A byte match may straddle two characters: confirm on the decoded line.
+        const char *from = begin + at;
+        while (from > begin && from[-1] != '\n')
+            --from;
+        const char *next = nullptr;
+        converted = decode(from, lineEnd(from, &next)).contains(lang.LANG_Converted());
+    }
+
+    // Columns by their titles.
+    const QStringList titles = header.split(u',');
+    std::vector<Column> columns(titles.size());
+    int dateColumn = -1;
+    int valueColumns = 0;
+    for (qsizetype j = 0; j < titles.size(); ++j) {
+        Column &c = columns[j];
+        c.kind.title_(titles[j]);
+        const int code = c.kind.value_();
+        if (code == DataKindCode::RecordNumber || code == DataKindCode::Remarks) {
+            c.role = ColumnRole::Text;
+        } else if (code == DataKindCode::RecordDate) {
+            c.role = ColumnRole::Date;
+            dateColumn = static_cast<int>(j);
+        } else {
+            c.role = ColumnRole::Value;
+            ++valueColumns;
+            if (converted) {
+                c.kind = Class_DataKind();
+                c.kind.Converted = true;
+                c.kind.title_(titles[j]);
+            }
+        }
+    }
+    // Without a date column the set's series would not line up with its records.
+    if (dateColumn < 0)
+        return Fail(error, DataFileError::NoDateColumn);
+    if (valueColumns == 0)
+        return Fail(error, DataFileError::NoValueColumn);
+
+    // The records: every line below the header but the empty ones at the end of the file.
+    const char *rowsEnd = end;
+    while (rowsEnd > rows && (rowsEnd[-1] == '\n' || rowsEnd[-1] == '\r'))
+        --rowsEnd;
+    qsizetype recordCount = 0;
+    for (const char *p = rows; p < rowsEnd; ++recordCount) {
+        const void *lf = std::memchr(p, '\n', rowsEnd - p);
+        p = lf ? static_cast<const char *>(lf) + 1 : rowsEnd;
+    }
+    for (Column &c : columns)
+        if (c.role != ColumnRole::Text)
+            c.values.reserve(recordCount);
+
+    const qsizetype columnCount = static_cast<qsizetype>(columns.size());
+    auto readCell = [](Column &c, const char *from, const char *to) {
+        if (c.role == ColumnRole::Value) {
+            int decimals = 0;
+            c.values.push_back(LeadingNumber(QByteArrayView(from, to - from), &decimals));
+            c.decimals = std::max(c.decimals, decimals);
+        } else if (c.role == ColumnRole::Date) {
+            const auto date = ParseDataFileDate(QByteArrayView(from, to - from));
+            if (!date)
+                return false;
+            c.values.push_back(*date);
+        }
+        return true;
+    };
+    qsizetype row = 0;
+    for (const char *p = rows; p < rowsEnd;) {
+        const void *lf = std::memchr(p, '\n', rowsEnd - p);
+        const char *next = lf ? static_cast<const char *>(lf) + 1 : rowsEnd;
+        const char *stop = lf ? static_cast<const char *>(lf) : rowsEnd;
+        if (stop > p && stop[-1] == '\r')
+            --stop;
+        qsizetype j = 0;
+        for (const char *field = p;; ++j) {
+            const void *comma = std::memchr(field, ',', stop - field);
+            const char *fieldEnd = comma ? static_cast<const char *>(comma) : stop;
+            if (j >= columnCount)
+                return Fail(error, DataFileError::WideLine);
+            if (!readCell(columns[j], field, fieldEnd))
+                return Fail(error, DataFileError::BadDate);
+            if (!comma)
+                break;
+            field = fieldEnd + 1;
+        }
+        // Missing fields are empty cells.
+        for (++j; j < columnCount; ++j)
+            if (!readCell(columns[j], stop, stop))
+                return Fail(error, DataFileError::BadDate);
+        if (++row % 1000 == 0)
+            RunPendingEventsHook();
+        p = next;
+    }
+    if (owner)
+        *owner = QByteArray();
+
+    auto set = std::make_shared<Class_AllData>();
+    for (double v : columns[dateColumn].values)
+        set->RecDate->AddOneData(v);
+    for (qsizetype r = 0; r < recordCount; ++r)
+        set->DataType->AddOneData(r == 0 ? 1 : 0);
+    for (Column &c : columns) {
+        if (c.role != ColumnRole::Value)
+            continue;
+        auto series = std::make_shared<Class_OneData>();
+        series->SUB_DATA_KIND(c.kind);
+        // Rounded to the widest decimals of the column, set before the values arrive so
+        // that the extremes are found on the rounded values.
+        series->MinimumDigit(std::max(-c.decimals, MINIMUM_DIGIT_LIMIT));
+        for (double v : c.values)
+            series->AddOneData(v);
+        std::vector<double>().swap(c.values);
+        set->DataValueAdd(std::move(series));
+    }
+    const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+    status.HARDSTAT_OTHERS = fileName.mid(slash + 1);
+    set->HardStatus = status.GetDeepCopy();
+    set->DataFormType(DataFormTypeCode::File);
+    return set;
+}
+
+} // namespace
+
+QString ScalingNoteText(const ClassScalingValue *scaling)
+{
+    if (!scaling || !scaling->Enabled)
+        return QString();
+    return Lang().LANG_Converted() + QStringLiteral(" U ") + Number00(scaling->Measurements.Top) + kArrow +
+           Number00(scaling->Scaling.Top) + QStringLiteral(" L ") + Number00(scaling->Measurements.Bottom) + kArrow +
+           Number00(scaling->Scaling.Bottom);
+}
+
+QByteArray WriteDataFileBytes(const Class_AllData &allData)
+{
+    QByteArray out;
+    WriteText(allData, [&out](const std::string &chunk) {
+        out.append(chunk.data(), static_cast<qsizetype>(chunk.size()));
+        return true;
+    });
+    return out;
+}
+
+bool SaveDataFile(const QString &path, const Class_AllData &allData)
+{
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return false;
+    try {
+        // QSaveFile writes a temporary file beside the target and renames it over the
+        // target on commit (after flushing it to disk); without a commit the temporary
+        // file is removed and the target never changes.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        const bool written = WriteText(allData, [&file](const std::string &chunk) {
+            return file.write(chunk.data(), static_cast<qint64>(chunk.size())) == static_cast<qint64>(chunk.size());
+        });
+        if (!written) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+std::shared_ptr<Class_AllData> ParseDataFile(QByteArrayView bytes, const QString &fileName, DataFileError *error)
+{
+    return Parse(bytes, fileName, error, nullptr);
+}
+
+std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *error)
+{
+    if (error)
+        *error = DataFileError::None;
+    if (!path.contains(QStringLiteral(".csv")))
+        return Fail(error, DataFileError::NotCsv);
+    try {
+        QFile file(path);
+        if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+            return Fail(error, DataFileError::Unreadable);
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return Fail(error, DataFileError::Unreadable);
+        file.close();
+        const QByteArrayView view(bytes);
+        return Parse(view, path, error, &bytes);
+    } catch (const std::bad_alloc &) {
+        return Fail(error, DataFileError::Unreadable);
+    }
+}
+
+QString ConvertDataQuestion(const ClassScalingValue &scaling)
+{
+    const auto &lang = Lang();
+    const auto &m = scaling.Measurements;
+    const auto &s = scaling.Scaling;
+    return lang.LANG_ConvertData() + kCrLf + kCrLf +                              //
+           lang.LANG_Name() + u'\t' + m.Name + kArrow + s.Name + kCrLf +          //
+           lang.LANG_Unit() + u'\t' + m.Unit + kArrow + s.Unit + kCrLf +          //
+           lang.LANG_Max() + u'\t' + Number00(m.Top) + kArrow + Number00(s.Top) + kCrLf + //
+           lang.LANG_Min() + u'\t' + Number00(m.Bottom) + kArrow + Number00(s.Bottom);
+}
+
+bool OpenDataFile(const QString &path, DataFileError *error)
+{
+    QString chosen = path;
+    if (chosen.isEmpty()) {
+        chosen = AskOpenPath();
+        if (chosen.isEmpty()) {
+            if (error)
+                *error = DataFileError::NoPath;
+            return false;
+        }
+    }
+    const auto set = ReadDataFile(chosen, error);
+    if (!set)
+        return false;
+    const auto first = set->DataValue(1);
+    const auto scaling = first->SUB_DATA_KIND().ScalingValue;
+    if (scaling && scaling->Enabled && !UI().AskYesNo(ConvertDataQuestion(*scaling), AppName())) {
+        // Off for this series only: a copy, so the saved setting and other kinds keep theirs.
+        auto off = std::make_shared<ClassScalingValue>(scaling->GetDeepCopy());
+        off->Enabled = false;
+        off->RecomputeCoefficients();
+        first->SUB_DATA_KIND().ScalingValue = off;
+    }
+    UI().OpenDataWindow(set);
+    return true;
+}
+
+QString DefaultDataFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return QString();
+    return folder;
+}
+
+QString DataDirPath()
+{
+    return ReadSetting(AppName(), AppName(), QStringLiteral("DirPath"), DefaultDataFolder());
+}
+
+void SaveDataDirPath(const QString &path)
+{
+    WriteSetting(AppName(), AppName(), QStringLiteral("DirPath"), path);
+}
+
+QString AskSavePath(const QString &suggestedName)
+{
+    const auto &lang = Lang();
+    QString path = UI().AskSaveFileName(lang.LANG_0056(), lang.LANG_0016(), DataDirPath(),
+                                        suggestedName + QStringLiteral(".csv"));
+    if (path.isEmpty())
+        return QString();
+    if (!path.contains(QStringLiteral(".csv")))
+        path += QStringLiteral(".csv");
+    SaveDataDirPath(path);
+    return path;
+}
+
+QString AskOpenPath()
+{
+    const auto &lang = Lang();
+    const QString path = UI().AskOpenFileName(lang.LANG_0055(), lang.LANG_0016(), DataDirPath());
+    if (!path.isEmpty())
+        SaveDataDirPath(path);
+    return path;
+}
+
+QString SuggestedFileName(const Class_AllData &allData)
+{
+    const QString name = allData.HardStatus.INFOMATION_RECOGNITION_NAME();
+    const Class_OneData &dates = *allData.RecDate;
+    if (dates.size() == 0)
+        return name;
+    return name + u'_' + FormatDate(dates.BaseValue(dates.MinIndex()), u"yymmdd_hhnnss");
+}
+
+bool OpenDataFileFromMenu()
+{
+    UI().BeginProgress(1);
+    const bool opened = OpenDataFile(QString());
+    UI().EndProgress();
+    if (!opened)
+        UI().ShowMessage(Lang().LANG_0057(), AppName());
+    return opened;
+}
+
+int OpenDroppedDataFiles(const QStringList &paths)
+{
+    int opened = 0;
+    UI().BeginProgress(1);
+    for (const QString &path : paths)
+        if (!path.isEmpty() && OpenDataFile(path))
+            ++opened;
+    UI().EndProgress();
+    return opened;
+}
+
+bool SaveDataFileWithDialog(Class_AllData &allData)
+{
+    const QString path = AskSavePath(SuggestedFileName(allData));
+    if (path.isEmpty())
+        return false;
+    if (!SaveDataFile(path, allData)) {
+        UI().ShowMessage(Lang().LANG_0058(), AppName());
+        return false;
+    }
+    allData.FileSaveFlag = true;
+    return true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The CSV data file: a data set written as text in code page 932 with CR LF line ends
+// (eight information lines, a scaling-note line, a header line, one line per record),
+// and read back into a data set of origin "file".
+//
+// Headless entry points (no dialog, no message, no window): SaveDataFile, ReadDataFile,
+// ParseDataFile, WriteDataFileBytes, SuggestedFileName. A tool or a test that downloads
+// or converts data calls these directly. OpenDataFile, AskSavePath and AskOpenPath talk
+// to the user through UI() (src/app/user_interface.h).
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Class_AllData;
+class ClassScalingValue;
+
+// Why reading or writing a data file failed.
+enum class DataFileError {
+    None,
+    NoPath,        // the open dialog was cancelled
+    NotCsv,        // the path does not contain ".csv"
+    Unreadable,    // the file cannot be opened or read
+    Empty,         // the file has no bytes
+    TooLong,       // more than kDataFileMaxLines lines
+    NoHeader,      // no line holds both "番号" and "日時"
+    WideLine,      // a line has more fields than the header
+    BadDate,       // a cell of the date column is not a date-time
+    NoDateColumn,  // the header has no "日時" column of its own
+    NoValueColumn, // the header has no value column
+    CannotWrite,   // the file cannot be created or written
+};
+
+// The most lines a data file may have.
+constexpr int kDataFileMaxLines = 1000001;
+
+// --- Writing ------------------------------------------------------------------------
+
+// Writes the set to `path` (headless). The text goes to a temporary file in the same
+// folder, which is flushed and then renamed over `path` in one step; on any failure the
+// temporary file is removed, an existing file at `path` is left untouched, and false is
+// returned. The caller sets FileSaveFlag on success and shows LANG_0058 on failure.
+bool SaveDataFile(const QString &path, const Class_AllData &allData);
+// The complete file text of the set, as it is written (for callers that keep it in memory).
+QByteArray WriteDataFileBytes(const Class_AllData &allData);
+
+// The scaling note of a value series' scaling: empty unless the scaling is switched on.
+QString ScalingNoteText(const ClassScalingValue *scaling);
+
+// --- Reading ------------------------------------------------------------------------
+
+// Reads a data file into a new set of origin "file" (headless: no question is asked and
+// no window opened). Null on failure, with the reason in `error` when given.
+std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *error = nullptr);
+// Reads the bytes of a data file whose file name (for HARDSTAT_OTHERS) is `fileName`.
+std::shared_ptr<Class_AllData> ParseDataFile(QByteArrayView bytes, const QString &fileName,
+                                             DataFileError *error = nullptr);
+
+// Reads the file at `path` and opens a data window for it. An empty path first asks with
+// the open dialog. When the first value series has a scaling that is switched on, the
+// user is asked whether to convert; any answer but Yes switches that series' scaling off
+// (the saved setting stays). False on any failure; nothing is left behind then.
+bool OpenDataFile(const QString &path, DataFileError *error = nullptr);
+// The question asked for a switched-on scaling of the first value series.
+QString ConvertDataQuestion(const ClassScalingValue &scaling);
+
+// --- Dialogs, names and the remembered folder ----------------------------------------------
+
+// The save dialog with `suggestedName` + ".csv"; empty when cancelled. A chosen name without
+// ".csv" (case-sensitive) gets ".csv" appended; the chosen path is remembered in "DirPath".
+QString AskSavePath(const QString &suggestedName);
+// The open dialog; empty when cancelled; the chosen path is remembered in "DirPath".
+QString AskOpenPath();
+// The user's documents folder, or empty when the platform has none.
+QString DefaultDataFolder();
+// "DirPath": the path last chosen in a file dialog, the documents folder when none was.
+QString DataDirPath();
+void SaveDataDirPath(const QString &path);
+// Recognition name, "_" and the earliest record date as "yymmdd_hhnnss" (ROOM1_240501_100000);
+// the name alone for a set without records.
+QString SuggestedFileName(const Class_AllData &allData);
+
+// --- The callers' flows ------------------------------------------------------------
+
+// The main window's open menu: the open dialog and OpenDataFile inside the file-open
+// progress display; "ファイル開けませんでした" on failure (cancelling included).
+bool OpenDataFileFromMenu();
+// Files dropped on the main window: each one opened under one progress display; a file
+// that fails is skipped silently. Returns how many opened.
+int OpenDroppedDataFiles(const QStringList &paths);
+// The plain save of a data window: the save dialog with the suggested name, then
+// SaveDataFile. Success sets FileSaveFlag; failure shows "ファイル保存できませんでした"; a
+// cancelled dialog does nothing. True when the file was saved.
+bool SaveDataFileWithDialog(Class_AllData &allData);
