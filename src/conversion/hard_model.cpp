@@ -260,15 +260,22 @@ std::shared_ptr<Class_AllData> Class_HardModel::GetAllData(const Class_SensorDat
             return nullptr;
         const Class_CV_One &cvTemp = correction_value.CV_TEMP();
         const Class_CV_One &cvHumi = correction_value.CV_HUMI();
+        // The dew point is made in the same pass from the values as the series will read
+        // them back (rounded to their MinimumDigit), exactly as GetAllGetDewPointC does.
+        auto dew = std::make_shared<Class_OneData>(DataKindCode::DewPointC);
+        const int digitT = temperature->MinimumDigit();
+        const int digitH = humidity->MinimumDigit();
         for (int i = 1; i <= records; ++i) {
             const SensirionReading r = SensirionHumidity(rawTemp.StoredValue(i), rawHumi.StoredValue(i));
-            temperature->AddOneData(QuantizeToStep(cvTemp.GetConvValue(r.Temperature), 0.01));
-            humidity->AddOneData(QuantizeToStep(cvHumi.GetConvValue(r.Humidity), 0.03));
+            const double t = QuantizeToStep(cvTemp.GetConvValue(r.Temperature), 0.01);
+            const double h = QuantizeToStep(cvHumi.GetConvValue(r.Humidity), 0.03);
+            temperature->AddOneData(t);
+            humidity->AddOneData(h);
+            dew->AddOneData(DewPoint(Class_OneData::RoundToDigit(t, digitT), Class_OneData::RoundToDigit(h, digitH)));
         }
         all->DataValueAdd(temperature);
         all->DataValueAdd(humidity);
-        if (std::shared_ptr<Class_OneData> dew = GetAllGetDewPointC(*all))
-            all->DataValueAdd(dew);
+        all->DataValueAdd(dew);
         ConvertToFahrenheit(*all);
     }
 
