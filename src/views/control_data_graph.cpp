@@ -1,0 +1,955 @@
+#include "views/control_data_graph.h"
+
+#include "app/daydate.h"
+#include "app/lang.h"
+#include "data/all_data.h"
+#include "platform/clock.h"
+#include "views/graph_icons.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+using graph_detail::ClickLabel;
+using graph_detail::HoldButton;
+using graph_detail::StripPicture;
+
+namespace {
+
+const QColor kGridColour(80, 80, 80);
+const QColor kCurveColour(0, 255, 255);
+const QColor kReadOutColour(255, 0, 0);
+
+// Twips of the designed layout.
+constexpr double kControlBarHeight = 645;
+constexpr double kMinStripHeight = 2000;
+constexpr double kSidePanelWidth = 570;
+constexpr double kScrollWidth = 250;
+constexpr double kButton = 255;
+
+// The date and the time line of a time label: the two halves of "yyyy/mm/dd hh:nn:ss".
+QString DatePattern()
+{
+    return Lang().LANG_0025().section(u' ', 0, 0);
+}
+QString TimePattern()
+{
+    return Lang().LANG_0025().section(u' ', 1, 1);
+}
+
+// Cuts the segment a-b to the rectangle r (Liang-Barsky); false when nothing is left.
+bool ClipSegment(QPointF &a, QPointF &b, const QRectF &r)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF a0 = a;
+    a = QPointF(a0.x() + t0 * dx, a0.y() + t0 * dy);
+    b = QPointF(a0.x() + t1 * dx, a0.y() + t1 * dy);
+    return true;
+}
+
+// Draws the curve pass's visits as cyan lines, clipped to the surface (a point far
+// outside, such as the record before the left edge of a deep zoom, stays harmless).
+class PainterSink : public ICurveSink
+{
+public:
+    PainterSink(QPainter &painter, const std::function<QPointF(double, double)> &map, QRectF clip)
+        : painter_(painter), map_(map), clip_(clip)
+    {
+        lines_.reserve(4096);
+    }
+    void MoveTo(int, double date, double value) override { pen_ = map_(date, value); }
+    void Visit(int, double date, double value, bool startsTrace) override
+    {
+        const QPointF pt = map_(date, value);
+        if (startsTrace) {
+            if (clip_.contains(pt))
+                points_.push_back(pt);
+        } else if (pt != pen_) {
+            QPointF a = pen_, b = pt;
+            if (ClipSegment(a, b, clip_))
+                lines_.push_back(QLineF(a, b));
+        }
+        pen_ = pt;
+    }
+    void Finish()
+    {
+        if (!lines_.isEmpty())
+            painter_.drawLines(lines_);
+        if (!points_.isEmpty())
+            painter_.drawPoints(points_.constData(), static_cast<int>(points_.size()));
+    }
+
+private:
+    QPainter &painter_;
+    std::function<QPointF(double, double)> map_;
+    QRectF clip_;
+    QPointF pen_;
+    QList<QLineF> lines_;
+    QList<QPointF> points_;
+};
+
+} // namespace
+
+// ---- Helper widgets ----
+
+StripPicture::StripPicture(Control_DataGraph *owner, int index, QWidget *parent)
+    : QWidget(parent), owner_(owner), index_(index)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void StripPicture::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (canvas.isNull())
+        p.fillRect(rect(), owner_->GraphColors[0]);
+    else
+        p.drawImage(0, 0, canvas);
+}
+
+void StripPicture::mousePressEvent(QMouseEvent *e)
+{
+    owner_->StripPress(index_, e->position());
+}
+
+void StripPicture::mouseMoveEvent(QMouseEvent *e)
+{
+    owner_->StripMove(index_, e->position());
+}
+
+void StripPicture::mouseReleaseEvent(QMouseEvent *e)
+{
+    owner_->StripRelease(index_, e->position());
+}
+
+void HoldButton::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+    setDown(true);
+    emit holdPressed();
+}
+
+void HoldButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+    setDown(false);
+    emit holdReleased();
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+    emit clicked();
+}
+
+// ---- Control ----
+
+QFont Control_DataGraph::GraphFont(double points)
+{
+    // The Windows UI font where it exists, else a Japanese font from the system.
+    QFont f;
+    f.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("Noto Sans CJK JP"),
+                   QStringLiteral("Noto Sans JP"), QStringLiteral("IPAPGothic")});
+    f.setPointSizeF(points);
+    return f;
+}
+
+Control_DataGraph::Control_DataGraph(QWidget *parent) : QWidget(parent)
+{
+    setFont(GraphFont(9));
+    setAutoFillBackground(true);
+    GraphColors = {QColor(0, 0, 0), QColor(255, 255, 255), QColor(0, 0, 0), QColor(0, 0, 0), QColor(255, 0, 0)};
+
+    vScroll_ = new QScrollBar(Qt::Vertical, this);
+    vScroll_->setFocusPolicy(Qt::NoFocus);
+    vScroll_->hide();
+    connect(vScroll_, &QScrollBar::valueChanged, this, [this] { PlaceStrips(); });
+
+    controlBar_ = new QFrame(this);
+    static_cast<QFrame *>(controlBar_)->setFrameStyle(QFrame::Box | QFrame::Plain);
+    controlBar_->setAutoFillBackground(true);
+
+    dataDispFrame_ = new QGroupBox(controlBar_);
+    justCommand_ = new QPushButton(controlBar_);
+    justCommand_->setFocusPolicy(Qt::NoFocus);
+    connect(justCommand_, &QPushButton::clicked, this, [this] { FitOperation(); });
+
+    timeFrame_ = new QGroupBox(controlBar_);
+    auto makeHold = [this](QWidget *parent, const QString &caption, GraphIconKind *icon) {
+        auto *b = new HoldButton(parent);
+        b->setFocusPolicy(Qt::NoFocus);
+        if (icon)
+            b->setIcon(GraphIcon(*icon));
+        else
+            b->setText(caption);
+        connect(b, &HoldButton::holdReleased, this, [this] { HoldRelease(); });
+        return b;
+    };
+    GraphIconKind left = GraphIconKind::Left, right = GraphIconKind::Right;
+    dateZoomIn_ = makeHold(timeFrame_, QStringLiteral("+"), nullptr);
+    dateZoomOut_ = makeHold(timeFrame_, QStringLiteral("-"), nullptr);
+    leftCommand_ = makeHold(timeFrame_, {}, &left);
+    rightCommand_ = makeHold(timeFrame_, {}, &right);
+    connect(dateZoomIn_, &HoldButton::holdPressed, this, [this] { HoldPress([this] { DateZoomInOperation(); }); });
+    connect(dateZoomOut_, &HoldButton::holdPressed, this, [this] { HoldPress([this] { DateZoomOutOperation(); }); });
+    connect(leftCommand_, &HoldButton::holdPressed, this, [this] { HoldPress([this] { DateLeftOperation(); }); });
+    connect(rightCommand_, &HoldButton::holdPressed, this, [this] { HoldPress([this] { DateRightOperation(); }); });
+    timeLine_ = new QFrame(timeFrame_);
+    timeLine_->setFrameStyle(QFrame::VLine | QFrame::Plain);
+    timeLine_->setStyleSheet(QStringLiteral("color: grey"));
+
+    printCommand_ = new QPushButton(controlBar_);
+    connect(printCommand_, &QPushButton::clicked, this, [this] { emit PrintClick(); });
+
+    holdTimer_.setSingleShot(true);
+    holdTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&holdTimer_, &QTimer::timeout, this, [this] { HoldTick(); });
+
+    // Designed places inside the control bar and the time frame.
+    justCommand_->setGeometry(TwipsX(2400), TwipsY(120), TwipsX(1125), TwipsY(450));
+    timeFrame_->resize(TwipsX(1455), TwipsY(480));
+    dateZoomIn_->setGeometry(TwipsX(80), TwipsY(150), TwipsX(kButton), TwipsY(kButton));
+    dateZoomOut_->setGeometry(TwipsX(370), TwipsY(150), TwipsX(kButton), TwipsY(kButton));
+    timeLine_->setGeometry(TwipsX(720) - 1, TwipsY(150), 3, TwipsY(250));
+    leftCommand_->setGeometry(TwipsX(810), TwipsY(150), TwipsX(kButton), TwipsY(kButton));
+    rightCommand_->setGeometry(TwipsX(1100), TwipsY(150), TwipsX(kButton), TwipsY(kButton));
+    printCommand_->resize(TwipsX(540), TwipsY(450));
+    dataDispFrame_->setGeometry(TwipsX(120), TwipsY(40), TwipsX(600), TwipsY(520));
+
+    Initialise();
+}
+
+Control_DataGraph::~Control_DataGraph()
+{
+    // Stop listening before the strips go: the data set may outlive the control.
+    QObject::disconnect(dataAddedConnection_);
+}
+
+int Control_DataGraph::TwipsX(double twips) const
+{
+    return static_cast<int>(std::lround(twips * logicalDpiX() / 1440.0));
+}
+
+int Control_DataGraph::TwipsY(double twips) const
+{
+    return static_cast<int>(std::lround(twips * logicalDpiY() / 1440.0));
+}
+
+Control_DataGraph::SeriesControls *Control_DataGraph::Controls(int index) const
+{
+    if (index < 1 || index > static_cast<int>(series_.size()))
+        return nullptr;
+    return series_[index - 1].get();
+}
+
+StripPicture *Control_DataGraph::GraphPicture(int index) const
+{
+    auto *c = Controls(index);
+    return c ? c->strip : nullptr;
+}
+QWidget *Control_DataGraph::SepaGraphControlPicture(int index) const
+{
+    auto *c = Controls(index);
+    return c ? c->side : nullptr;
+}
+QPushButton *Control_DataGraph::G_Close_Command(int index) const
+{
+    auto *c = Controls(index);
+    return c ? c->close : nullptr;
+}
+QPushButton *Control_DataGraph::G_ZOOM_IN_Command(int index) const
+{
+    auto *c = Controls(index);
+    return c ? c->zoomIn : nullptr;
+}
+QPushButton *Control_DataGraph::G_ZOOM_OUT_Command(int index) const
+{
+    auto *c = Controls(index);
+    return c ? c->zoomOut : nullptr;
+}
+QPushButton *Control_DataGraph::G_UP_Command(int index) const
+{
+    auto *c = Controls(index);
+    return c ? c->up : nullptr;
+}
+QPushButton *Control_DataGraph::G_DOWN_Command(int index) const
+{
+    auto *c = Controls(index);
+    return c ? c->down : nullptr;
+}
+QCheckBox *Control_DataGraph::DataDispCheck(int index) const
+{
+    auto *c = Controls(index);
+    return c ? c->check : nullptr;
+}
+QLabel *Control_DataGraph::DataDispLabel(int index) const
+{
+    auto *c = Controls(index);
+    return c ? c->label : nullptr;
+}
+
+void Control_DataGraph::SetData(std::shared_ptr<Class_AllData> data)
+{
+    QObject::disconnect(dataAddedConnection_);
+    GraphValueSub = std::make_shared<Class_AllGraphValue>();
+    baseData_ = std::move(data);
+    if (baseData_) {
+        dataAddedConnection_ = connect(baseData_.get(), &Class_AllData::DataAdded, this,
+                                       [this](const Class_AllData *added) { BaseData_DataAdded(added); });
+    }
+    RebuildCaches();
+    if (baseData_) {
+        for (int i = 1; i <= baseData_->DataValueCount(); ++i)
+            GraphValueSub->AddAndSet(baseData_->DataValue(i));
+    }
+    GraphDateTimeSub = std::make_shared<Class_SUB_DATE>();
+    if (baseData_)
+        GraphDateTimeSub->SetData(baseData_->RecDate);
+    Initialise();
+}
+
+void Control_DataGraph::RebuildCaches()
+{
+    caches_.Clear(baseData_ ? baseData_->DataValueCount() : 0);
+    AppendCaches();
+}
+
+void Control_DataGraph::AppendCaches()
+{
+    if (!baseData_)
+        return;
+    // A set never shrinks; if it somehow did, start over rather than read past its end.
+    if (baseData_->size() < caches_.size() || caches_.seriesCount() != baseData_->DataValueCount())
+        caches_.Clear(baseData_->DataValueCount());
+    std::vector<const Class_OneData *> values;
+    for (int i = 1; i <= baseData_->DataValueCount(); ++i)
+        values.push_back(baseData_->DataValue(i).get());
+    caches_.Append(*baseData_->RecDate, *baseData_->DataType, values);
+}
+
+void Control_DataGraph::BaseData_DataAdded(const Class_AllData *)
+{
+    // Only the new records are copied: a real-time run of many records stays linear.
+    AppendCaches();
+    AllGraphDraw();
+}
+
+void Control_DataGraph::Initialise()
+{
+    building_ = true;
+    const int count = baseData_ ? baseData_->DataValueCount() : 0;
+    CreateSeriesControls(count);
+
+    // Series selection: check box and title label side by side.
+    int x = TwipsX(120);
+    const int checkTop = TwipsY(240);
+    for (int i = 1; i <= count; ++i) {
+        SeriesControls &c = *series_[i - 1];
+        c.check->setGeometry(x, checkTop, TwipsX(300), TwipsY(200));
+        c.check->setChecked(baseData_->DataValue(i)->SUB_DATA_KIND().InitDispFlag());
+        c.check->show();
+        c.label->setText(baseData_->DataValue(i)->SUB_DATA_KIND().title_() + QStringLiteral("   "));
+        c.label->adjustSize();
+        c.label->move(x + TwipsX(300), checkTop + (TwipsY(200) - c.label->height()) / 2);
+        c.label->setEnabled(true);
+        c.label->show();
+        x = c.label->geometry().right() + 1;
+    }
+    dataDispFrame_->resize(std::max(x + TwipsX(60), TwipsX(600)), TwipsY(520));
+
+    drag_ = {};
+    dataDispFrame_->setTitle(Lang().LANG_0112());
+    printCommand_->setText(Lang().LANG_0071());
+    justCommand_->setText(Lang().LANG_0102());
+    building_ = false;
+    GraphLayout();
+}
+
+void Control_DataGraph::CreateSeriesControls(int count)
+{
+    // Elements already there are reused; surplus ones go.
+    while (static_cast<int>(series_.size()) > count) {
+        SeriesControls &c = *series_.back();
+        for (QWidget *w : {static_cast<QWidget *>(c.strip), c.side, static_cast<QWidget *>(c.check),
+                           static_cast<QWidget *>(c.label)}) {
+            w->hide();
+            w->deleteLater();
+        }
+        series_.pop_back();
+    }
+    while (static_cast<int>(series_.size()) < count) {
+        const int i = static_cast<int>(series_.size()) + 1;
+        auto c = std::make_unique<SeriesControls>();
+        c->strip = new StripPicture(this, i, this);
+        c->side = new QWidget(this);
+        c->side->setAutoFillBackground(true);
+        c->close = new QPushButton(c->side);
+        c->close->setIcon(GraphIcon(GraphIconKind::Close));
+        c->frame = new QGroupBox(c->side);
+        c->zoomIn = new HoldButton(QStringLiteral("+"), c->frame);
+        c->zoomOut = new HoldButton(QStringLiteral("-"), c->frame);
+        c->up = new HoldButton(c->frame);
+        c->up->setIcon(GraphIcon(GraphIconKind::Up));
+        c->down = new HoldButton(c->frame);
+        c->down->setIcon(GraphIcon(GraphIconKind::Down));
+        c->line = new QFrame(c->frame);
+        c->line->setFrameStyle(QFrame::HLine | QFrame::Plain);
+        c->line->setStyleSheet(QStringLiteral("color: grey"));
+        c->check = new QCheckBox(dataDispFrame_);
+        c->check->setFocusPolicy(Qt::NoFocus);
+        c->label = new ClickLabel(dataDispFrame_);
+        c->font = GraphFont(8);
+
+        const int b = TwipsX(kButton);
+        c->close->setGeometry(TwipsX(120), TwipsY(120), b, TwipsY(kButton));
+        c->frame->resize(TwipsX(410), TwipsY(1455));
+        c->zoomIn->setGeometry(TwipsX(80), TwipsY(150), b, TwipsY(kButton));
+        c->zoomOut->setGeometry(TwipsX(80), TwipsY(440), b, TwipsY(kButton));
+        c->line->setGeometry(TwipsX(45), TwipsY(750) - 1, TwipsX(285), 3);
+        c->up->setGeometry(TwipsX(80), TwipsY(840), b, TwipsY(kButton));
+        c->down->setGeometry(TwipsX(80), TwipsY(1130), b, TwipsY(kButton));
+        for (QPushButton *btn : {c->close, static_cast<QPushButton *>(c->zoomIn), static_cast<QPushButton *>(c->zoomOut),
+                                 static_cast<QPushButton *>(c->up), static_cast<QPushButton *>(c->down)})
+            btn->setFocusPolicy(Qt::NoFocus);
+
+        for (HoldButton *btn : {c->zoomIn, c->zoomOut, c->up, c->down})
+            connect(btn, &HoldButton::holdReleased, this, [this] { HoldRelease(); });
+        connect(c->zoomIn, &HoldButton::holdPressed, this, [this, i] { HoldPress([this, i] { ValueZoomInOperation(i); }); });
+        connect(c->zoomOut, &HoldButton::holdPressed, this, [this, i] { HoldPress([this, i] { ValueZoomOutOperation(i); }); });
+        connect(c->up, &HoldButton::holdPressed, this, [this, i] { HoldPress([this, i] { ValueUpOperation(i); }); });
+        connect(c->down, &HoldButton::holdPressed, this, [this, i] { HoldPress([this, i] { ValueDownOperation(i); }); });
+        QCheckBox *check = c->check;
+        connect(c->close, &QPushButton::clicked, this, [check] { check->setChecked(false); });
+        connect(check, &QCheckBox::toggled, this, [this] {
+            if (!building_)
+                GraphLayout();
+        });
+        connect(c->label, &ClickLabel::clicked, this, [check] {
+            // A grey third state is left alone.
+            if (check->isEnabled() && check->checkState() != Qt::PartiallyChecked)
+                check->setChecked(!check->isChecked());
+        });
+        series_.push_back(std::move(c));
+    }
+}
+
+int Control_DataGraph::ShownGraphCount() const
+{
+    if (!baseData_)
+        return 0;
+    int n = 0;
+    for (const auto &c : series_)
+        n += c->check->isChecked() ? 1 : 0;
+    return n;
+}
+
+void Control_DataGraph::GraphLayout()
+{
+    const int n = ShownGraphCount();
+    const int width = this->width();
+    const int height = this->height();
+    const int barHeight = TwipsY(kControlBarHeight);
+    const int minStrip = TwipsY(kMinStripHeight);
+    stripHeight_ = n == 0 ? 0 : std::max((height - barHeight) / n, minStrip);
+    const bool scrolling = height < barHeight + n * minStrip;
+    const int stripWidth = width - TwipsX(kSidePanelWidth) - (scrolling ? TwipsX(kScrollWidth) : 0);
+
+    const int viewHeight = std::max(0, height - barHeight);
+    vScroll_->setGeometry(width - TwipsX(kScrollWidth), 0, TwipsX(kScrollWidth), viewHeight);
+    {
+        const QSignalBlocker block(vScroll_);
+        vScroll_->setRange(0, scrolling ? barHeight + n * minStrip - height : 0);
+        vScroll_->setSingleStep(std::max(1, static_cast<int>(std::lround(viewHeight * 0.1))));
+        vScroll_->setPageStep(std::max(1, static_cast<int>(std::lround(viewHeight * 0.9))));
+    }
+    vScroll_->setVisible(scrolling);
+
+    for (int i = 1; i <= static_cast<int>(series_.size()); ++i) {
+        SeriesControls &c = *series_[i - 1];
+        if (c.check->isChecked()) {
+            c.check->setEnabled(n > 1);
+            c.close->setEnabled(n > 1);
+            for (QPushButton *b : {static_cast<QPushButton *>(c.zoomIn), static_cast<QPushButton *>(c.zoomOut),
+                                   static_cast<QPushButton *>(c.up), static_cast<QPushButton *>(c.down)})
+                b->setEnabled(dispChangeEnable_);
+            c.strip->resize(std::max(0, stripWidth), stripHeight_);
+            c.side->resize(TwipsX(kSidePanelWidth), stripHeight_);
+            c.frame->move(TwipsX(60), stripHeight_ - c.frame->height());
+            c.strip->show();
+            c.side->show();
+            c.strip->lower();
+            c.side->lower();
+        } else {
+            c.strip->hide();
+            c.side->hide();
+        }
+    }
+    PlaceStrips();
+
+    controlBar_->setGeometry(0, height - barHeight, width, barHeight);
+    controlBar_->raise();
+    vScroll_->raise();
+    for (QPushButton *b : {static_cast<QPushButton *>(dateZoomIn_), static_cast<QPushButton *>(dateZoomOut_),
+                           static_cast<QPushButton *>(leftCommand_), static_cast<QPushButton *>(rightCommand_)})
+        b->setEnabled(dispChangeEnable_);
+    const int inner = controlBar_->contentsRect().width();
+    const int justLeft = inner - static_cast<int>(1.1 * justCommand_->width());
+    justCommand_->move(justLeft, TwipsY(120));
+    justCommand_->setEnabled(dispChangeEnable_);
+    const int frameLeft = justLeft - static_cast<int>(1.1 * timeFrame_->width());
+    timeFrame_->move(frameLeft, TwipsY(60));
+    timeFrame_->setEnabled(dispChangeEnable_);
+    printCommand_->move(frameLeft - static_cast<int>(1.2 * printCommand_->width()), TwipsY(120));
+
+    AllGraphDraw();
+}
+
+void Control_DataGraph::PlaceStrips()
+{
+    int y = -vScroll_->value();
+    for (const auto &c : series_) {
+        if (!c->check->isChecked())
+            continue;
+        c->strip->move(0, y);
+        c->side->move(c->strip->width(), y);
+        y += stripHeight_;
+    }
+}
+
+void Control_DataGraph::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    GraphLayout();
+}
+
+void Control_DataGraph::AllGraphDraw()
+{
+    for (int i = 1; i <= static_cast<int>(series_.size()); ++i) {
+        if (series_[i - 1]->check->isChecked()) {
+            GraphDraw(i);
+        } else if (auto *v = GraphValueSub ? GraphValueSub->Items(i) : nullptr) {
+            v->SUB_DATA_GRAPH_IMAGE = QImage();
+        }
+    }
+}
+
+void Control_DataGraph::GraphDraw(int index)
+{
+    SeriesControls *c = Controls(index);
+    if (!c || !baseData_ || caches_.size() == 0 || !GraphValueSub || !GraphDateTimeSub)
+        return;
+    Class_SUB_DATA *v = GraphValueSub->Items(index);
+    if (!v || index > caches_.seriesCount())
+        return;
+    Class_SUB_DATE &d = *GraphDateTimeSub;
+    const int W = c->strip->width();
+    const int H = c->strip->height();
+    if (W <= 0 || H <= 0)
+        return;
+
+    QImage img(W, H, QImage::Format_RGB32);
+    const double dpmX = logicalDpiX() / 0.0254;
+    const double dpmY = logicalDpiY() / 0.0254;
+    img.setDotsPerMeterX(static_cast<int>(std::lround(dpmX)));
+    img.setDotsPerMeterY(static_cast<int>(std::lround(dpmY)));
+
+    // Scales, measured in the surface's current font, then the 8-point ticks.
+    const QFont font8 = GraphFont(8);
+    const QFont font95 = GraphFont(9.5);
+    {
+        const QFontMetricsF fm(c->font, &img);
+        SetBaseDate(d);
+        DateScaleSet(d, W, fm.horizontalAdvance(QStringLiteral("A")));
+        DateLevelSet(d, W, fm.horizontalAdvance(Lang().LANG_0004()));
+        ValueScaleSet(*v, H, fm.height());
+    }
+    const QFontMetricsF fm8(font8, &img);
+    ValueLevelSet(*v, H, fm8.height());
+    c->font = font8;
+
+    StripMap &m = c->map;
+    m.moniLeft = d.SUB_DATE_MONI_LEFT;
+    m.datePerPix = d.SUB_DATE_DATE_PAR_PIX;
+    m.moniTop = v->SUB_DATA_MONI_TOP;
+    m.valuePerPix = v->SUB_DATA_VAL_PAR_PIX;
+    m.valid = std::isfinite(m.datePerPix) && m.datePerPix > 0 && std::isfinite(m.valuePerPix) && m.valuePerPix > 0 &&
+              std::isfinite(m.moniLeft) && std::isfinite(m.moniTop);
+
+    img.fill(GraphColors[0]);
+    QPainter p(&img);
+    if (!m.valid) {
+        // A range that cannot be drawn (a surface too small for its margins): black strip.
+        p.end();
+        v->SUB_DATA_GRAPH_IMAGE = img;
+        c->strip->canvas = img;
+        c->strip->update();
+        return;
+    }
+
+    const double left = d.SUB_DATE_DISP_LEFT;
+    const double right = d.SUB_DATE_DISP_RIGHT();
+    const double top = v->SUB_DATA_DISP_TOP;
+    const double bottom = v->SUB_DATA_DISP_BOTTOM;
+    const double xl = m.px(left), xr = m.px(right);
+    const double yt = m.py(top), yb = m.py(bottom);
+    const QRectF surface(-4, -4, W + 8, H + 8);
+    const std::vector<double> valueTicks = ValueTicks(*v);
+    const std::vector<double> dateTicks = DateTicks(d);
+
+    // Grid with the XOR pen: where the two grids cross, the background returns.
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(kGridColour, 0));
+    auto xorLine = [&](QPointF a, QPointF b) {
+        if (ClipSegment(a, b, surface))
+            p.drawLine(a, b);
+    };
+    for (double t : valueTicks) {
+        const double y = m.py(RoundTenth(t));
+        xorLine(QPointF(xl, y), QPointF(xr, y));
+    }
+    for (double t : dateTicks) {
+        const double x = m.px(t);
+        xorLine(QPointF(x, yt), QPointF(x, yb));
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    // The curve, with the statistics of the visible range.
+    p.setPen(QPen(kCurveColour, 0));
+    {
+        PainterSink sink(p, [&m](double date, double value) { return QPointF(m.px(date), m.py(value)); }, surface);
+        CurvePass(caches_, index, d, *v, sink);
+        sink.Finish();
+    }
+
+    // Margins: everything outside the plot area and a one-pixel band around it is erased.
+    const QColor bg = GraphColors[0];
+    const double band = 1;
+    p.fillRect(QRectF(0, 0, W, std::max(0.0, yt - band)), bg);
+    p.fillRect(QRectF(0, yb + band + 1, W, std::max(0.0, H - (yb + band + 1))), bg);
+    p.fillRect(QRectF(0, 0, std::max(0.0, xl - band), H), bg);
+    p.fillRect(QRectF(xr + band + 1, 0, std::max(0.0, W - (xr + band + 1)), H), bg);
+
+    // Value labels, ending at the plot's left edge, centred on their lines.
+    p.setFont(font8);
+    p.setPen(GraphColors[1]);
+    const QString valuePattern = v->SUB_DATA_MONI_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011();
+    const double lineH = fm8.height();
+    for (double t : valueTicks) {
+        const QString text = FormatNumber(RoundTenth(t), valuePattern) + QStringLiteral(" ");
+        const double w = fm8.horizontalAdvance(text);
+        const double y = m.py(RoundTenth(t)) - lineH / 2;
+        p.drawText(QPointF(xl - w, y + fm8.ascent()), text);
+    }
+    // Time labels: the date, and the time below it, centred on the tick.
+    const QString datePattern = DatePattern();
+    const QString timePattern = TimePattern();
+    for (double t : dateTicks) {
+        const double x = m.px(t);
+        const QString dateText = FormatDate(t, datePattern);
+        const QString timeText = FormatDate(t, timePattern);
+        p.drawText(QPointF(x - fm8.horizontalAdvance(dateText) / 2, yb + 0.2 * lineH + fm8.ascent()), dateText);
+        p.drawText(QPointF(x - fm8.horizontalAdvance(timeText) / 2, yb + 1.2 * lineH + fm8.ascent()), timeText);
+    }
+    // Title.
+    const Class_OneData &series = *baseData_->DataValue(index);
+    {
+        const QFontMetricsF fm95(font95, &img);
+        p.setFont(font95);
+        p.drawText(QPointF(fm95.horizontalAdvance(QStringLiteral("A")), fm95.ascent()), series.SUB_DATA_KIND().title_());
+        c->font = font95;
+    }
+    // Statistics of the visible range.
+    if (v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT != 0) {
+        const QString digits = series.DigitFormat();
+        const double *values = caches_.values(index);
+        const QString text = Lang().LANG_0088() + QStringLiteral(" ") +
+                             FormatNumber(values[v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT], digits) +
+                             QStringLiteral("    ") + Lang().LANG_0090() + QStringLiteral(" ") +
+                             FormatNumber(values[v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT], digits) +
+                             QStringLiteral("    ") + Lang().LANG_0114() + QStringLiteral(" ") +
+                             FormatNumber(v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, digits);
+        p.setFont(font8);
+        p.drawText(QPointF(xr - fm8.horizontalAdvance(text), fm8.ascent()), text);
+        c->font = font8;
+    }
+    p.end();
+
+    v->SUB_DATA_GRAPH_IMAGE = img;
+    c->strip->canvas = img;
+    c->strip->update();
+}
+
+// ---- Switches ----
+
+void Control_DataGraph::DispChangeEnableFrag(bool enabled)
+{
+    if (enabled == dispChangeEnable_)
+        return;
+    dispChangeEnable_ = enabled;
+    GraphLayout();
+}
+
+void Control_DataGraph::DataDispCheckValue(int index, int value)
+{
+    if (QCheckBox *check = DataDispCheck(index))
+        check->setChecked(value != 0);
+}
+
+void Control_DataGraph::GraphPrintOutCommandEnabled(bool enabled)
+{
+    printCommand_->setEnabled(enabled);
+}
+
+// ---- Navigation ----
+
+void Control_DataGraph::RunGuarded(Busy flag, const std::function<void()> &change, int redrawIndex)
+{
+    if (busy_[flag] || !GraphDateTimeSub || !GraphValueSub)
+        return;
+    busy_[flag] = true;
+    change();
+    if (redrawIndex > 0)
+        GraphDraw(redrawIndex);
+    else
+        AllGraphDraw();
+    busy_[flag] = false;
+}
+
+void Control_DataGraph::ValueZoomInOperation(int index)
+{
+    RunGuarded(BusyValueIn, [&] { if (auto *v = GraphValueSub->Items(index)) ValueZoomIn(*v); }, index);
+}
+void Control_DataGraph::ValueZoomOutOperation(int index)
+{
+    RunGuarded(BusyValueOut, [&] { if (auto *v = GraphValueSub->Items(index)) ValueZoomOut(*v); }, index);
+}
+void Control_DataGraph::ValueUpOperation(int index)
+{
+    RunGuarded(BusyValueUp, [&] { if (auto *v = GraphValueSub->Items(index)) ValueUp(*v); }, index);
+}
+void Control_DataGraph::ValueDownOperation(int index)
+{
+    RunGuarded(BusyValueDown, [&] { if (auto *v = GraphValueSub->Items(index)) ValueDown(*v); }, index);
+}
+void Control_DataGraph::DateZoomInOperation()
+{
+    RunGuarded(BusyDateIn, [&] { DateZoomIn(*GraphDateTimeSub); }, 0);
+}
+void Control_DataGraph::DateZoomOutOperation()
+{
+    RunGuarded(BusyDateOut, [&] { DateZoomOut(*GraphDateTimeSub); }, 0);
+}
+void Control_DataGraph::DateLeftOperation()
+{
+    RunGuarded(BusyDateLeft, [&] { DateLeft(*GraphDateTimeSub); }, 0);
+}
+void Control_DataGraph::DateRightOperation()
+{
+    RunGuarded(BusyDateRight, [&] { DateRight(*GraphDateTimeSub); }, 0);
+}
+void Control_DataGraph::FitOperation()
+{
+    RunGuarded(BusyFit, [&] {
+        GraphDateTimeSub->Disp_Left_Right_Just();
+        for (int i = 1; i <= GraphValueSub->count(); ++i)
+            GraphValueSub->Items(i)->Disp_Top_Bottom_Just();
+    }, 0);
+}
+
+void Control_DataGraph::HoldPress(std::function<void()> operation)
+{
+    pressed_ = true;
+    repeating_ = false;
+    holdOperation_ = std::move(operation);
+    holdStart_ = Clock().NowMs();
+    holdOperation_();
+    if (pressed_)
+        holdTimer_.start(GraphLimits::HoldFirstMs);
+}
+
+void Control_DataGraph::HoldRelease()
+{
+    // Releasing any of the eight buttons ends the repetition.
+    pressed_ = false;
+    repeating_ = false;
+    holdTimer_.stop();
+}
+
+void Control_DataGraph::HoldTick()
+{
+    if (!pressed_ || !holdOperation_) {
+        holdTimer_.stop();
+        return;
+    }
+    const std::uint32_t now = Clock().NowMs();
+    if (!repeating_) {
+        const int left = GraphLimits::HoldFirstMs - ElapsedMs(holdStart_, now);
+        if (left > 0) {
+            holdTimer_.start(left);
+            return;
+        }
+        repeating_ = true;
+    } else {
+        const int left = GraphLimits::HoldRepeatMs - ElapsedMs(holdLast_, now);
+        if (left > 0) {
+            holdTimer_.start(left);
+            return;
+        }
+    }
+    holdLast_ = now;
+    holdOperation_();
+    if (pressed_)
+        holdTimer_.start(GraphLimits::HoldRepeatMs);
+}
+
+// ---- Mouse on the strips ----
+
+QPointF Control_DataGraph::ToDrawing(const StripMap &m, QPointF pos) const
+{
+    // x in drawing coordinates is a date minus the base date.
+    const double base = GraphDateTimeSub ? GraphDateTimeSub->SUB_DATE_BASE_DATE : 0;
+    return QPointF(m.moniLeft + pos.x() * m.datePerPix - base, m.moniTop - pos.y() * m.valuePerPix);
+}
+
+QPointF Control_DataGraph::ClampToPlot(int index, QPointF p) const
+{
+    const Class_SUB_DATE &d = *GraphDateTimeSub;
+    const Class_SUB_DATA &v = *GraphValueSub->Items(index);
+    const double x = std::clamp(p.x(), DateOffset(d, d.SUB_DATE_DISP_LEFT), DateOffset(d, d.SUB_DATE_DISP_RIGHT()));
+    const double y = std::clamp(p.y(), std::min(v.SUB_DATA_DISP_BOTTOM, v.SUB_DATA_DISP_TOP),
+                                std::max(v.SUB_DATA_DISP_BOTTOM, v.SUB_DATA_DISP_TOP));
+    return QPointF(x, y);
+}
+
+void Control_DataGraph::StripPress(int index, QPointF pos)
+{
+    SeriesControls *c = Controls(index);
+    if (!dispChangeEnable_ || drag_[0] != 0 || !c || !c->map.valid || !GraphValueSub || !GraphValueSub->Items(index))
+        return;
+    const QPointF p = ClampToPlot(index, ToDrawing(c->map, pos));
+    drag_ = {1, p.x(), p.y(), p.x(), p.y()};
+    dragStrip_ = index;
+}
+
+void Control_DataGraph::StripMove(int index, QPointF pos)
+{
+    if (drag_[0] != 0) {
+        if (index == dragStrip_)
+            DrawSelection(index, pos);
+        return;
+    }
+    ShowReadOut(index, pos);
+}
+
+void Control_DataGraph::DrawSelection(int index, QPointF pos)
+{
+    SeriesControls *c = Controls(index);
+    if (!c || !c->map.valid)
+        return;
+    const QPointF p = ClampToPlot(index, ToDrawing(c->map, pos));
+    drag_[3] = p.x();
+    drag_[4] = p.y();
+    const Class_SUB_DATA &v = *GraphValueSub->Items(index);
+    QImage canvas = v.SUB_DATA_GRAPH_IMAGE.copy();
+    if (canvas.isNull())
+        return;
+    const double base = GraphDateTimeSub->SUB_DATE_BASE_DATE;
+    const StripMap &m = c->map;
+    auto toPx = [&](double x, double y) { return QPointF(m.px(x + base), m.py(y)); };
+    const QPointF a = toPx(drag_[1], drag_[2]);
+    const QPointF b = toPx(p.x(), p.y());
+    const bool valid = SelectionValid(drag_[1], drag_[2], p.x(), p.y());
+    QPainter painter(&canvas);
+    painter.setPen(QPen(valid ? GraphColors[1] : GraphColors[4], 0, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(a, b).normalized());
+    if (!valid) {
+        painter.drawLine(a, b);
+        painter.drawLine(QPointF(a.x(), b.y()), QPointF(b.x(), a.y()));
+    }
+    painter.end();
+    c->strip->canvas = canvas;
+    c->strip->update();
+}
+
+void Control_DataGraph::StripRelease(int index, QPointF pos)
+{
+    if (drag_[0] == 0)
+        return;
+    drag_[0] = 0;
+    index = dragStrip_;
+    SeriesControls *c = Controls(index);
+    if (!c || !c->map.valid || !GraphValueSub || !GraphValueSub->Items(index))
+        return;
+    const QPointF p = ClampToPlot(index, ToDrawing(c->map, pos));
+    drag_[3] = p.x();
+    drag_[4] = p.y();
+    const double x0 = drag_[1], y0 = drag_[2];
+    if (SelectionValid(x0, y0, p.x(), p.y())) {
+        const double base = GraphDateTimeSub->SUB_DATE_BASE_DATE;
+        GraphDateTimeSub->Set_DispDate(base + std::min(x0, p.x()), base + std::max(x0, p.x()));
+        Class_SUB_DATA &v = *GraphValueSub->Items(index);
+        v.SUB_DATA_DISP_TOP = std::max(y0, p.y());
+        v.SUB_DATA_DISP_BOTTOM = std::min(y0, p.y());
+        AllGraphDraw();
+    } else {
+        c->strip->canvas = GraphValueSub->Items(index)->SUB_DATA_GRAPH_IMAGE;
+        c->strip->update();
+    }
+}
+
+void Control_DataGraph::ShowReadOut(int index, QPointF pos)
+{
+    SeriesControls *c = Controls(index);
+    if (!c || !c->map.valid || !baseData_ || !GraphDateTimeSub || !GraphValueSub)
+        return;
+    const double t = c->map.moniLeft + pos.x() * c->map.datePerPix;
+    const std::optional<int> k = NearestRecord(caches_, *GraphDateTimeSub, t);
+    if (!k)
+        return;
+    const double date = caches_.dates()[*k];
+    const QString dateText = FormatDate(date, Lang().LANG_0025());
+    for (int j = 1; j <= static_cast<int>(series_.size()) && j <= caches_.seriesCount(); ++j) {
+        SeriesControls &s = *series_[j - 1];
+        const Class_SUB_DATA *v = GraphValueSub->Items(j);
+        if (!v || v->SUB_DATA_GRAPH_IMAGE.isNull() || !s.map.valid)
+            continue;
+        QImage canvas = v->SUB_DATA_GRAPH_IMAGE.copy();
+        const double value = caches_.values(j)[*k];
+        const QString text = dateText + QStringLiteral("   ") + FormatNumber(value, baseData_->DataValue(j)->DigitFormat());
+        QPainter p(&canvas);
+        p.setFont(s.font);
+        p.setPen(GraphColors[1]);
+        const QFontMetricsF fm(s.font, &canvas);
+        const double right = s.map.px(GraphDateTimeSub->SUB_DATE_DISP_RIGHT());
+        p.drawText(QPointF(right - fm.horizontalAdvance(text), fm.height() + fm.ascent()), text);
+        if (v->SUB_DATA_DISP_BOTTOM <= value && value <= v->SUB_DATA_DISP_TOP) {
+            p.setPen(QPen(kReadOutColour, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawPoint(QPointF(s.map.px(date), s.map.py(value)));
+        }
+        p.end();
+        s.strip->canvas = canvas;
+        s.strip->update();
+    }
+}

@@ -1,0 +1,244 @@
+#pragma once
+// The graph page of a data window: one strip chart per value series, stacked on one
+// shared time axis, each with its value-axis buttons, and a control bar with the series
+// selection, the time-axis buttons, the fit button and the print button.
+
+#include "views/graph_axes.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Class_AllData;
+class Control_DataGraph;
+
+namespace graph_detail {
+
+// A strip's drawing surface: shows its image and hands mouse events to the control.
+class StripPicture : public QWidget
+{
+    Q_OBJECT
+public:
+    StripPicture(Control_DataGraph *owner, int index, QWidget *parent);
+    QImage canvas;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    Control_DataGraph *owner_;
+    int index_;
+};
+
+// A button that reacts to a press and a release of any mouse button (press-and-hold).
+class HoldButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+signals:
+    void holdPressed();
+    void holdReleased();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+};
+
+// A label that reports clicks.
+class ClickLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+};
+
+} // namespace graph_detail
+
+class Control_DataGraph : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Control_DataGraph(QWidget *parent = nullptr);
+    ~Control_DataGraph() override;
+
+    // Value-axis state per series and the shared time-axis state.
+    std::shared_ptr<Class_AllGraphValue> GraphValueSub;
+    std::shared_ptr<Class_SUB_DATE> GraphDateTimeSub;
+    // Entry 0 black (background), 1 white (texts, valid selection), 4 red (refused selection).
+    std::array<QColor, 5> GraphColors;
+
+    // Binds the data set and rebuilds ranges, caches and per-series controls.
+    void SetData(std::shared_ptr<Class_AllData> data);
+    const std::shared_ptr<Class_AllData> &BaseData() const { return baseData_; }
+    // Appends the records added since the last call to the caches and redraws.
+    void BaseData_DataAdded(const Class_AllData *added);
+
+    void GraphDraw(int index);
+    void AllGraphDraw();
+    int ShownGraphCount() const;
+    // Places strips, side panels, scroll bar and control bar, then redraws.
+    void GraphLayout();
+
+    bool DispChangeEnableFrag() const { return dispChangeEnable_; }
+    void DispChangeEnableFrag(bool enabled);
+    void DataDispCheckValue(int index, int value);
+    void GraphPrintOutCommandEnabled(bool enabled);
+
+    // Navigation operations (each guarded by its busy flag).
+    void ValueZoomInOperation(int index);
+    void ValueZoomOutOperation(int index);
+    void ValueUpOperation(int index);
+    void ValueDownOperation(int index);
+    void DateZoomInOperation();
+    void DateZoomOutOperation();
+    void DateLeftOperation();
+    void DateRightOperation();
+    void FitOperation();
+
+    // Press-and-hold: one step of the repetition, driven by the hold timer and the
+    // millisecond clock (public so the timing can be stepped deterministically).
+    void HoldTick();
+    bool HoldPressed() const { return pressed_; }
+
+    // The controls, by series number (1-based; nullptr outside 1..count).
+    graph_detail::StripPicture *GraphPicture(int index) const;
+    QWidget *SepaGraphControlPicture(int index) const;
+    QPushButton *G_Close_Command(int index) const;
+    QPushButton *G_ZOOM_IN_Command(int index) const;
+    QPushButton *G_ZOOM_OUT_Command(int index) const;
+    QPushButton *G_UP_Command(int index) const;
+    QPushButton *G_DOWN_Command(int index) const;
+    QCheckBox *DataDispCheck(int index) const;
+    QLabel *DataDispLabel(int index) const;
+    QPushButton *G_Just_Command() const { return justCommand_; }
+    QPushButton *G_Date_Zoom_In_Command() const { return dateZoomIn_; }
+    QPushButton *G_Date_Zoom_Out_Command() const { return dateZoomOut_; }
+    QPushButton *G_Left_Command() const { return leftCommand_; }
+    QPushButton *G_Right_Command() const { return rightCommand_; }
+    QPushButton *GraphPrintOutCommand() const { return printCommand_; }
+    QScrollBar *G_VScroll() const { return vScroll_; }
+    QWidget *GraphControlPicture() const { return controlBar_; }
+    QGroupBox *DataDispFrame() const { return dataDispFrame_; }
+    const GraphCaches &Caches() const { return caches_; }
+
+    // Twips (1/1440 inch) in pixels of this screen.
+    int TwipsX(double twips) const;
+    int TwipsY(double twips) const;
+
+    // The fonts of the strips: the UI font at a size in points.
+    static QFont GraphFont(double points);
+
+signals:
+    void PrintClick();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    friend class graph_detail::StripPicture;
+
+    // Pixel mapping of a strip, as its last drawing pass set it up.
+    struct StripMap {
+        bool valid = false;
+        double moniLeft = 0;   // date at the left edge
+        double datePerPix = 1;
+        double moniTop = 0;    // value at the top edge
+        double valuePerPix = 1;
+        double px(double date) const { return (date - moniLeft) / datePerPix; }
+        double py(double value) const { return (moniTop - value) / valuePerPix; }
+    };
+
+    struct SeriesControls {
+        graph_detail::StripPicture *strip = nullptr;
+        QWidget *side = nullptr;
+        QPushButton *close = nullptr;
+        QGroupBox *frame = nullptr;
+        graph_detail::HoldButton *zoomIn = nullptr;
+        graph_detail::HoldButton *zoomOut = nullptr;
+        graph_detail::HoldButton *up = nullptr;
+        graph_detail::HoldButton *down = nullptr;
+        QFrame *line = nullptr;
+        QCheckBox *check = nullptr;
+        graph_detail::ClickLabel *label = nullptr;
+        // The strip's current font: the last one its drawing pass used.
+        QFont font;
+        StripMap map;
+    };
+
+    enum Busy { BusyFit, BusyValueIn, BusyValueOut, BusyValueUp, BusyValueDown, BusyDateIn, BusyDateOut,
+                BusyDateLeft, BusyDateRight, BusyCount };
+
+    void Initialise();
+    void CreateSeriesControls(int count);
+    void RebuildCaches();
+    void AppendCaches();
+    void PlaceStrips();
+    void RunGuarded(Busy flag, const std::function<void()> &change, int redrawIndex);
+    void HoldPress(std::function<void()> operation);
+    void HoldRelease();
+    SeriesControls *Controls(int index) const;
+
+    // Mouse on strip i (pixel positions).
+    void StripPress(int index, QPointF pos);
+    void StripMove(int index, QPointF pos);
+    void StripRelease(int index, QPointF pos);
+    QPointF ToDrawing(const StripMap &m, QPointF pos) const;
+    QPointF ClampToPlot(int index, QPointF p) const;
+    void ShowReadOut(int index, QPointF pos);
+    void DrawSelection(int index, QPointF p);
+
+    std::shared_ptr<Class_AllData> baseData_;
+    QMetaObject::Connection dataAddedConnection_;
+    GraphCaches caches_;
+    std::vector<std::unique_ptr<SeriesControls>> series_;
+
+    QScrollBar *vScroll_ = nullptr;
+    QWidget *controlBar_ = nullptr;
+    QGroupBox *dataDispFrame_ = nullptr;
+    QPushButton *justCommand_ = nullptr;
+    QGroupBox *timeFrame_ = nullptr;
+    graph_detail::HoldButton *dateZoomIn_ = nullptr;
+    graph_detail::HoldButton *dateZoomOut_ = nullptr;
+    QFrame *timeLine_ = nullptr;
+    graph_detail::HoldButton *leftCommand_ = nullptr;
+    graph_detail::HoldButton *rightCommand_ = nullptr;
+    QPushButton *printCommand_ = nullptr;
+
+    bool dispChangeEnable_ = false;
+    bool building_ = false;
+    int stripHeight_ = 0;
+    // Drag state: 0 idle or 1 dragging, then the start x, y and the end x, y.
+    std::array<double, 5> drag_{};
+    int dragStrip_ = 0;
+    // Press-and-hold.
+    bool pressed_ = false;
+    bool repeating_ = false;
+    std::uint32_t holdStart_ = 0;
+    std::uint32_t holdLast_ = 0;
+    std::function<void()> holdOperation_;
+    QTimer holdTimer_;
+    std::array<bool, BusyCount> busy_{};
+};
