@@ -1,0 +1,162 @@
+// vn480ctl open: the summary, the JSON object, the conversion answer, --save and failure.
+
+#include "data/data_kind.h"
+#include "support/temp_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+namespace {
+
+struct CtlRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+class CtlOpen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(Tool()))
+            GTEST_SKIP() << "vn480ctl is not built";
+    }
+
+    static QString Tool() { return QStringLiteral(VN480_BINARY_DIR "/tools/ctl/vn480ctl"); }
+
+    // Runs the tool with its own settings store in the temporary folder and no terminal.
+    CtlRun Ctl(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir_.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings_.path());
+        p.setProcessEnvironment(env);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(Tool(), QStringList{QStringLiteral("open")} + args);
+        CtlRun r;
+        if (!p.waitForFinished(30000))
+            return r;
+        r.exitCode = p.exitCode();
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    QString Write(const QString &name, const QString &text)
+    {
+        QStringEncoder encoder("windows-31j");
+        const QByteArray bytes = encoder.encode(text);
+        QFile f(dir_.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    // The saved scaling of the mA current kind, switched on, in the tool's settings store.
+    void SwitchOnCurrentScaling()
+    {
+        ClassScalingValue saved = Class_DataKind::DefaultScaling(17);
+        saved.SetData(saved.Measurements, Class_ScalingValueOne{QStringLiteral("flow"), QStringLiteral("%"), 100, 0}, true);
+        saved.Measurements.Top = 20;
+        saved.Measurements.Bottom = 4;
+        saved.Save_(Class_DataKind::ScalingSection(17));
+    }
+
+    TempSettings settings_;
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+TEST_F(CtlOpen, PrintsTheSummaryAsJsonAndSavesTheSetBack)
+{
+    const QString file = Write(QStringLiteral("room.csv"), QStringLiteral("認識名称,ROOM1\r\n記録間隔,1分\r\n"
+                                                                          "機種名,VN480-TH\r\nﾌｧｰﾑｳｪｱﾊﾞｰｼﾞｮﾝ,v1.05\r\n"
+                                                                          "番号,日時,温度[℃],湿度[%RH]\r\n"
+                                                                          "1,2024/05/01 10:00:00,23.46,45.5\r\n"
+                                                                          "2,2024/05/01 10:01:00,22.125,46\r\n"));
+    const QString out = dir_.filePath(QStringLiteral("out.csv"));
+    const CtlRun r = Ctl({file, QStringLiteral("--json"), QStringLiteral("--save"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(o[QStringLiteral("caption")].toString(), QStringLiteral("ファイルデータ - \"room.csv\""));
+    EXPECT_EQ(o[QStringLiteral("records")].toInt(), 2);
+    EXPECT_EQ(o[QStringLiteral("head")].toString(), QStringLiteral("2024/05/01 10:00:00"));
+    EXPECT_EQ(o[QStringLiteral("end")].toString(), QStringLiteral("2024/05/01 10:01:00"));
+    const QJsonObject status = o[QStringLiteral("status")].toObject();
+    EXPECT_EQ(status[QStringLiteral("name")].toString(), QStringLiteral("ROOM1"));
+    EXPECT_EQ(status[QStringLiteral("interval")].toString(), QStringLiteral("1分"));
+    EXPECT_EQ(status[QStringLiteral("model")].toString(), QStringLiteral("VN480-TH"));
+    EXPECT_EQ(status[QStringLiteral("version")].toString(), QStringLiteral("v1.05"));
+    const QJsonArray series = o[QStringLiteral("series")].toArray();
+    ASSERT_EQ(series.size(), 2);
+    const QJsonObject t = series[0].toObject();
+    EXPECT_EQ(t[QStringLiteral("title")].toString(), QStringLiteral("温度[℃]"));
+    EXPECT_EQ(t[QStringLiteral("kind")].toInt(), 11);
+    EXPECT_EQ(t[QStringLiteral("minimumDigit")].toInt(), -3);
+    EXPECT_EQ(t[QStringLiteral("min")].toDouble(), 22.125);
+    EXPECT_EQ(t[QStringLiteral("max")].toDouble(), 23.46);
+    EXPECT_EQ(series[1].toObject()[QStringLiteral("minimumDigit")].toInt(), -2);
+
+    // The saved copy reads the same.
+    const CtlRun again = Ctl({out, QStringLiteral("--json")});
+    ASSERT_EQ(again.exitCode, 0) << again.err.constData();
+    QJsonObject o2 = QJsonDocument::fromJson(again.out).object();
+    EXPECT_EQ(o2[QStringLiteral("caption")].toString(), QStringLiteral("ファイルデータ - \"out.csv\""));
+    o2.remove(QStringLiteral("caption"));
+    o.remove(QStringLiteral("caption"));
+    EXPECT_EQ(o2, o);
+
+    // The plain summary names every series.
+    const CtlRun text = Ctl({file});
+    ASSERT_EQ(text.exitCode, 0);
+    EXPECT_TRUE(QString::fromUtf8(text.out).contains(QStringLiteral("湿度[%RH]  kind 13  MinimumDigit -2  min 45.5  max 46")))
+        << text.out.constData();
+}
+
+TEST_F(CtlOpen, ConversionQuestionIsAnsweredByTheOptionsAndNoWithoutTerminal)
+{
+    SwitchOnCurrentScaling();
+    const QString file = Write(QStringLiteral("ma.csv"), QStringLiteral("番号,日時,電流[mA]\r\n1,2024/05/01,12\r\n"));
+    struct Case {
+        QStringList options;
+        const char *title;
+        double value;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--yes")}, "flow[%]", 50},
+        {{QStringLiteral("--no")}, "電流[mA]", 12},
+        {{}, "電流[mA]", 12},
+    };
+    for (const Case &c : cases) {
+        const CtlRun r = Ctl(QStringList{file, QStringLiteral("--json")} + c.options);
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("現在の設定でデータ変換しますか？")));
+        const QJsonObject s = QJsonDocument::fromJson(r.out).object()[QStringLiteral("series")].toArray()[0].toObject();
+        EXPECT_EQ(s[QStringLiteral("title")].toString(), QString::fromUtf8(c.title)) << c.options.join(u' ').toStdString();
+        EXPECT_EQ(s[QStringLiteral("max")].toDouble(), c.value);
+    }
+}
+
+TEST_F(CtlOpen, FailedOpenPrintsTheMessageAndExitsNonZero)
+{
+    const QString bad = Write(QStringLiteral("bad.csv"), QStringLiteral("番号,日時,温度[℃]\r\n1,not a date,1\r\n"));
+    for (const QString &path : {bad, dir_.filePath(QStringLiteral("missing.csv")), dir_.filePath(QStringLiteral("x.txt"))}) {
+        const CtlRun r = Ctl({path, QStringLiteral("--json")});
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(QString::fromUtf8(r.err).trimmed(), QStringLiteral("ファイル開けませんでした"));
+    }
+    EXPECT_EQ(Ctl({}).exitCode, 2);
+}
