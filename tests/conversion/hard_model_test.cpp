@@ -120,7 +120,7 @@ TEST(RawConversion, TemperatureAndHumidityAreCorrectedAndQuantised)
     ForceTo(cv.CV_HUMI(), 45.67);
     const auto all = ModelOfCode(0).GetAllData(Buffers({6000, 6400}, {1000, 1200}), Class_SensorData(), 0, cv);
     ASSERT_TRUE(all);
-    ASSERT_EQ(all->DataValueCount(), 3);
+    ASSERT_EQ(all->DataValueCount(), InspectionBuild ? 5 : 3);
     const auto temperature = all->DataValue(1);
     const auto humidity = all->DataValue(2);
     ASSERT_EQ(temperature->EndIndex(), 2);
@@ -160,7 +160,9 @@ TEST(RawConversion, FahrenheitAfterDewPoint)
     ForceTo(cv.CV_HUMI(), 50.01);
     const auto all = ModelOfCode(0).GetAllData(Buffers({6400}, {1000}), Class_SensorData(), 0, cv);
     ASSERT_TRUE(all);
-    EXPECT_EQ(Kinds(*all), (std::vector<int>{12, 13, 15}));
+    const std::vector<int> expected =
+        InspectionBuild ? std::vector<int>{12, 13, 15, 22, 23} : std::vector<int>{12, 13, 15};
+    EXPECT_EQ(Kinds(*all), expected);
     EXPECT_DOUBLE_EQ(all->DataValue(1)->BaseValue(1), 77.0);
     EXPECT_DOUBLE_EQ(all->DataValue(2)->BaseValue(1), 50.01);
     // Computed in degC (about 13.87) and then converted; computing in degF would give about 57.
@@ -299,4 +301,26 @@ TEST(RawConversion, DewPointNeedsTemperatureAndHumidity)
     ASSERT_TRUE(dew);
     EXPECT_EQ(dew->SUB_DATA_KIND().value_(), 14);
     EXPECT_DOUBLE_EQ(dew->StoredValue(1), DewPoint(20.0, 50.0));
+}
+
+TEST(RawConversion, InspectionRawValuesIgnoreCorrections)
+{
+    if constexpr (!InspectionBuild)
+        GTEST_SKIP() << "raw-value series exist only in the inspection build";
+    TempSettings settings;
+    SaveTempMode(1);
+    Class_CorrectionValue cv;
+    cv.CV_TEMP().CV_Intercept = 5;
+    cv.CV_HUMI().CV_Intercept = 5;
+    cv.CV_ACM1().CV_Intercept = 100;
+    const auto all = Class_HardModel().GetAllData(Buffers({6400}, {1000}), Buffers({0x9000}), 0, cv);
+    ASSERT_TRUE(all);
+    ASSERT_EQ(Kinds(*all), (std::vector<int>{19, 12, 13, 15, 20, 21, 22, 23}));
+    const SensirionReading r = SensirionHumidity(6400, 1000);
+    EXPECT_EQ(all->DataValue(5)->StoredValue(1), 1.0);
+    EXPECT_NEAR(all->DataValue(6)->StoredValue(1), 14.380530973451327, 1e-9); // neither corrected nor quantised
+    EXPECT_EQ(all->DataValue(6)->MinimumDigit(), -10);
+    EXPECT_NEAR(all->DataValue(7)->StoredValue(1), CelsiusToFahrenheit(r.Temperature), 1e-9);
+    EXPECT_NEAR(all->DataValue(8)->StoredValue(1), r.Humidity, 1e-9);
+    EXPECT_EQ(all->DataValue(8)->MinimumDigit(), -10);
 }
