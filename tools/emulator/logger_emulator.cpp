@@ -265,9 +265,10 @@ void LoggerEmulator::Pump()
         }
         qsizetype allowed = seg.bytes.size();
         if (options_.throttle && byteNs > 0) {
-            // An idle line banks no credit; a busy one sends what its time allows.
-            if (lineFreeNs_ < now - byteNs)
-                lineFreeNs_ = now - byteNs;
+            // A line that was idle (or waiting for this piece) banks no credit;
+            // a busy one sends what its time allows.
+            if (lineFreeNs_ < seg.notBeforeNs)
+                lineFreeNs_ = seg.notBeforeNs;
             allowed = std::min<qsizetype>(allowed, static_cast<qsizetype>((now - lineFreeNs_) / byteNs));
             if (allowed == 0) {
                 pumpTimer_.start(1);
