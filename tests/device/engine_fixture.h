@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -116,9 +118,23 @@ protected:
     }
 
     // Lets events run until `done` holds or `ms` pass; true when it holds.
+    // (A real event loop: QTest::qWaitFor sleeps 10 ms between rounds, which would slow the
+    // engine's 1 ms polls tenfold.)
     static bool WaitFor(const std::function<bool()> &done, int ms = 20000)
     {
-        return QTest::qWaitFor(done, ms);
+        if (done())
+            return true;
+        QEventLoop loop;
+        QTimer check;
+        check.setInterval(2);
+        QDeadlineTimer deadline(ms);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done() || deadline.hasExpired())
+                loop.quit();
+        });
+        check.start();
+        loop.exec();
+        return done();
     }
 
     // Lets events run until the command engine has ended its job and the panel is back.
