@@ -597,10 +597,8 @@ void Control_DataGraph::GraphDraw(int index)
               std::isfinite(m.moniLeft) && std::isfinite(m.moniTop);
 
     img.fill(GraphColors[0]);
-    QPainter p(&img);
     if (!m.valid) {
         // A range that cannot be drawn (a surface too small for its margins): black strip.
-        p.end();
         v->SUB_DATA_GRAPH_IMAGE = img;
         c->strip->canvas = img;
         c->strip->update();
@@ -617,23 +615,32 @@ void Control_DataGraph::GraphDraw(int index)
     const std::vector<double> valueTicks = ValueTicks(*v);
     const std::vector<double> dateTicks = DateTicks(d);
 
-    // Grid with the XOR pen: where the two grids cross, the background returns.
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.setPen(QPen(kGridColour, 0));
-    auto xorLine = [&](QPointF a, QPointF b) {
-        if (ClipSegment(a, b, surface))
-            p.drawLine(a, b);
-    };
-    for (double t : valueTicks) {
-        const double y = m.py(RoundTenth(t));
-        xorLine(QPointF(xl, y), QPointF(xr, y));
+    // Grid with the XOR pen: where the two grids cross, the background returns. Done on the
+    // pixels themselves (colour bits only), which is exact and cheap for one-pixel lines.
+    {
+        const QRgb grid = kGridColour.rgb() & 0x00ffffff;
+        const int topRow = std::clamp(static_cast<int>(std::floor(yt)), 0, H - 1);
+        const int bottomRow = std::clamp(static_cast<int>(std::floor(yb)), 0, H - 1);
+        const int x0 = std::clamp(static_cast<int>(std::floor(xl)), 0, W - 1);
+        const int x1 = std::clamp(static_cast<int>(std::floor(xr)), 0, W - 1);
+        for (double t : valueTicks) {
+            const double y = std::floor(m.py(RoundTenth(t)));
+            if (y < 0 || y >= H)
+                continue;
+            auto *line = reinterpret_cast<QRgb *>(img.scanLine(static_cast<int>(y)));
+            for (int x = x0; x <= x1; ++x)
+                line[x] ^= grid;
+        }
+        for (double t : dateTicks) {
+            const double x = std::floor(m.px(t));
+            if (x < 0 || x >= W)
+                continue;
+            for (int y = topRow; y <= bottomRow; ++y)
+                reinterpret_cast<QRgb *>(img.scanLine(y))[static_cast<int>(x)] ^= grid;
+        }
     }
-    for (double t : dateTicks) {
-        const double x = m.px(t);
-        xorLine(QPointF(x, yt), QPointF(x, yb));
-    }
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
+    QPainter p(&img);
     // The curve, with the statistics of the visible range.
     p.setPen(QPen(kCurveColour, 0));
     {
