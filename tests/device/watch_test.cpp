@@ -1,0 +1,86 @@
+// The device watch: scanning the bridges, attaching the logger's and detaching when it is gone.
+
+#include "engine_fixture.h"
+
+#include "app/app_common.h"
+#include "app/lang.h"
+
+using WatchTest = LinkTest;
+
+TEST_F(WatchTest, NothingHappensWithoutTheLoggersBridge)
+{
+    EXPECT_EQ(ApplicationStatus::ScanBridges(), 0);
+    ApplicationStatus::DeviceWatch();
+    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+
+    // A bridge whose serial number lacks the mark is rescanned on every tick and left alone.
+    StartEmulator(1, QStringLiteral("FT12AB34"));
+    for (int tick = 0; tick < 2; ++tick) {
+        EXPECT_EQ(ApplicationStatus::ScanBridges(), 1);
+        ApplicationStatus::DeviceWatch();
+    }
+    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+    EXPECT_TRUE(ApplicationStatus::BridgeIdentity().SerialNumber.isEmpty());
+    EXPECT_EQ(emulator->CommandsReceived(), 0);
+}
+
+TEST_F(WatchTest, AttachThenDetachWhenTheBridgeIsPulledOut)
+{
+    StartEmulator(3).State().name = "WXYZ";
+    ApplicationStatus::DeviceWatch();
+    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 1);
+    const auto &bridge = ApplicationStatus::BridgeIdentity();
+    EXPECT_EQ(bridge.SerialNumber, "ZEB0E001");
+    EXPECT_EQ(bridge.Description, "VN480-TH emulator");
+    EXPECT_EQ(bridge.ComPortNumber, 3);
+    EXPECT_EQ(ApplicationStatus::BridgeComPort(), 3);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(ApplicationStatus::GetStatusCopy().HARDSTAT_RECOGNITION_NAME, "WXYZ");
+
+    // While the logger is known a tick only counts the bridges.
+    EXPECT_EQ(ApplicationStatus::ScanBridges(), 1);
+
+    const int redraws = ui.redraws;
+    emulator->Stop();
+    ApplicationStatus::DeviceWatch();
+    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+    EXPECT_TRUE(ApplicationStatus::BridgeIdentity().SerialNumber.isEmpty());
+    EXPECT_EQ(ApplicationStatus::BridgeComPort(), 0);
+    EXPECT_EQ(realTime.ends, 1);
+    EXPECT_GT(ui.redraws, redraws);
+    EXPECT_TRUE(ui.mainEnabled);
+    // The last status stays shown; the jobs start from a fresh record.
+    EXPECT_EQ(ApplicationStatus::GetStatusCopy().HARDSTAT_RECOGNITION_NAME, "WXYZ");
+    EXPECT_FALSE(ApplicationStatus::CommandZEB().BuildingStatus.HARDSTAT_RECOGNITION_NAME);
+}
+
+TEST_F(WatchTest, StatusRecordsTravelAsCopies)
+{
+    Class_HardStatus settings;
+    settings.HARDSTAT_RECOGNITION_NAME = "ABCD";
+    settings.HARDSTAT_CORRECTION_VALUE.CV_TEMP().CV_Slope = 2.0;
+    ApplicationStatus::SetSettingStatus(settings);
+    settings.HARDSTAT_CORRECTION_VALUE.CV_TEMP().CV_Slope = 3.0;
+    Class_HardStatus copy = ApplicationStatus::GetSettingStatus();
+    EXPECT_DOUBLE_EQ(copy.HARDSTAT_CORRECTION_VALUE.CV_TEMP().CV_Slope, 2.0);
+    copy.HARDSTAT_CORRECTION_VALUE.CV_TEMP().CV_Slope = 4.0;
+    EXPECT_DOUBLE_EQ(ApplicationStatus::GetSettingStatus().HARDSTAT_CORRECTION_VALUE.CV_TEMP().CV_Slope, 2.0);
+
+    const int redraws = ui.redraws;
+    EXPECT_FALSE(ApplicationStatus::HasCurrentStatus());
+    ApplicationStatus::SetCurrentStatus(settings);
+    EXPECT_EQ(ui.redraws, redraws + 1);
+    EXPECT_EQ(ApplicationStatus::GetStatusCopy().HARDSTAT_RECOGNITION_NAME, "ABCD");
+}
+
+TEST_F(WatchTest, DownloadProgressRunsThroughItsPhases)
+{
+    QString text;
+    ApplicationStatus::BeginProgress(0);
+    EXPECT_FALSE(ui.mainEnabled);
+    EXPECT_EQ(ApplicationStatus::ProgressValue(&text), 0);
+    EXPECT_EQ(text, Lang().LANG_0046());
+    ApplicationStatus::EndProgress();
+    EXPECT_TRUE(ui.mainEnabled);
+    EXPECT_EQ(ui.progressEnds, 1);
+}
