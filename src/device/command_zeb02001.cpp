@@ -371,7 +371,9 @@ void CommandZEB02001::JobEnd()
             }
         }
     }
-    if (engine_.NumberOfRemainder() == 0)
+    // A follow-up job with a single command has none left after its first one either, so the
+    // panel also waits until no job is running: it must not start a job over a running one.
+    if (engine_.NumberOfRemainder() == 0 && !engine_.Running())
         UI().SetPanelEnabled(true);
 }
 
