@@ -140,6 +140,9 @@ TEST_F(EmulatorOverPty, Faults)
     EXPECT_TRUE(garbled.endsWith(" 00\r"));
     EXPECT_FALSE(garbled.contains("42 "));
 
+    f.foreignNext = 1;
+    EXPECT_EQ(Joined(Ask("42 \r")), QByteArray("49 00\r"));
+
     emulator_->State().Preload(RunProfile{false, 0, 10, 10, false});
     f.shortBlockNext = 1;
     EXPECT_EQ(Joined(Ask("24 0001000A\r")).count(','), 9);

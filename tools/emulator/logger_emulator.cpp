@@ -205,6 +205,10 @@ void LoggerEmulator::HandleLine(const QByteArray &line)
         if (faults_.refuseNext > 0)
             --faults_.refuseNext;
         answer = "ERR\r";
+    } else if (faults_.foreignNext > 0) {
+        --faults_.foreignNext;
+        // A well-formed answer, but to a command that was not sent.
+        answer = state_.Handle(code == "49" ? "50 " : "49 ");
     } else {
         answer = ApplyFaults(code, state_.Handle(line));
     }

@@ -32,6 +32,7 @@ struct EmulatorFaults
     QSet<QByteArray> dropCodes;
     int garbleNext = 0;         // echo a garbled code in the next N answers
     QSet<QByteArray> garbleCodes;
+    int foreignNext = 0;        // answer the next N commands with another command's answer
     int shortBlockNext = 0;     // the next N block answers lack their last record
     qint64 unplugAfterBytes = -1; // pull the plug once this many answer bytes went out
 };

@@ -89,12 +89,13 @@ int main(int argc, char **argv)
     const QCommandLineOption dropNext(QStringLiteral("drop-next"), QStringLiteral("Fault: do not answer the next n commands."), QStringLiteral("n"));
     const QCommandLineOption garble(QStringLiteral("garble"), QStringLiteral("Fault: garble the echoed code of these codes (comma list)."), QStringLiteral("codes"));
     const QCommandLineOption garbleNext(QStringLiteral("garble-next"), QStringLiteral("Fault: garble the echoed code of the next n answers."), QStringLiteral("n"));
+    const QCommandLineOption foreignNext(QStringLiteral("foreign-next"), QStringLiteral("Fault: answer the next n commands with the answer of another command."), QStringLiteral("n"));
     const QCommandLineOption shortBlock(QStringLiteral("short-block-next"), QStringLiteral("Fault: the next n block answers lack their last record."), QStringLiteral("n"));
     const QCommandLineOption unplug(QStringLiteral("unplug-after"), QStringLiteral("Fault: pull the plug after this many answer bytes."), QStringLiteral("bytes"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every command and answer."));
     p.addOptions({serial, number, noThrottle, baud, mode, interval, points, stopped, empty, name, model, version,
                   downloaded, batteryLow, noTrailingComma, latency, pieces, refuse, refuseNext, drop, dropNext, garble,
-                  garbleNext, shortBlock, unplug, verbose});
+                  garbleNext, foreignNext, shortBlock, unplug, verbose});
     p.process(app);
 
     QTextStream err(stderr);
@@ -165,6 +166,7 @@ int main(int argc, char **argv)
     faults.refuseNext = static_cast<int>(intOption(refuseNext, 0, &ok));
     faults.dropNext = static_cast<int>(intOption(dropNext, 0, &ok));
     faults.garbleNext = static_cast<int>(intOption(garbleNext, 0, &ok));
+    faults.foreignNext = static_cast<int>(intOption(foreignNext, 0, &ok));
     faults.shortBlockNext = static_cast<int>(intOption(shortBlock, 0, &ok));
     faults.unplugAfterBytes = p.isSet(unplug) ? intOption(unplug, -1, &ok) : -1;
     faults.refuseCodes = Codes(p.value(refuse));
