@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -211,7 +212,11 @@ int main(int argc, char **argv)
 
     const int rc = app.exec();
     QObject::disconnect(&emulator, &LoggerEmulator::Unplugged, nullptr, nullptr);
+    QString cbusLog = emulator.BridgeFile();
+    cbusLog.chop(QStringLiteral(".bridge").size());
     emulator.Stop();
+    // The driver's CBUS log belongs to this bridge and goes with it.
+    QFile::remove(cbusLog + QStringLiteral(".cbus"));
     out << "memory " << (emulator.State().downloaded ? "downloaded" : "not downloaded") << "; bridge removed" << Qt::endl;
     return rc;
 }
