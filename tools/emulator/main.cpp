@@ -191,6 +191,7 @@ int main(int argc, char **argv)
     if (!emulator.Start(&error))
         return fail(error);
 
+    const QString bridgeFile = emulator.BridgeFile();
     const bool chatty = p.isSet(verbose);
     QObject::connect(&emulator, &LoggerEmulator::CommandHandled, &app,
                      [&out, &emulator, chatty](const QByteArray &line, const QByteArray &answer) {
@@ -212,11 +213,12 @@ int main(int argc, char **argv)
 
     const int rc = app.exec();
     QObject::disconnect(&emulator, &LoggerEmulator::Unplugged, nullptr, nullptr);
-    QString cbusLog = emulator.BridgeFile();
+    QString cbusLog = bridgeFile;
     cbusLog.chop(QStringLiteral(".bridge").size());
     emulator.Stop();
     // The driver's CBUS log belongs to this bridge and goes with it.
-    QFile::remove(cbusLog + QStringLiteral(".cbus"));
+    if (!bridgeFile.isEmpty())
+        QFile::remove(cbusLog + QStringLiteral(".cbus"));
     out << "memory " << (emulator.State().downloaded ? "downloaded" : "not downloaded") << "; bridge removed" << Qt::endl;
     return rc;
 }
