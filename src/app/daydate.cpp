@@ -211,10 +211,35 @@ QString GeneralDateText(double dayNumber)
 int GeneralDateChars(double dayNumber, char *out)
 {
     const DateFields f = DateParts(dayNumber);
-    if (f.hour == 0 && f.minute == 0 && f.second == 0)
-        return std::snprintf(out, kGeneralTextChars, "%04d/%02d/%02d", f.year, f.month, f.day);
-    return std::snprintf(out, kGeneralTextChars, "%04d/%02d/%02d %d:%02d:%02d", f.year, f.month, f.day, f.hour,
-                         f.minute, f.second);
+    if (f.year < 0 || f.year > 9999) {
+        // Outside the four-digit years only; the common case below needs no printf.
+        if (f.hour == 0 && f.minute == 0 && f.second == 0)
+            return std::snprintf(out, kGeneralTextChars, "%04d/%02d/%02d", f.year, f.month, f.day);
+        return std::snprintf(out, kGeneralTextChars, "%04d/%02d/%02d %d:%02d:%02d", f.year, f.month, f.day,
+                             f.hour, f.minute, f.second);
+    }
+    char *o = out;
+    auto two = [&o](int v) {
+        *o++ = static_cast<char>('0' + v / 10);
+        *o++ = static_cast<char>('0' + v % 10);
+    };
+    two(f.year / 100);
+    two(f.year % 100);
+    *o++ = '/';
+    two(f.month);
+    *o++ = '/';
+    two(f.day);
+    if (f.hour != 0 || f.minute != 0 || f.second != 0) {
+        *o++ = ' ';
+        if (f.hour >= 10)
+            *o++ = static_cast<char>('0' + f.hour / 10);
+        *o++ = static_cast<char>('0' + f.hour % 10);
+        *o++ = ':';
+        two(f.minute);
+        *o++ = ':';
+        two(f.second);
+    }
+    return static_cast<int>(o - out);
 }
 
 QString FormatNumber(double value, QStringView pattern)
@@ -276,10 +301,17 @@ int GeneralNumberChars(double value, char *out)
         return put(std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity"));
     if (value == 0)
         return put("0");
-    // Round to 15 significant digits first: d.dddddddddddddde[+-]xx
+    // Round to 15 significant digits first: d.dddddddddddddde[+-]xx. When the shortest
+    // exact form has at most 15 digits it already is that rounding (a double is closer to
+    // it than half a unit of the 15th digit; not so for the subnormal ones), and it is
+    // much quicker to find.
     char buf[48];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
     const char *e = std::find(buf, res.ptr, 'e');
+    if (e - buf > 16 || !std::isnormal(value)) { // "d." and more than 14 further digits
+        res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+        e = std::find(buf, res.ptr, 'e');
+    }
     int exp10 = 0;
     std::from_chars(e[1] == '+' ? e + 2 : e + 1, res.ptr, exp10);
     char digits[20];

@@ -5,8 +5,48 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string>
+
+namespace {
+
+// The general number text the plain way: 15 significant digits, zeros trimmed.
+std::string ReferenceGeneral(double value)
+{
+    if (value == 0)
+        return "0";
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string s(buf, res.ptr);
+    const auto e = s.find('e');
+    const int exp10 = std::stoi(s.substr(e + 1));
+    std::string digits;
+    for (char c : s.substr(0, e))
+        if (c != '.')
+            digits.push_back(c);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string out = value < 0 ? "-" : "";
+    if (exp10 < -4 || exp10 >= 15) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        char eb[16];
+        std::snprintf(eb, sizeof eb, "E%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
+        return out + eb;
+    }
+    if (exp10 < 0)
+        return out + "0." + std::string(-exp10 - 1, '0') + digits;
+    if (static_cast<int>(digits.size()) <= exp10 + 1)
+        return out + digits + std::string(exp10 + 1 - digits.size(), '0');
+    return out + digits.substr(0, exp10 + 1) + "." + digits.substr(exp10 + 1);
+}
+
+} // namespace
 
 TEST(DataFileDate, AcceptsTheWritersFormsAndSpreadsheetReSaves)
 {
@@ -96,4 +136,37 @@ TEST(DataFileNumbers, TwoDigitYearPattern)
     EXPECT_EQ(FormatDate(DateSerial(2024, 5, 1, 10, 0, 0), u"yymmdd_hhnnss"), QStringLiteral("240501_100000"));
     EXPECT_EQ(FormatDate(DateSerial(2009, 12, 31, 23, 59, 58), u"yymmdd_hhnnss"), QStringLiteral("091231_235958"));
     EXPECT_EQ(FormatDate(DateSerial(2024, 5, 1), u"yyyy/mm/dd"), QStringLiteral("2024/05/01"));
+}
+
+TEST(DataFileNumbers, QuickTextsMatchThePlainWayOnManyValues)
+{
+    std::uint64_t x = 88172645463325252ull;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    char buf[kGeneralTextChars];
+    for (int i = 0; i < 60000; ++i) {
+        double v;
+        const std::uint64_t bits = next();
+        if (i % 2) {
+            std::memcpy(&v, &bits, sizeof v); // any double, all exponents
+            if (!std::isfinite(v))
+                continue;
+        } else {
+            // Two-decimal readings and their float noise, as series hold them.
+            v = static_cast<double>(static_cast<std::int64_t>(bits % 2000001) - 1000000) / 100.0 * (i % 3 ? 1 : 1.0000001);
+        }
+        ASSERT_EQ(std::string(buf, GeneralNumberChars(v, buf)), ReferenceGeneral(v)) << v;
+    }
+    for (int i = 0; i < 10000; ++i) {
+        const double t = static_cast<double>(next() % (73051ull * 86400)) / 86400.0;
+        const DateFields f = DateParts(t);
+        QString expected = FormatDate(t, u"yyyy/mm/dd");
+        if (f.hour || f.minute || f.second)
+            expected += QStringLiteral(" %1").arg(f.hour) + FormatDate(t, u":nn:ss");
+        ASSERT_EQ(QString::fromLatin1(buf, GeneralDateChars(t, buf)), expected) << t;
+    }
 }
