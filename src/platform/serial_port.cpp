@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QSerialPort>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -183,8 +186,18 @@ bool QtSerialPort::CheckPortError(SerialPortError kind)
 // Moves what the device has received into the port's buffer, without blocking.
 void QtSerialPort::PullFromDevice()
 {
-    if (port_->bytesAvailable() == 0)
-        port_->waitForReadyRead(0);
+    if (port_->bytesAvailable() > 0)
+        return;
+#ifdef Q_OS_UNIX
+    // Ask the descriptor first: a zero-time wait that finds nothing counts as
+    // an error in QSerialPort, and the engine looks every millisecond.
+    pollfd pfd{};
+    pfd.fd = port_->handle();
+    pfd.events = POLLIN;
+    if (pfd.fd < 0 || ::poll(&pfd, 1, 0) <= 0)
+        return;
+#endif
+    port_->waitForReadyRead(0);
     CheckPortError(SerialPortError::ReadFailed);
 }
 

@@ -58,10 +58,10 @@ bool WriteGpioCbus(const QString &chipPath, unsigned char mask)
     if (label && std::strcmp(label, "ftdi-cbus") == 0 && gpiod_chip_num_lines(chip) >= 4) {
         // All four lines in one request, all levels in one call; released
         // lines keep their level and the tty stays bound throughout.
-        const unsigned int offsets[4] = {0, 1, 2, 3};
+        unsigned int offsets[4] = {0, 1, 2, 3};
         gpiod_line_bulk bulk;
         gpiod_line_bulk_init(&bulk);
-        if (gpiod_chip_get_lines(chip, const_cast<unsigned int *>(offsets), 4, &bulk) == 0) {
+        if (gpiod_chip_get_lines(chip, offsets, 4, &bulk) == 0) {
             if ((mask & 0xF0) == 0xF0) {
                 const int levels[4] = {mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1};
                 ok = gpiod_line_request_bulk_output(&bulk, "vn480-th", levels) == 0;
