@@ -322,7 +322,24 @@ int FirstRecordAtOrAfter(const GraphCaches &c, double t)
     return static_cast<int>(it - begin) + 1;
 }
 
+namespace {
+void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SUB_DATA &v, ICurveSink &sink,
+                   bool useOrder);
+}
+
 void CurvePass(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SUB_DATA &v, ICurveSink &sink)
+{
+    CurvePassImpl(c, series, d, v, sink, true);
+}
+
+void CurvePassRecordByRecord(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SUB_DATA &v, ICurveSink &sink)
+{
+    CurvePassImpl(c, series, d, v, sink, false);
+}
+
+namespace {
+void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SUB_DATA &v, ICurveSink &sink,
+                   bool useOrder)
 {
     const int n = c.size();
     d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_START_POINT = n + 1;
@@ -362,22 +379,69 @@ void CurvePass(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SUB_DA
         last = hi = lo = b;
     };
 
+    // The extremes are kept with their values in registers and chosen without branches:
+    // noisy readings would otherwise mispredict on nearly every record.
+    double hiValue = value[hi];
+    double loValue = value[lo];
+    auto take = [&](int from, int to) {
+        for (int k = from; k <= to; ++k) {
+            const double x = value[k];
+            const bool higher = x >= hiValue;
+            const bool lower = x <= loValue;
+            hi = higher ? k : hi;
+            hiValue = higher ? x : hiValue;
+            lo = lower ? k : lo;
+            loValue = lower ? x : loValue;
+        }
+    };
+    if (useOrder && c.ascending()) {
+        // Dates in order: each pixel column's records are found by binary search and
+        // scanned without looking at their dates. Same visits as the record-by-record loop.
+        const double *dBegin = date + 1;
+        const double *dEnd = date + n + 1;
+        const int afterRight = static_cast<int>(std::upper_bound(dBegin, dEnd, right) - dBegin) + 1;
+        if (firstAtLeft < afterRight) {
+            start = firstAtLeft;
+            end = afterRight - 1;
+        }
+        int k = first;
+        for (;;) {
+            // The group ends at the first record at or past the boundary, after the right
+            // edge, or at the last record.
+            const double *from = date + k;
+            const int atBoundary = static_cast<int>(std::lower_bound(from, dEnd, boundary) - dBegin) + 1;
+            const int g = std::min({atBoundary, afterRight, n});
+            take(k, g);
+            if (date[g] > right || g >= n) {
+                flush();
+                break;
+            }
+            flush();
+            hiValue = loValue = value[hi];
+            boundary = date[g] + step;
+            k = g + 1;
+        }
+    } else
     for (int k = first; k <= n; ++k) {
         const double dk = date[k];
         if (left <= dk && dk <= right) {
             start = std::min(start, k);
             end = std::max(end, k);
         }
-        if (value[k] >= value[hi])
-            hi = k;
-        if (value[k] <= value[lo])
-            lo = k;
+        const double x = value[k];
+        const bool higher = x >= hiValue;
+        const bool lower = x <= loValue;
+        hi = higher ? k : hi;
+        hiValue = higher ? x : hiValue;
+        lo = lower ? k : lo;
+        loValue = lower ? x : loValue;
         if (dk > right || k >= n) {
             flush();
             break;
         }
         if (dk >= boundary) {
             flush();
+            hiValue = loValue = value[hi];
             boundary = dk + step;
         }
     }
@@ -388,19 +452,24 @@ void CurvePass(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SUB_DA
 
     int minPoint = start;
     int maxPoint = start;
+    double minValue = value[start];
+    double maxValue = value[start];
     double sum = 0;
     for (int k = start; k <= end; ++k) {
         const double x = value[k];
         sum += x;
-        if (x < value[minPoint])
-            minPoint = k;
-        if (x > value[maxPoint])
-            maxPoint = k;
+        const bool smaller = x < minValue;
+        const bool larger = x > maxValue;
+        minPoint = smaller ? k : minPoint;
+        minValue = smaller ? x : minValue;
+        maxPoint = larger ? k : maxPoint;
+        maxValue = larger ? x : maxValue;
     }
     v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT = minPoint;
     v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT = maxPoint;
     v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE = sum / (end - start + 1);
 }
+} // namespace
 
 std::optional<int> NearestRecord(const GraphCaches &c, const Class_SUB_DATE &d, double t)
 {

@@ -173,6 +173,9 @@ public:
 // after the right edge), visiting at most the two extremes of each pixel column in time
 // order, and fills the visible range's start/end points and the series' statistics.
 void CurvePass(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SUB_DATA &v, ICurveSink &sink);
+// The same pass, record by record even when the dates are in order (the reference the
+// binary-search shortcut for ordered dates is checked against).
+void CurvePassRecordByRecord(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SUB_DATA &v, ICurveSink &sink);
 
 // The record nearest to time t inside the visible range; nullopt when there is none.
 std::optional<int> NearestRecord(const GraphCaches &c, const Class_SUB_DATE &d, double t);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -307,6 +308,41 @@ TEST(GraphCurve, ScanWindowMarkersAndStatistics)
         CurvePass(c, 1, d, v, none);
         EXPECT_TRUE(none.visits.empty());
         EXPECT_EQ(d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_START_POINT, 9);
+    }
+}
+
+TEST(GraphCurve, OrderedShortcutMatchesRecordByRecord)
+{
+    // Irregular spacing (bursts, gaps, equal dates), noisy values with ties, run markers.
+    GraphCaches c;
+    c.Clear(1);
+    double date = 100;
+    unsigned seed = 12345;
+    for (int k = 0; k < 5000; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned r = (seed >> 8) % 1000;
+        date += r < 50 ? 0 : r < 900 ? r / 1e6 : r / 1e3;
+        c.AppendRecord(date, r % 97 == 0 ? 1 : 0, {std::round((seed >> 4) % 2000 / 10.0)});
+    }
+    ASSERT_TRUE(c.ascending());
+    for (auto [l, r, px] : {std::tuple{100.0, 110.0, 0.01}, {101.0, 101.5, 0.0001}, {99.0, 200.0, 0.5},
+                            {102.3, 102.3001, 1e-7}, {90.0, 100.5, 0.001}, {date - 0.1, date + 5, 0.01}}) {
+        Class_SUB_DATE d1, d2;
+        Class_SUB_DATA v1, v2;
+        d1.Set_DispDate(l, r);
+        d2.Set_DispDate(l, r);
+        d1.SUB_DATE_DATE_PAR_PIX = d2.SUB_DATE_DATE_PAR_PIX = px;
+        RecordingSink fast, slow;
+        CurvePass(c, 1, d1, v1, fast);
+        CurvePassRecordByRecord(c, 1, d2, v2, slow);
+        EXPECT_FALSE(slow.visits.empty()) << l;
+        EXPECT_EQ(fast.visits, slow.visits) << l;
+        EXPECT_EQ(fast.moves, slow.moves) << l;
+        EXPECT_EQ(d1.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_START_POINT, d2.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_START_POINT);
+        EXPECT_EQ(d1.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_END_POINT, d2.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_END_POINT);
+        EXPECT_EQ(v1.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT, v2.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT);
+        EXPECT_EQ(v1.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT, v2.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT);
+        EXPECT_DOUBLE_EQ(v1.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, v2.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE);
     }
 }
 
