@@ -79,6 +79,15 @@ bool WriteText(const Class_AllData &allData, Sink &&sink)
         // column on reading, so it is written as a full-width comma.
         QString title = s->SUB_DATA_KIND().title_();
         title.replace(u',', u'，');
+        // A user-defined name that reads back as the number, date or remarks column
+        // would drop the series or fail the file on opening; a trailing blank keeps it a
+        // value column under the same visible name.
+        Class_DataKind probe;
+        probe.title_(title);
+        const int readBack = probe.value_();
+        if (readBack == DataKindCode::RecordNumber || readBack == DataKindCode::RecordDate ||
+            readBack == DataKindCode::Remarks)
+            title += u' ';
         titles += u',';
         titles += title;
     }

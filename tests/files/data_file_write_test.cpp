@@ -102,6 +102,23 @@ TEST(DataFileWrite, UnencodableTextsAndCommasInNamesStillSave)
     EXPECT_EQ(back->DataValue(4)->ConvertedValue(3), 3);
 }
 
+TEST(DataFileWrite, UserNamesThatAreColumnTitlesStillReadBackAsValues)
+{
+    TempSettings settings;
+    auto set = MakeDownloadedSet();
+    for (const char16_t *name : {u"番号", u"日時", u"備考"}) {
+        auto user = MakeSeries(100, {7, 8, 9});
+        user->SUB_DATA_KIND().ScalingValue->Scaling.Name = QString::fromUtf16(name);
+        set->DataValueAdd(user);
+    }
+    const auto back = ParseDataFile(WriteDataFileBytes(*set), QStringLiteral("names.csv"));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->DataValueCount(), 6);
+    EXPECT_EQ(back->DataValue(5)->SUB_DATA_KIND().name_(), QStringLiteral("日時 "));
+    EXPECT_EQ(back->DataValue(6)->ConvertedValue(3), 9);
+    EXPECT_EQ(GeneralDateText(back->RecDate->ConvertedValue(2)), QStringLiteral("2024/05/01 10:00:10"));
+}
+
 namespace {
 // Limits the size of files this process may write, for the duration of a scope: a
 // write beyond it fails as on a full disk.
