@@ -406,7 +406,11 @@ bool SaveDataFile(const QString &path, const Class_AllData &allData)
 
 std::shared_ptr<Class_AllData> ParseDataFile(QByteArrayView bytes, const QString &fileName, DataFileError *error)
 {
-    return Parse(bytes, fileName, error, nullptr);
+    try {
+        return Parse(bytes, fileName, error, nullptr);
+    } catch (const std::bad_alloc &) {
+        return Fail(error, DataFileError::Unreadable);
+    }
 }
 
 std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *error)
@@ -416,8 +420,10 @@ std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *
     if (!path.contains(QStringLiteral(".csv")))
         return Fail(error, DataFileError::NotCsv);
     try {
+        // Only a regular file: a folder cannot be read, and a pipe or device could block
+        // or never end.
         QFile file(path);
-        if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
             return Fail(error, DataFileError::Unreadable);
         QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)

@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kHeader3 = QStringLiteral("番号,日時,温度[℃],湿度[%RH],露点[℃]");
@@ -248,6 +250,11 @@ TEST(DataFileRead, EveryFailureOfTheTableFailsAndLeavesNothingBehind)
     EXPECT_EQ(error, DataFileError::Unreadable);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.csv")));
     EXPECT_FALSE(OpenDataFile(dir.filePath(QStringLiteral("folder.csv")), &error));
+    EXPECT_EQ(error, DataFileError::Unreadable);
+    // Nor a pipe, which could block the reader for ever.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_FALSE(OpenDataFile(fifo, &error));
     EXPECT_EQ(error, DataFileError::Unreadable);
     // The open dialog cancelled.
     EXPECT_FALSE(OpenDataFile(QString(), &error));
