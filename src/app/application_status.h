@@ -76,6 +76,8 @@ Class_HardStatus GetSettingStatus();
 
 // Progress display: mode 0 download, 1 file open.
 void BeginProgress(int mode);
+// One tick of the progress display; the user interface calls it every 100 ms while a progress
+// display is shown (from BeginProgress to EndProgress).
 void ProgressTick();
 void EndProgress();
 int ProgressMode();

@@ -52,7 +52,11 @@ public:
     void SetMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
     void BeginProgress(int mode) override { progress << mode; }
     void EndProgress() override { ++progressEnds; }
-    void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override { windows.push_back(std::move(allData)); }
+    void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override
+    {
+        fillingProgress = ApplicationStatus::ProgressValue(&fillingText);
+        windows.push_back(std::move(allData));
+    }
 
     QStringList messages;
     QStringList titles;
@@ -64,6 +68,8 @@ public:
     QList<int> progress;
     int progressEnds = 0;
     std::vector<std::shared_ptr<Class_AllData>> windows;
+    double fillingProgress = -1;
+    QString fillingText;
 };
 
 // A stand-in real-time controller: running or not, it records what reaches it.

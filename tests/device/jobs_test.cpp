@@ -142,7 +142,9 @@ TEST_F(JobsTest, StopAndDownloadOpensTheDataAndMarksTheMemory)
     EXPECT_EQ(emulator->State().operation, LoggerState::Operation::Stopped);
     EXPECT_EQ(ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG, StatusCode::DOWNLOADED);
     EXPECT_EQ(Commands().DownloadConvertRatio(), 0);
-    // Blocks of 1000 points.
+    // While the new window fills, the progress display is in its last phase.
+    EXPECT_TRUE(ui.fillingText.startsWith(Lang().LANG_0050() + "\r\n")) << ui.fillingText.toStdString();
+    EXPECT_DOUBLE_EQ(ui.fillingProgress, 90);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
 }
 
