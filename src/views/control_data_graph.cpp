@@ -311,6 +311,7 @@ QLabel *Control_DataGraph::DataDispLabel(int index) const
 
 void Control_DataGraph::SetData(std::shared_ptr<Class_AllData> data)
 {
+    HoldRelease();
     QObject::disconnect(dataAddedConnection_);
     GraphValueSub = std::make_shared<Class_AllGraphValue>();
     baseData_ = std::move(data);
@@ -714,6 +715,9 @@ void Control_DataGraph::DispChangeEnableFrag(bool enabled)
     if (enabled == dispChangeEnable_)
         return;
     dispChangeEnable_ = enabled;
+    // A held button that becomes disabled never sees its release: end the repetition here.
+    if (!enabled)
+        HoldRelease();
     GraphLayout();
 }
 

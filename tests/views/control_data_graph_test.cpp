@@ -340,6 +340,15 @@ TEST_F(GraphFixture, PressAndHoldRepeatsOnTheClock)
     clock.now += 600;
     graph.HoldTick();
     EXPECT_EQ(v.SUB_DATA_DISP_TOP, after);
+
+    // Locking the view while a button is held ends the repetition (its release never comes).
+    QTest::mousePress(graph.G_DOWN_Command(2), Qt::LeftButton);
+    graph.DispChangeEnableFrag(false);
+    EXPECT_FALSE(graph.HoldPressed());
+    const double locked = v.SUB_DATA_DISP_TOP;
+    clock.now += 600;
+    graph.HoldTick();
+    EXPECT_EQ(v.SUB_DATA_DISP_TOP, locked);
     SetClock(nullptr);
 }
 
