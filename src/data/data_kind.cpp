@@ -115,20 +115,6 @@ void Class_DataKind::title_(const QString &text)
     ScalingValue->Scaling.Unit = UnitFromTitle(text);
 }
 
-bool Class_DataKind::IsMeasuredValue() const
-{
-    switch (code_) {
-    case DataKindCode::RecordNumber:
-    case DataKindCode::RecordDate:
-    case DataKindCode::RecordType:
-    case DataKindCode::Remarks:
-    case 24:
-        return false;
-    default:
-        return true;
-    }
-}
-
 QString Class_DataKind::KindName(int code)
 {
     const auto &l = Lang();

@@ -55,7 +55,12 @@ public:
     QString title_() const;
     // Sets the kind from a column header.
     void title_(const QString &text);
-    bool IsMeasuredValue() const;
+    // False for record numbers, dates, markers, remarks and code 24; inline because every
+    // read of a series value asks it.
+    bool IsMeasuredValue() const
+    {
+        return !(code_ >= DataKindCode::RecordNumber && code_ <= DataKindCode::Remarks) && code_ != 24;
+    }
 
     static QString KindName(int code);
     static QString KindUnit(int code);

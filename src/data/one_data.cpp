@@ -19,23 +19,39 @@ std::function<void()> &PendingEventsHook()
     return hook;
 }
 
-// 1 / 10^digit for the clamped exponents, computed once the same way RoundToDigit does.
-const std::array<double, 9> &RoundingFactors()
+// 1 / 10^digit for the clamped exponents -2 .. -10, computed the way RoundToDigit describes it.
+const std::array<double, 9> RoundingFactors = [] {
+    std::array<double, 9> f{};
+    for (int i = 0; i < 9; ++i)
+        f[static_cast<std::size_t>(i)] = 1.0 / std::pow(10.0, -2 - i);
+    return f;
+}();
+
+// Truncation toward zero. Beyond 2^52 every double is already whole.
+inline double TruncateToward0(double x)
 {
-    static const std::array<double, 9> factors = [] {
-        std::array<double, 9> f{};
-        for (int i = 0; i < 9; ++i)
-            f[i] = 1.0 / std::pow(10.0, -2 - i);
-        return f;
-    }();
-    return factors;
+    return std::fabs(x) < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(x)) : x;
 }
 
-double RoundWithFactor(double value, double factor)
+inline double RoundWithFactor(double value, double factor)
 {
     double scaled = value * factor;
     scaled = value < 0 ? scaled - 0.5 : scaled + 0.5;
-    return std::trunc(scaled) / factor;
+    return TruncateToward0(scaled) / factor;
+}
+
+// The rounding of one series' reads, looked up once for a whole loop.
+struct SeriesRounding
+{
+    bool measured;
+    double factor;
+    double operator()(double v) const { return measured ? RoundWithFactor(v, factor) : v; }
+};
+
+SeriesRounding RoundingOf(const Class_OneData &series)
+{
+    return {series.SUB_DATA_KIND().IsMeasuredValue(),
+            RoundingFactors[static_cast<std::size_t>(-2 - series.MinimumDigit())]};
 }
 
 } // namespace
@@ -54,7 +70,7 @@ void RunPendingEventsHook()
 double Class_OneData::RoundToDigit(double value, int digit)
 {
     if (digit <= -2 && digit >= MINIMUM_DIGIT_LIMIT)
-        return RoundWithFactor(value, RoundingFactors()[static_cast<std::size_t>(-2 - digit)]);
+        return RoundWithFactor(value, RoundingFactors[static_cast<std::size_t>(-2 - digit)]);
     return RoundWithFactor(value, 1.0 / std::pow(10.0, digit));
 }
 
@@ -64,16 +80,6 @@ void Class_OneData::ValueReset()
     end_ = 0;
     maxIndex_ = 0;
     minIndex_ = 0;
-}
-
-int Class_OneData::MinimumDigit() const
-{
-    int digit = minimumDigit_;
-    if (digit >= -1)
-        digit = -2;
-    if (digit < MINIMUM_DIGIT_LIMIT)
-        digit = MINIMUM_DIGIT_LIMIT;
-    return digit;
 }
 
 void Class_OneData::MinimumDigit(int digit)
@@ -90,16 +96,18 @@ double Class_OneData::BaseValue(int index) const
 {
     if (index < 1 || index > end_)
         return 0;
-    const double v = values_[static_cast<std::size_t>(index)];
-    return kind_.IsMeasuredValue() ? RoundToDigit(v, MinimumDigit()) : v;
+    return RoundingOf(*this)(values_[static_cast<std::size_t>(index)]);
 }
 
 double Class_OneData::ConvertedValue(int index) const
 {
-    const double base = BaseValue(index);
+    if (index < 1 || index > end_)
+        return kind_.ScalingValue ? RoundToDigit(kind_.ScalingValue->ConvertOneValue(0), MinimumDigit()) : 0;
+    const SeriesRounding round = RoundingOf(*this);
+    const double base = round(values_[static_cast<std::size_t>(index)]);
     if (!kind_.ScalingValue)
         return base;
-    return RoundToDigit(kind_.ScalingValue->ConvertOneValue(base), MinimumDigit());
+    return RoundWithFactor(kind_.ScalingValue->ConvertOneValue(base), round.factor);
 }
 
 void Class_OneData::ChangeBaseValue(int index, double value)
@@ -144,6 +152,13 @@ void Class_OneData::AddAllData(const Class_OneData &other)
         AddOneData(other.BaseValue(i));
 }
 
+inline void Class_OneData::EnsureCapacity()
+{
+    // The storage vectors grow geometrically on their own; this keeps the reported slot count.
+    while (end_ > capacity_)
+        capacity_ += CapacityStep;
+}
+
 void Class_OneData::AddOneData(double value)
 {
     ++end_;
@@ -156,17 +171,47 @@ void Class_OneData::AddOneData(double value)
         values_.push_back(value);
         flags_.push_back(0);
     }
-    UpdateMaxIndex(end_);
-    UpdateMinIndex(end_);
+    // The extremes as UpdateMaxIndex/UpdateMinIndex keep them. The rounded value at each
+    // extreme is remembered with the stored value and rounding it came from, so a long load
+    // rounds once per append; anything changed since (value, digit, kind) recomputes it.
+    const SeriesRounding round = RoundingOf(*this);
+    const double key = round.measured ? round.factor : 0;
+    const double base = round(value);
+    if (maxIndex_ == 0) {
+        maxIndex_ = 1;
+        maxRaw_ = values_[1];
+        maxBase_ = round(maxRaw_);
+    } else {
+        const double raw = values_[static_cast<std::size_t>(maxIndex_)];
+        if (!(raw == maxRaw_ && key == extremesKey_)) {
+            maxRaw_ = raw;
+            maxBase_ = round(raw);
+        }
+        if (maxBase_ < base) {
+            maxIndex_ = end_;
+            maxRaw_ = value;
+            maxBase_ = base;
+        }
+    }
+    if (minIndex_ == 0) {
+        minIndex_ = 1;
+        minRaw_ = values_[1];
+        minBase_ = round(minRaw_);
+    } else {
+        const double raw = values_[static_cast<std::size_t>(minIndex_)];
+        if (!(raw == minRaw_ && key == extremesKey_)) {
+            minRaw_ = raw;
+            minBase_ = round(raw);
+        }
+        if (minBase_ > base) {
+            minIndex_ = end_;
+            minRaw_ = value;
+            minBase_ = base;
+        }
+    }
+    extremesKey_ = key;
     if (end_ % PendingEventsEvery == 0)
         RunPendingEventsHook();
-}
-
-void Class_OneData::EnsureCapacity()
-{
-    // The storage vectors grow geometrically on their own; this keeps the reported slot count.
-    while (end_ > capacity_)
-        capacity_ += CapacityStep;
 }
 
 int Class_OneData::Capacity() const
@@ -216,14 +261,16 @@ double Class_OneData::BaseMinValue() const
 
 void Class_OneData::BaseValueAlarmUpperCheck(double bound)
 {
+    const SeriesRounding round = RoundingOf(*this);
     for (int i = 1; i <= end_; ++i)
-        if (BaseValue(i) >= bound)
+        if (round(values_[static_cast<std::size_t>(i)]) >= bound)
             flags_[static_cast<std::size_t>(i)] |= FlagUpper;
 }
 
 void Class_OneData::BaseValueAlarmLowerCheck(double bound)
 {
+    const SeriesRounding round = RoundingOf(*this);
     for (int i = 1; i <= end_; ++i)
-        if (BaseValue(i) <= bound)
+        if (round(values_[static_cast<std::size_t>(i)]) <= bound)
             flags_[static_cast<std::size_t>(i)] |= FlagLower;
 }

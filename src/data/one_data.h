@@ -2,6 +2,7 @@
 // One column of a data set: values under 1-based indices, with incrementally kept
 // extremes, two alarm flags per value and a rounding exponent.
 
+#include "app/app_common.h"
 #include "data/data_kind.h"
 
 #include <QString>
@@ -23,8 +24,11 @@ public:
 
     // Values are doubles: numbers, small integers and date-times (day numbers) alike.
     void ValueReset();
-    // The rounding exponent, clamped to -10..-2.
-    int MinimumDigit() const;
+    // The rounding exponent, clamped to -10..-2 (inline: every read of a value asks it).
+    int MinimumDigit() const
+    {
+        return minimumDigit_ >= -1 ? -2 : (minimumDigit_ < MINIMUM_DIGIT_LIMIT ? MINIMUM_DIGIT_LIMIT : minimumDigit_);
+    }
     void MinimumDigit(int digit);
     // "0.00" for -2, "0.000" for -3 ...
     QString DigitFormat() const;
@@ -73,4 +77,11 @@ private:
     int maxIndex_ = 0;
     int minIndex_ = 0;
     int minimumDigit_ = -2;
+    // Rounded base values at MaxIndex and MinIndex with the stored value and rounding they were
+    // computed from; reused by appends while both still match.
+    double maxRaw_ = 0;
+    double maxBase_ = 0;
+    double minRaw_ = 0;
+    double minBase_ = 0;
+    double extremesKey_ = -1;
 };

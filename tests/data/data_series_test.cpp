@@ -129,6 +129,20 @@ TEST_F(SeriesTest, ExtremesKeepTheFirstOfEqualRoundedValues)
     EXPECT_EQ(s.BaseValue(1), 99);
     s.ChangeBaseValue(50, 1); // outside the series: ignored
     EXPECT_EQ(s.size(), 7);
+
+    // Later appends compare against the value now at the extreme, not the one it had.
+    s.ChangeBaseValue(2, 1);
+    s.AddOneData(4.5);
+    EXPECT_EQ(s.MaxIndex(), 8);
+
+    // ... and with the rounding the series has now.
+    Class_OneData r(DataKindCode::Humidity);
+    r.AddOneData(1.004); // 1.00 at two decimals
+    r.MinimumDigit(-3);
+    r.AddOneData(1.0035); // 1.004 at three decimals: a tie with the first value
+    EXPECT_EQ(r.MaxIndex(), 1);
+    r.AddOneData(1.0034); // 1.003
+    EXPECT_EQ(r.MinIndex(), 3);
 }
 
 TEST_F(SeriesTest, AlarmChecksAreInclusiveAndOnlySetFlags)
