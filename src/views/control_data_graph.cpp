@@ -876,7 +876,7 @@ void Control_DataGraph::StripMove(int index, QPointF pos)
 void Control_DataGraph::DrawSelection(int index, QPointF pos)
 {
     SeriesControls *c = Controls(index);
-    if (!c || !c->map.valid)
+    if (!c || !c->map.valid || !GraphValueSub || !GraphValueSub->Items(index))
         return;
     const QPointF p = ClampToPlot(index, ToDrawing(c->map, pos));
     drag_[3] = p.x();
