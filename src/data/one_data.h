@@ -35,7 +35,10 @@ public:
     double ConvertedValue(int index) const;
     double BaseValue(int index) const;
     // The stored value, unrounded.
-    double StoredValue(int index) const { return values_[index]; }
+    double StoredValue(int index) const
+    {
+        return index >= 1 && index <= end_ ? values_[static_cast<std::size_t>(index)] : 0;
+    }
     void ChangeBaseValue(int index, double value);
     void SetAlarmUpper(int index);
     void SetAlarmLower(int index);

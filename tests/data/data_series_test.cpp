@@ -73,6 +73,10 @@ TEST_F(SeriesTest, GrowsInStepsOf60000AndKeepsEveryValue)
     EXPECT_EQ(s.MaxIndex(), 0);
     EXPECT_EQ(s.MinIndex(), 0);
     EXPECT_EQ(s.Capacity(), 1);
+    // Reads outside the series give 0 rather than touching storage.
+    EXPECT_EQ(s.StoredValue(1), 0);
+    EXPECT_EQ(s.ConvertedMaxValue(), 0);
+    EXPECT_EQ(s.BaseMinValue(), 0);
 
     s.AddOneData(1);
     EXPECT_EQ(s.Capacity(), 1);
