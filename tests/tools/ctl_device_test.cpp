@@ -1,0 +1,136 @@
+// vn480ctl status, download and realtime against the emulator (served in this process) over a
+// pseudo-terminal, and the tool's failure when no logger is there.
+
+#include "logger_emulator.h"
+#include "support/temp_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+struct CtlRun
+{
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+class CtlDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(Tool()))
+            GTEST_SKIP() << "vn480ctl is not built";
+        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        emulator_.reset();
+        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+    }
+
+    static QString Tool() { return QStringLiteral(VN480_BINARY_DIR "/tools/ctl/vn480ctl"); }
+
+    LoggerEmulator &StartEmulator()
+    {
+        EmulatorOptions options;
+        options.throttle = false;
+        emulator_ = std::make_unique<LoggerEmulator>(options);
+        EXPECT_TRUE(emulator_->Start());
+        return *emulator_;
+    }
+
+    // Runs the tool without a terminal while this process's event loop serves the emulator.
+    CtlRun Ctl(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings_.path());
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(work_.path());
+        p.setStandardInputFile(QProcess::nullDevice());
+        QEventLoop loop;
+        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        p.start(Tool(), args);
+        loop.exec();
+        CtlRun r;
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitCode();
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    QTemporaryDir runtime_;
+    QTemporaryDir work_;
+    TempSettings settings_;
+    QByteArray oldRuntime_;
+    std::unique_ptr<LoggerEmulator> emulator_;
+};
+
+} // namespace
+
+TEST_F(CtlDevice, StatusThenDownloadThenTheMemoryIsMarked)
+{
+    StartEmulator().State().name = "ROOM";
+    RunProfile run;
+    run.points = 1200;
+    emulator_->State().Preload(run);
+
+    CtlRun status = Ctl({"status", "--json"});
+    ASSERT_EQ(status.exitCode, 0) << status.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(status.out).object();
+    EXPECT_EQ(o.value("HARDSTAT_RECOGNITION_NAME").toString(), "ROOM");
+    EXPECT_EQ(o.value("HARDSTAT_REC_POINT").toInt(), 1200);
+    EXPECT_EQ(o.value("INFOMATION_VERSION").toString(), "v1.05");
+    EXPECT_EQ(o.value("INFOMATION_DOWNLOAD_FLAG").toString(), QString::fromUtf8("未ダウンロード"));
+
+    CtlRun download = Ctl({"download", "--out", "run.csv"});
+    ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
+    QFile csv(work_.filePath("run.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().count("\r\n"), 10 + 1200);
+    EXPECT_TRUE(emulator_->State().downloaded);
+    EXPECT_EQ(emulator_->State().operation, LoggerState::Operation::Stopped);
+
+    CtlRun again = Ctl({"status"});
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(QString::fromUtf8(again.out).contains(QString::fromUtf8("ダウンロード済み")));
+}
+
+TEST_F(CtlDevice, RealTimeReadingsAndFailures)
+{
+    StartEmulator();
+    CtlRun rt = Ctl({"realtime", "--count", "2", "--interval", QString::fromUtf8("2秒"), "--out", "rt.csv"});
+    ASSERT_EQ(rt.exitCode, 0) << rt.err.toStdString();
+    EXPECT_EQ(rt.out.count('\n'), 2);
+    EXPECT_TRUE(QFileInfo::exists(work_.filePath("rt.csv")));
+
+    // An empty logger has nothing to download: the message, no file, a failure.
+    CtlRun empty = Ctl({"download", "--out", "empty.csv"});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(empty.err).contains(QString::fromUtf8("ダウンロードデータはありません")));
+    EXPECT_FALSE(QFileInfo::exists(work_.filePath("empty.csv")));
+
+    emulator_->Stop();
+    CtlRun none = Ctl({"status", "--wait", "0.3"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(Ctl({"realtime", "--interval", "1秒"}).exitCode, 2);
+}
