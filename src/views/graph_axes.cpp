@@ -262,6 +262,34 @@ void GraphCaches::Clear(int seriesCount)
     dates_.assign(1, 0.0);
     markers_.assign(1, 0);
     values_.assign(std::max(0, seriesCount), std::vector<double>(1, 0.0));
+    blocks_.assign(values_.size(), {});
+}
+
+void GraphCaches::Summarize(std::size_t series, int record)
+{
+    const double x = values_[series][static_cast<std::size_t>(record)];
+    auto &list = blocks_[series];
+    const std::size_t b = static_cast<std::size_t>((record - 1) / kBlock);
+    if (b >= list.size()) {
+        list.push_back({x, x, x, record, record, record, record});
+        return;
+    }
+    Block &bl = list[b];
+    // The same comparisons as the record-by-record scans: ties keep the first for the
+    // statistics and move to the last for the curve.
+    if (x > bl.max)
+        bl.firstMax = record;
+    if (x >= bl.max) {
+        bl.max = x;
+        bl.lastMax = record;
+    }
+    if (x < bl.min)
+        bl.firstMin = record;
+    if (x <= bl.min) {
+        bl.min = x;
+        bl.lastMin = record;
+    }
+    bl.sum += x;
 }
 
 void GraphCaches::Reserve(int needed)
@@ -293,24 +321,34 @@ void GraphCaches::Append(const Class_OneData &dates, const Class_OneData &marker
     for (std::size_t s = 0; s < values_.size(); ++s) {
         const Class_OneData *series = s < values.size() ? values[s] : nullptr;
         auto &cache = values_[s];
-        for (int k = size_ + 1; k <= total; ++k)
+        for (int k = size_ + 1; k <= total; ++k) {
             cache.push_back(series && k <= series->size() ? series->ConvertedValue(k) : 0.0);
+            Summarize(s, k);
+        }
     }
     size_ = total;
 }
 
 void GraphCaches::AppendRecord(double date, int marker, const std::vector<double> &values)
 {
-    if (values_.size() < values.size())
+    if (values_.size() < values.size()) {
+        const std::size_t old = values_.size();
         values_.resize(values.size(), std::vector<double>(static_cast<std::size_t>(size_) + 1, 0.0));
+        blocks_.resize(values_.size());
+        for (std::size_t s = old; s < values_.size(); ++s)
+            for (int k = 1; k <= size_; ++k)
+                Summarize(s, k);
+    }
     Reserve(size_ + 1);
     if (size_ > 0 && date < dates_.back())
         ascending_ = false;
     dates_.push_back(date);
     markers_.push_back(static_cast<std::uint8_t>(marker));
-    for (std::size_t s = 0; s < values_.size(); ++s)
-        values_[s].push_back(s < values.size() ? values[s] : 0.0);
     ++size_;
+    for (std::size_t s = 0; s < values_.size(); ++s) {
+        values_[s].push_back(s < values.size() ? values[s] : 0.0);
+        Summarize(s, size_);
+    }
 }
 
 int FirstRecordAtOrAfter(const GraphCaches &c, double t)
@@ -383,16 +421,36 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     // noisy readings would otherwise mispredict on nearly every record.
     double hiValue = value[hi];
     double loValue = value[lo];
+    auto takeOne = [&](int k) {
+        const double x = value[k];
+        const bool higher = x >= hiValue;
+        const bool lower = x <= loValue;
+        hi = higher ? k : hi;
+        hiValue = higher ? x : hiValue;
+        lo = lower ? k : lo;
+        loValue = lower ? x : loValue;
+    };
+    const GraphCaches::Block *blocks = c.blocks(series);
+    constexpr int B = GraphCaches::kBlock;
+    // Records from..to into the extremes; whole blocks by their summaries (a block's last
+    // maximum is where the record-by-record scan would end up).
     auto take = [&](int from, int to) {
-        for (int k = from; k <= to; ++k) {
-            const double x = value[k];
-            const bool higher = x >= hiValue;
-            const bool lower = x <= loValue;
-            hi = higher ? k : hi;
-            hiValue = higher ? x : hiValue;
-            lo = lower ? k : lo;
-            loValue = lower ? x : loValue;
+        int k = from;
+        for (; k <= to && (k - 1) % B != 0; ++k)
+            takeOne(k);
+        for (; k + B - 1 <= to; k += B) {
+            const GraphCaches::Block &bl = blocks[(k - 1) / B];
+            if (bl.max >= hiValue) {
+                hi = bl.lastMax;
+                hiValue = bl.max;
+            }
+            if (bl.min <= loValue) {
+                lo = bl.lastMin;
+                loValue = bl.min;
+            }
         }
+        for (; k <= to; ++k)
+            takeOne(k);
     };
     if (useOrder && c.ascending()) {
         // Dates in order: each pixel column's records are found by binary search and
@@ -455,7 +513,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     double minValue = value[start];
     double maxValue = value[start];
     double sum = 0;
-    for (int k = start; k <= end; ++k) {
+    auto statOne = [&](int k) {
         const double x = value[k];
         sum += x;
         const bool smaller = x < minValue;
@@ -464,7 +522,26 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
         minValue = smaller ? x : minValue;
         maxPoint = larger ? k : maxPoint;
         maxValue = larger ? x : maxValue;
+    };
+    int k = start;
+    if (useOrder) {
+        for (; k <= end && (k - 1) % B != 0; ++k)
+            statOne(k);
+        for (; k + B - 1 <= end; k += B) {
+            const GraphCaches::Block &bl = blocks[(k - 1) / B];
+            sum += bl.sum;
+            if (bl.min < minValue) {
+                minValue = bl.min;
+                minPoint = bl.firstMin;
+            }
+            if (bl.max > maxValue) {
+                maxValue = bl.max;
+                maxPoint = bl.firstMax;
+            }
+        }
     }
+    for (; k <= end; ++k)
+        statOne(k);
     v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT = minPoint;
     v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT = maxPoint;
     v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE = sum / (end - start + 1);

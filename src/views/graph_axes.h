@@ -146,13 +146,24 @@ public:
     // Raw appends for tests and benchmarks.
     void AppendRecord(double date, int marker, const std::vector<double> &values);
 
+    // Extremes and sum of each run of kBlock records (records b*kBlock+1 .. (b+1)*kBlock),
+    // kept up to date on every append, so long ranges are scanned a block at a time.
+    static constexpr int kBlock = 16;
+    struct Block {
+        double max = 0, min = 0, sum = 0;
+        int firstMax = 0, lastMax = 0, firstMin = 0, lastMin = 0;
+    };
+    const Block *blocks(int series) const { return blocks_[series - 1].data(); }
+
 private:
     void Reserve(int needed);
+    void Summarize(std::size_t series, int record);
     int size_ = 0;
     bool ascending_ = true;
     std::vector<double> dates_{0.0};
     std::vector<std::uint8_t> markers_{0};
     std::vector<std::vector<double>> values_;
+    std::vector<std::vector<Block>> blocks_;
 };
 
 // The first record k with date(k) >= t (size+1 when none).

@@ -313,7 +313,8 @@ TEST(GraphCurve, ScanWindowMarkersAndStatistics)
 
 TEST(GraphCurve, OrderedShortcutMatchesRecordByRecord)
 {
-    // Irregular spacing (bursts, gaps, equal dates), noisy values with ties, run markers.
+    // Irregular spacing (bursts, gaps, equal dates), noisy values with ties, run markers;
+    // dense enough that pixel columns hold many whole blocks of records.
     GraphCaches c;
     c.Clear(1);
     double date = 100;
@@ -321,12 +322,13 @@ TEST(GraphCurve, OrderedShortcutMatchesRecordByRecord)
     for (int k = 0; k < 5000; ++k) {
         seed = seed * 1103515245u + 12345u;
         const unsigned r = (seed >> 8) % 1000;
-        date += r < 50 ? 0 : r < 900 ? r / 1e6 : r / 1e3;
-        c.AppendRecord(date, r % 97 == 0 ? 1 : 0, {std::round((seed >> 4) % 2000 / 10.0)});
+        date += r < 50 ? 0 : r < 995 ? r / 1e6 : r / 1e3;
+        c.AppendRecord(date, r % 97 == 0 ? 1 : 0, {std::round((seed >> 4) % 200 / 10.0)});
     }
     ASSERT_TRUE(c.ascending());
     for (auto [l, r, px] : {std::tuple{100.0, 110.0, 0.01}, {101.0, 101.5, 0.0001}, {99.0, 200.0, 0.5},
-                            {102.3, 102.3001, 1e-7}, {90.0, 100.5, 0.001}, {date - 0.1, date + 5, 0.01}}) {
+                            {102.3, 102.3001, 1e-7}, {90.0, 100.5, 0.001}, {date - 0.1, date + 5, 0.01},
+                            {100.3, 130.0, 0.05}}) {
         Class_SUB_DATE d1, d2;
         Class_SUB_DATA v1, v2;
         d1.Set_DispDate(l, r);
@@ -342,7 +344,8 @@ TEST(GraphCurve, OrderedShortcutMatchesRecordByRecord)
         EXPECT_EQ(d1.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_END_POINT, d2.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_END_POINT);
         EXPECT_EQ(v1.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT, v2.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT);
         EXPECT_EQ(v1.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT, v2.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT);
-        EXPECT_DOUBLE_EQ(v1.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, v2.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE);
+        // Block sums add in another order: equal up to rounding.
+        EXPECT_NEAR(v1.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, v2.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, 1e-9);
     }
 }
 
