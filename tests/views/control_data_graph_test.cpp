@@ -286,6 +286,14 @@ TEST_F(GraphFixture, StatisticsAndRangeBetweenTwoRecords)
         const QPoint p = At(1, kDay0 + f, 10.0 + 10.0 * f);
         EXPECT_TRUE(HasColourInColumn(img, p.x(), kCyan, p.y() - 2, p.y() + 2)) << f;
     }
+    // ... and every cyan pixel lies on that line.
+    const QPoint a = At(1, kDay0, 10.0), b = At(1, kDay0 + 1, 20.0);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xffffff) == kCyan) {
+                const double lineY = a.y() + double(b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
+                ASSERT_NEAR(y, lineY, 2.0) << x;
+            }
     // The statistics line sits at the top right: white text there only with statistics.
     const int xr = At(1, graph.GraphDateTimeSub->SUB_DATE_DISP_RIGHT(), 0).x();
     auto whiteTopRight = [&](const QImage &im) {
