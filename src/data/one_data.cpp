@@ -19,13 +19,19 @@ std::function<void()> &PendingEventsHook()
     return hook;
 }
 
-// 1 / 10^digit for the clamped exponents -2 .. -10, computed the way RoundToDigit describes it.
-const std::array<double, 9> RoundingFactors = [] {
-    std::array<double, 9> f{};
-    for (int i = 0; i < 9; ++i)
-        f[static_cast<std::size_t>(i)] = 1.0 / std::pow(10.0, -2 - i);
-    return f;
-}();
+// 1 / 10^digit for the clamped exponents -2 .. -10, computed exactly the way RoundToDigit
+// describes it (for -5 and -9 that is not the exact power of ten, and the results differ).
+// A function-local table so series filled during static initialisation find it ready.
+const std::array<double, 9> &RoundingFactors()
+{
+    static const std::array<double, 9> factors = [] {
+        std::array<double, 9> f{};
+        for (int i = 0; i < 9; ++i)
+            f[static_cast<std::size_t>(i)] = 1.0 / std::pow(10.0, -2 - i);
+        return f;
+    }();
+    return factors;
+}
 
 // Truncation toward zero. Beyond 2^52 every double is already whole.
 inline double TruncateToward0(double x)
@@ -51,7 +57,7 @@ struct SeriesRounding
 SeriesRounding RoundingOf(const Class_OneData &series)
 {
     return {series.SUB_DATA_KIND().IsMeasuredValue(),
-            RoundingFactors[static_cast<std::size_t>(-2 - series.MinimumDigit())]};
+            RoundingFactors()[static_cast<std::size_t>(-2 - series.MinimumDigit())]};
 }
 
 } // namespace
@@ -70,7 +76,7 @@ void RunPendingEventsHook()
 double Class_OneData::RoundToDigit(double value, int digit)
 {
     if (digit <= -2 && digit >= MINIMUM_DIGIT_LIMIT)
-        return RoundWithFactor(value, RoundingFactors[static_cast<std::size_t>(-2 - digit)]);
+        return RoundWithFactor(value, RoundingFactors()[static_cast<std::size_t>(-2 - digit)]);
     return RoundWithFactor(value, 1.0 / std::pow(10.0, digit));
 }
 

@@ -23,6 +23,8 @@ TEST_F(SeriesTest, RoundingHalfAwayFromZeroInBinaryArithmetic)
         {0.125, -2, 0.13},   {-0.125, -2, -0.13}, {2.344, -2, 2.34},  {1.006, -2, 1.01},
         {-1.006, -2, -1.01}, {0.005, -2, 0.01},   {-0.004, -2, 0.0},  {25.0, -2, 25.0},
         {1.0005, -3, 1.001}, {-2.5, -2, -2.5},    {12.344, -1, 12.3},
+        // 1 / 10^-5 is not exactly 100000 in binary: this value rounds down, as the logger software does.
+        {2.4999999999999998e-05, -5, 2e-05},
     };
     for (const auto &c : cases) {
         EXPECT_DOUBLE_EQ(Class_OneData::RoundToDigit(c.value, c.digit), c.expected) << c.value << " " << c.digit;
