@@ -249,6 +249,8 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
 
     // Columns by their titles.
     const QStringList titles = header.split(u',');
+    if (titles.size() > kDataFileMaxColumns)
+        return Fail(error, DataFileError::TooLarge);
     std::vector<Column> columns(titles.size());
     int dateColumn = -1;
     int valueColumns = 0;
@@ -286,6 +288,9 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         const void *lf = std::memchr(p, '\n', rowsEnd - p);
         p = lf ? static_cast<const char *>(lf) + 1 : rowsEnd;
     }
+    // Every line is filled out to the header's width, so the cells are columns x lines.
+    if (static_cast<qint64>(columns.size()) * recordCount > kDataFileMaxCells)
+        return Fail(error, DataFileError::TooLarge);
     for (Column &c : columns)
         if (c.role != ColumnRole::Text)
             c.values.reserve(recordCount);

@@ -26,6 +26,7 @@ enum class DataFileError {
     Unreadable,    // the file cannot be opened or read
     Empty,         // the file has no bytes
     TooLong,       // more than kDataFileMaxLines lines
+    TooLarge,      // more than kDataFileMaxColumns columns or kDataFileMaxCells cells
     NoHeader,      // no line holds both "番号" and "日時"
     WideLine,      // a line has more fields than the header
     BadDate,       // a cell of the date column is not a date-time
@@ -36,6 +37,11 @@ enum class DataFileError {
 
 // The most lines a data file may have.
 constexpr int kDataFileMaxLines = 1000001;
+// The most columns, and cells (columns x records), a data file may have: far beyond any
+// logger's file (a million records of a few series), and low enough that a malformed
+// file cannot make the reader run for hours or exhaust memory.
+constexpr int kDataFileMaxColumns = 16384;
+constexpr qint64 kDataFileMaxCells = 50000000;
 
 // --- Writing ------------------------------------------------------------------------
 

@@ -218,6 +218,12 @@ TEST(DataFileRead, EveryFailureOfTheTableFailsAndLeavesNothingBehind)
          DataFileError::NotCsv},
         {"empty", QStringLiteral("empty.csv"), QByteArray(), DataFileError::Empty},
         {"too long", QStringLiteral("long.csv"), tooLong, DataFileError::TooLong},
+        {"too wide", QStringLiteral("columns.csv"), Cp932Lines({kHeader3 + QStringLiteral(",x").repeated(kDataFileMaxColumns - 4)}),
+         DataFileError::TooLarge},
+        {"too many cells", QStringLiteral("cells.csv"),
+         Cp932Lines({QStringLiteral("日時,番号") + QStringLiteral(",x").repeated(15998)}) +
+             QByteArray("2024/05/01\n").repeated(kDataFileMaxCells / 16000 + 1),
+         DataFileError::TooLarge},
         {"no header", QStringLiteral("nohead.csv"), Cp932Lines({QStringLiteral("番号,時刻,温度[℃]"), QStringLiteral("1,2,3")}),
          DataFileError::NoHeader},
         {"bad date", QStringLiteral("date.csv"),
