@@ -286,7 +286,7 @@ void CommandZEB02001::BuildDownloadJob()
 
 void CommandZEB02001::ConnectJob()
 {
-    if (ApplicationStatus::BridgeComPort() > 16) {
+    if (ApplicationStatus::BridgeComPort() > EngineLimits::HighestPortNumber) {
         UI().ShowMessage(Lang().LANG_0061(), AppName());
         return;
     }
@@ -300,7 +300,7 @@ void CommandZEB02001::ConnectAttempt()
     ApplicationStatus::PulseBridge();
     engine_.Port_Close();
     const int port = ApplicationStatus::BridgeComPort();
-    PortNumber = port > 0 ? port : 16;
+    PortNumber = port > 0 ? port : EngineLimits::HighestPortNumber;
     StartJob(JobNumber::IdentifyJob);
 }
 

@@ -27,7 +27,7 @@ inline constexpr int PreSendWaitMs = 50;       // settle time before each send
 inline constexpr int InterByteWaitMs = 1;      // pause after each byte written
 inline constexpr int ReceiveBufferSize = 32766;
 inline constexpr int SendBufferSize = 1024;
-inline constexpr int HighestPortNumber = 16;   // CheckComPort tries 1..16
+inline constexpr int HighestPortNumber = 16;   // port numbers 1..16 (connect, CheckComPort)
 } // namespace EngineLimits
 
 class Form_CommandControl : public QObject

@@ -2,6 +2,7 @@
 
 #include "ctl_command.h"
 
+#include "app/application_status.h"
 #include "platform/bridge_driver.h"
 
 #include <QJsonArray>
@@ -33,7 +34,7 @@ int RunBridges(const QStringList &argsIn)
         const QString description = driver.BridgeDescription(i);
         const int port = driver.BridgeComPortNumber(i);
         const QString path = port > 0 ? driver.PortPath(port) : QString();
-        const bool logger = serial.contains(QStringLiteral("ZEB"));
+        const bool logger = serial.contains(QStringView(ApplicationStatus::LoggerBridgeMark));
         if (json) {
             list.append(QJsonObject{{QStringLiteral("index"), i},
                                     {QStringLiteral("serial"), serial},
