@@ -7,8 +7,10 @@
 #include "views/graph_icons.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +111,39 @@ private:
 };
 
 } // namespace
+
+namespace graph_detail {
+
+// Shaping a text costs far more than drawing it, and the labels of one drawing are mostly
+// those of the last: keep their layouts.
+class LabelCache
+{
+public:
+    explicit LabelCache(const QFont &font) : font_(font) {}
+    const QStaticText &Get(const QString &text)
+    {
+        auto it = map_.find(text);
+        if (it == map_.end()) {
+            if (map_.size() > 4096)
+                map_.clear();
+            QStaticText st(text);
+            st.setTextFormat(Qt::PlainText);
+            st.setPerformanceHint(QStaticText::AggressiveCaching);
+            st.prepare(QTransform(), font_);
+            it = map_.insert(text, st);
+        }
+        return *it;
+    }
+    double Width(const QString &text) { return Get(text).size().width(); }
+    // Draws the text with its top left corner at pos (the painter's font must be this one).
+    void Draw(QPainter &p, QPointF pos, const QString &text) { p.drawStaticText(pos, Get(text)); }
+
+private:
+    QFont font_;
+    QHash<QString, QStaticText> map_;
+};
+
+} // namespace graph_detail
 
 // ---- Helper widgets ----
 
@@ -222,6 +257,8 @@ Control_DataGraph::Control_DataGraph(QWidget *parent) : QWidget(parent)
     printCommand_ = new QPushButton(controlBar_);
     connect(printCommand_, &QPushButton::clicked, this, [this] { emit PrintClick(); });
 
+    labels8_ = std::make_unique<graph_detail::LabelCache>(GraphFont(8));
+    labels95_ = std::make_unique<graph_detail::LabelCache>(GraphFont(9.5));
     holdTimer_.setSingleShot(true);
     holdTimer_.setTimerType(Qt::PreciseTimer);
     connect(&holdTimer_, &QTimer::timeout, this, [this] { HoldTick(); });
@@ -659,15 +696,14 @@ void Control_DataGraph::GraphDraw(int index)
     p.fillRect(QRectF(xr + band + 1, 0, std::max(0.0, W - (xr + band + 1)), H), bg);
 
     // Value labels, ending at the plot's left edge, centred on their lines.
+    graph_detail::LabelCache &l8 = *labels8_;
     p.setFont(font8);
     p.setPen(GraphColors[1]);
     const QString valuePattern = v->SUB_DATA_MONI_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011();
     const double lineH = fm8.height();
     for (double t : valueTicks) {
         const QString text = FormatNumber(RoundTenth(t), valuePattern) + QStringLiteral(" ");
-        const double w = fm8.horizontalAdvance(text);
-        const double y = m.py(RoundTenth(t)) - lineH / 2;
-        p.drawText(QPointF(xl - w, y + fm8.ascent()), text);
+        l8.Draw(p, QPointF(xl - l8.Width(text), m.py(RoundTenth(t)) - lineH / 2), text);
     }
     // Time labels: the date, and the time below it, centred on the tick.
     const QString datePattern = DatePattern();
@@ -676,17 +712,14 @@ void Control_DataGraph::GraphDraw(int index)
         const double x = m.px(t);
         const QString dateText = FormatDate(t, datePattern);
         const QString timeText = FormatDate(t, timePattern);
-        p.drawText(QPointF(x - fm8.horizontalAdvance(dateText) / 2, yb + 0.2 * lineH + fm8.ascent()), dateText);
-        p.drawText(QPointF(x - fm8.horizontalAdvance(timeText) / 2, yb + 1.2 * lineH + fm8.ascent()), timeText);
+        l8.Draw(p, QPointF(x - l8.Width(dateText) / 2, yb + 0.2 * lineH), dateText);
+        l8.Draw(p, QPointF(x - l8.Width(timeText) / 2, yb + 1.2 * lineH), timeText);
     }
     // Title.
     const Class_OneData &series = *baseData_->DataValue(index);
-    {
-        const QFontMetricsF fm95(font95, &img);
-        p.setFont(font95);
-        p.drawText(QPointF(fm95.horizontalAdvance(QStringLiteral("A")), fm95.ascent()), series.SUB_DATA_KIND().title_());
-        c->font = font95;
-    }
+    p.setFont(font95);
+    labels95_->Draw(p, QPointF(labels95_->Width(QStringLiteral("A")), 0), series.SUB_DATA_KIND().title_());
+    c->font = font95;
     // Statistics of the visible range.
     if (v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT != 0) {
         const QString digits = series.DigitFormat();
@@ -698,7 +731,7 @@ void Control_DataGraph::GraphDraw(int index)
                              QStringLiteral("    ") + Lang().LANG_0114() + QStringLiteral(" ") +
                              FormatNumber(v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, digits);
         p.setFont(font8);
-        p.drawText(QPointF(xr - fm8.horizontalAdvance(text), fm8.ascent()), text);
+        l8.Draw(p, QPointF(xr - l8.Width(text), 0), text);
         c->font = font8;
     }
     p.end();

@@ -28,6 +28,8 @@ class Control_DataGraph;
 
 namespace graph_detail {
 
+class LabelCache;
+
 // A strip's drawing surface: shows its image and hands mouse events to the control.
 class StripPicture : public QWidget
 {
@@ -241,4 +243,7 @@ private:
     std::function<void()> holdOperation_;
     QTimer holdTimer_;
     std::array<bool, BusyCount> busy_{};
+    // Laid-out label texts of the two strip fonts, reused from one drawing to the next.
+    std::unique_ptr<graph_detail::LabelCache> labels8_;
+    std::unique_ptr<graph_detail::LabelCache> labels95_;
 };
