@@ -183,7 +183,8 @@ TEST_F(EmulatorOverPty, ThrottleKeepsToTheLinePace)
     emulator_->State().Preload(RunProfile{false, 0, 10, 1000, false});
     QElapsedTimer clock;
     clock.start();
-    const QByteArray block = Joined(Ask("24 000103E8\r"));
+    // A generous deadline: only the lower bound on the time is the point here.
+    const QByteArray block = Joined(Ask("24 000103E8\r", 60000));
     const qint64 elapsed = clock.elapsed();
     ASSERT_EQ(block.size(), 9004);
     EXPECT_GE(elapsed, 9004LL * 10 * 1000 / 115200 - 5);
