@@ -39,12 +39,9 @@ public:
     virtual void OpenDataWindow(std::shared_ptr<Class_AllData> allData) = 0;
 
     // The progress window's bar (0-100), text and title, from each progress tick.
-    virtual void ShowProgressRatio(double value, const QString &text, const QString &title)
-    {
-        (void)value, (void)text, (void)title;
-    }
+    virtual void ShowProgressRatio(double /*value*/, const QString & /*text*/, const QString & /*title*/) {}
     // The busy mouse pointer (long device jobs, the download's conversion) or the default one.
-    virtual void SetBusyCursor(bool busy) { (void)busy; }
+    virtual void SetBusyCursor(bool /*busy*/) {}
 };
 
 // The installed user interface; a silent one (every question answered No, every dialog

@@ -33,8 +33,10 @@ std::string ReferenceGeneral(double value)
     std::string out = value < 0 ? "-" : "";
     if (exp10 < -4 || exp10 >= 15) {
         out += digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
+        if (digits.size() > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
         char eb[16];
         std::snprintf(eb, sizeof eb, "E%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
         return out + eb;
