@@ -9,6 +9,7 @@
 
 #include "app/application_status.h"
 #include "app/user_interface.h"
+#include "app/wait.h"
 #include "data/all_data.h"
 #include "data/sensor_data.h"
 #include "device/command_zeb02001.h"
@@ -17,9 +18,7 @@
 #include "logger_emulator.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -52,20 +51,6 @@ public:
     QElapsedTimer sinceJobEnd;
     double convertMs = 0;
 };
-
-bool RunUntil(const std::function<bool()> &done, int ms)
-{
-    QEventLoop loop;
-    QTimer check;
-    QDeadlineTimer deadline(ms);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired())
-            loop.quit();
-    });
-    check.start(5);
-    loop.exec();
-    return done();
-}
 
 // The answers of a full memory's job 5, as the emulator gives them.
 std::shared_ptr<Class_CommandParameter> FullMemoryJob(LoggerState &state)
@@ -108,7 +93,7 @@ void BM_FullDownload(benchmark::State &st)
         commands.ModelReference.HARDSTAT_MODEL.Model(0);
         // The status of job 4, read as the stop-and-download does before job 5.
         commands.StartJob(JobNumber::StatusJob);
-        RunUntil([&] { return ui.panelEnabled && !engine.Running(); }, 20000);
+        RunEventsUntil([&] { return ui.panelEnabled && !engine.Running(); }, 20000);
 
         QElapsedTimer job5;
         double jobMs = 0;
@@ -122,9 +107,9 @@ void BM_FullDownload(benchmark::State &st)
         engine.ResetByteCounters();
         job5.start();
         commands.StartJob(JobNumber::DownloadJob);
-        RunUntil([&] { return jobMs > 0; }, 300000);
+        RunEventsUntil([&] { return jobMs > 0; }, 300000);
         const qint64 bytes = engine.BytesWritten() + engine.BytesReceived();
-        RunUntil([&] { return ui.panelEnabled && !engine.Running(); }, 30000);
+        RunEventsUntil([&] { return ui.panelEnabled && !engine.Running(); }, 30000);
 
         const double wireMs = bytes * 10.0 / 115200.0 * 1000.0;
         st.SetIterationTime(jobMs / 1000.0);

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -23,4 +24,22 @@ void WaitMs(int ms)
         timer.start(left);
         loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+}
+
+bool RunEventsUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    // Short checks: the engine polls every millisecond and a coarse wait would slow it.
+    check.setInterval(2);
+    QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return done();
 }

@@ -4,6 +4,7 @@
 
 #include "app/application_status.h"
 #include "app/user_interface.h"
+#include "app/wait.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
 #include "device/form_command_control.h"
@@ -11,8 +12,6 @@
 #include "support/temp_settings.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTimer>
 #include <QFile>
 #include <QStringList>
@@ -126,22 +125,7 @@ protected:
     // Lets events run until `done` holds or `ms` pass; true when it holds.
     // (A real event loop: QTest::qWaitFor sleeps 10 ms between rounds, which would slow the
     // engine's 1 ms polls tenfold.)
-    static bool WaitFor(const std::function<bool()> &done, int ms = 20000)
-    {
-        if (done())
-            return true;
-        QEventLoop loop;
-        QTimer check;
-        check.setInterval(2);
-        QDeadlineTimer deadline(ms);
-        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (done() || deadline.hasExpired())
-                loop.quit();
-        });
-        check.start();
-        loop.exec();
-        return done();
-    }
+    static bool WaitFor(const std::function<bool()> &done, int ms = 20000) { return RunEventsUntil(done, ms); }
 
     // Lets events run until the command engine has ended its job and the panel is back.
     bool WaitForIdle(int ms = 20000)

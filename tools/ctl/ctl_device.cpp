@@ -3,8 +3,6 @@
 #include "app/application_status.h"
 #include "device/form_command_control.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <cmath>
@@ -72,22 +70,6 @@ QString TakeOption(QStringList &args, const QString &name, bool *found)
 bool TakeFlag(QStringList &args, const QString &name)
 {
     return args.removeAll(name) > 0;
-}
-
-bool RunEventsUntil(const std::function<bool()> &done, int ms)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QDeadlineTimer deadline(ms);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired())
-            loop.quit();
-    });
-    check.start(5);
-    loop.exec();
-    return done();
 }
 
 bool DeviceBusy(const CtlDeviceUi &ui)

@@ -5,6 +5,8 @@
 
 #include "terminal_ui.h"
 
+#include "app/wait.h"
+
 #include <QStringList>
 #include <QTextStream>
 
@@ -29,8 +31,6 @@ public:
 QString TakeOption(QStringList &args, const QString &name, bool *found = nullptr);
 bool TakeFlag(QStringList &args, const QString &name);
 
-// Runs the event loop until `done` holds or `ms` pass; true when it holds.
-bool RunEventsUntil(const std::function<bool()> &done, int ms);
 
 // True while a job runs or its follow-up is pending.
 bool DeviceBusy(const CtlDeviceUi &ui);
