@@ -302,48 +302,39 @@ Control_DataGraph::SeriesControls *Control_DataGraph::Controls(int index) const
 
 StripPicture *Control_DataGraph::GraphPicture(int index) const
 {
-    auto *c = Controls(index);
-    return c ? c->strip : nullptr;
+    return ControlPart(index, &SeriesControls::strip);
 }
 QWidget *Control_DataGraph::SepaGraphControlPicture(int index) const
 {
-    auto *c = Controls(index);
-    return c ? c->side : nullptr;
+    return ControlPart(index, &SeriesControls::side);
 }
 QPushButton *Control_DataGraph::G_Close_Command(int index) const
 {
-    auto *c = Controls(index);
-    return c ? c->close : nullptr;
+    return ControlPart(index, &SeriesControls::close);
 }
 QPushButton *Control_DataGraph::G_ZOOM_IN_Command(int index) const
 {
-    auto *c = Controls(index);
-    return c ? c->zoomIn : nullptr;
+    return ControlPart(index, &SeriesControls::zoomIn);
 }
 QPushButton *Control_DataGraph::G_ZOOM_OUT_Command(int index) const
 {
-    auto *c = Controls(index);
-    return c ? c->zoomOut : nullptr;
+    return ControlPart(index, &SeriesControls::zoomOut);
 }
 QPushButton *Control_DataGraph::G_UP_Command(int index) const
 {
-    auto *c = Controls(index);
-    return c ? c->up : nullptr;
+    return ControlPart(index, &SeriesControls::up);
 }
 QPushButton *Control_DataGraph::G_DOWN_Command(int index) const
 {
-    auto *c = Controls(index);
-    return c ? c->down : nullptr;
+    return ControlPart(index, &SeriesControls::down);
 }
 QCheckBox *Control_DataGraph::DataDispCheck(int index) const
 {
-    auto *c = Controls(index);
-    return c ? c->check : nullptr;
+    return ControlPart(index, &SeriesControls::check);
 }
 QLabel *Control_DataGraph::DataDispLabel(int index) const
 {
-    auto *c = Controls(index);
-    return c ? c->label : nullptr;
+    return ControlPart(index, &SeriesControls::label);
 }
 
 void Control_DataGraph::SetData(std::shared_ptr<Class_AllData> data)

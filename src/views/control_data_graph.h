@@ -193,6 +193,14 @@ private:
     enum Busy { BusyFit, BusyValueIn, BusyValueOut, BusyValueUp, BusyValueDown, BusyDateIn, BusyDateOut,
                 BusyDateLeft, BusyDateRight, BusyCount };
 
+    // One control of series `index`, or null outside 1..the number of series.
+    template <typename Part>
+    Part *ControlPart(int index, Part *SeriesControls::*part) const
+    {
+        const SeriesControls *c = Controls(index);
+        return c ? c->*part : nullptr;
+    }
+
     void Initialise();
     void CreateSeriesControls(int count);
     void RebuildCaches();
