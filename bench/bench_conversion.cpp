@@ -6,7 +6,6 @@
 #include "data/sensor_data.h"
 #include "device/correction_value.h"
 
-#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
@@ -25,6 +24,8 @@ Class_SensorData FullMemory()
 
 void BM_ConvertFullMemory(benchmark::State &state)
 {
+    // The temperature unit is read from the settings store; keep the user's store untouched.
+    QStandardPaths::setTestModeEnabled(true);
     const Class_SensorData th = FullMemory();
     const Class_SensorData acm;
     Class_CorrectionValue cv;
@@ -41,14 +42,3 @@ void BM_ConvertFullMemory(benchmark::State &state)
 BENCHMARK(BM_ConvertFullMemory)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // The temperature unit is read from the settings store; keep the user's store untouched.
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

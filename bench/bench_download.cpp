@@ -17,7 +17,6 @@
 #include "device/form_command_control.h"
 #include "logger_emulator.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -178,12 +177,3 @@ void BM_DecodeOnly(benchmark::State &st)
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

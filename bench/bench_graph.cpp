@@ -5,7 +5,8 @@
 #include "data/all_data.h"
 #include "views/control_data_graph.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -101,16 +102,3 @@ BENCHMARK(BM_AddOneFollowing)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchm
 BENCHMARK(BM_AddOneFullRange)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
