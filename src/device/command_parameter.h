@@ -1,6 +1,8 @@
 #pragma once
 // A job for the command engine: a numbered list of commands, each with the answer it got.
 
+#include "app/ansi_text.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -40,6 +42,3 @@ private:
     std::vector<std::shared_ptr<Class_CommOneParameter>> items_;
 };
 
-// The logger's texts travel in the system's ANSI code page (Shift_JIS).
-QString AnsiToText(const QByteArray &bytes);
-QByteArray TextToAnsi(const QString &text);

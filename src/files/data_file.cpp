@@ -1,5 +1,6 @@
 #include "files/data_file.h"
 
+#include "app/ansi_text.h"
 #include "app/app_common.h"
 #include "app/daydate.h"
 #include "app/lang.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-// The system's ANSI code page of the file format (Shift_JIS as Windows extends it).
-constexpr const char kFileCodec[] = "windows-31j";
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kArrow = QStringLiteral(" → ");
 
@@ -44,7 +43,7 @@ constexpr qsizetype kWriteChunk = 1 << 20;
 template <class Sink>
 bool WriteText(const Class_AllData &allData, Sink &&sink)
 {
-    QStringEncoder encoder(kFileCodec);
+    QStringEncoder encoder(AnsiCodec);
     if (!encoder.isValid())
         return false;
     const auto &lang = Lang();
@@ -192,8 +191,8 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         p = lf ? static_cast<const char *>(lf) + 1 : end;
     }
 
-    QStringDecoder decoder(kFileCodec, QStringDecoder::Flag::Stateless);
-    QStringEncoder encoder(kFileCodec);
+    QStringDecoder decoder(AnsiCodec, QStringDecoder::Flag::Stateless);
+    QStringEncoder encoder(AnsiCodec);
     if (!decoder.isValid() || !encoder.isValid())
         return Fail(error, DataFileError::Unreadable);
     auto decode = [&decoder](const char *from, const char *to) -> QString {
