@@ -10,12 +10,12 @@
 #include "device/form_command_control.h"
 #include "logger_emulator.h"
 #include "support/temp_settings.h"
+#include "support/temp_runtime_dir.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,8 +93,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(runtime_.isValid());
-        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
         SetUserInterface(&ui);
         ApplicationStatus::SetRealTimeController(&realTime);
         ApplicationStatus::Initialize();
@@ -106,7 +104,6 @@ protected:
         ApplicationStatus::SetRealTimeController(nullptr);
         SetUserInterface(nullptr);
         emulator.reset();
-        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
     }
 
     // Starts an emulator with a fast line (no throttle) under port number `number`.
@@ -133,8 +130,7 @@ protected:
         return WaitFor([&] { return !ApplicationStatus::CommandControl().Running() && ui.panelEnabled; }, ms);
     }
 
-    QTemporaryDir runtime_;
-    QByteArray oldRuntime_;
+    TempRuntimeDir runtime_;
     TempSettings settings_;
     RecordingUserInterface ui;
     RecordingRealTime realTime;

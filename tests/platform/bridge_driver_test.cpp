@@ -4,10 +4,10 @@
 
 #include "platform/bridge_driver.h"
 #include "platform/usb_bridges.h"
+#include "support/temp_runtime_dir.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,21 +24,11 @@ class BridgeFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        saved_ = qgetenv("XDG_RUNTIME_DIR");
-        hadSaved_ = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
         ASSERT_TRUE(runtime_.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
         QString error;
         ASSERT_TRUE(EnsureVirtualBridgeFolder(&error)) << error.toStdString();
         folder_ = VirtualBridgeFolder();
         realCount_ = static_cast<int>(EnumerateUsbBridges().size());
-    }
-    void TearDown() override
-    {
-        if (hadSaved_)
-            qputenv("XDG_RUNTIME_DIR", saved_);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
     }
     QString Write(const QString &name, const QByteArray &text)
     {
@@ -54,10 +44,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QTemporaryDir runtime_;
+    TempRuntimeDir runtime_;
     QString folder_;
-    QByteArray saved_;
-    bool hadSaved_ = false;
     int realCount_ = 0;
 };
 

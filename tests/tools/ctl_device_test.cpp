@@ -3,6 +3,7 @@
 
 #include "logger_emulator.h"
 #include "support/temp_settings.h"
+#include "support/temp_runtime_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,10 @@ protected:
     {
         if (!QFileInfo::exists(Tool()))
             GTEST_SKIP() << "vn480ctl is not built";
-        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
     }
     void TearDown() override
     {
         emulator_.reset();
-        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
     }
 
     static QString Tool() { return QStringLiteral(VN480_BINARY_DIR "/tools/ctl/vn480ctl"); }
@@ -78,10 +76,9 @@ protected:
         return r;
     }
 
-    QTemporaryDir runtime_;
+    TempRuntimeDir runtime_;
     QTemporaryDir work_;
     TempSettings settings_;
-    QByteArray oldRuntime_;
     std::unique_ptr<LoggerEmulator> emulator_;
 };
 

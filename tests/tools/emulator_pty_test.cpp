@@ -5,13 +5,13 @@
 
 #include "platform/bridge_driver.h"
 #include "platform/serial_port.h"
+#include "support/temp_runtime_dir.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -23,19 +23,12 @@ class EmulatorOverPty : public ::testing::Test
 protected:
     void SetUp() override
     {
-        hadRuntime_ = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-        savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
         ASSERT_TRUE(runtime_.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
     }
     void TearDown() override
     {
         port_.reset();
         emulator_.reset();
-        if (hadRuntime_)
-            qputenv("XDG_RUNTIME_DIR", savedRuntime_);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     void StartEmulator(bool throttle = false)
@@ -79,9 +72,7 @@ protected:
 
     static QByteArray Joined(const QList<QByteArray> &pieces) { return pieces.join(); }
 
-    QTemporaryDir runtime_;
-    QByteArray savedRuntime_;
-    bool hadRuntime_ = false;
+    TempRuntimeDir runtime_;
     std::unique_ptr<LoggerEmulator> emulator_;
     std::unique_ptr<ISerialPort> port_;
 };
