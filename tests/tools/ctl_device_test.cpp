@@ -4,41 +4,31 @@
 #include "logger_emulator.h"
 #include "support/temp_settings.h"
 #include "support/temp_runtime_dir.h"
+#include "ctl_runner.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
-
-struct CtlRun
-{
-    int exitCode = -1;
-    QByteArray out, err;
-};
 
 class CtlDevice : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(Tool()))
+        if (!QFileInfo::exists(CtlTool()))
             GTEST_SKIP() << "vn480ctl is not built";
     }
     void TearDown() override
     {
         emulator_.reset();
     }
-
-    static QString Tool() { return QStringLiteral(VN480_BINARY_DIR "/tools/ctl/vn480ctl"); }
 
     LoggerEmulator &StartEmulator()
     {
@@ -52,28 +42,10 @@ protected:
     // Runs the tool without a terminal while this process's event loop serves the emulator.
     CtlRun Ctl(const QStringList &args)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings_.path());
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(work_.path());
-        p.setStandardInputFile(QProcess::nullDevice());
-        QEventLoop loop;
-        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        p.start(Tool(), args);
-        loop.exec();
-        CtlRun r;
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.exitCode = p.exitCode();
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return RunCtl(args, env, work_.path());
     }
 
     TempRuntimeDir runtime_;

@@ -2,6 +2,7 @@
 
 #include "data/data_kind.h"
 #include "support/temp_settings.h"
+#include "ctl_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -18,39 +19,22 @@
 
 namespace {
 
-struct CtlRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
 class CtlOpen : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(Tool()))
+        if (!QFileInfo::exists(CtlTool()))
             GTEST_SKIP() << "vn480ctl is not built";
     }
-
-    static QString Tool() { return QStringLiteral(VN480_BINARY_DIR "/tools/ctl/vn480ctl"); }
 
     // Runs the tool with its own settings store in the temporary folder and no terminal.
     CtlRun Ctl(const QStringList &args)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), dir_.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings_.path());
-        p.setProcessEnvironment(env);
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start(Tool(), QStringList{QStringLiteral("open")} + args);
-        CtlRun r;
-        if (!p.waitForFinished(30000))
-            return r;
-        r.exitCode = p.exitCode();
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return RunCtl(QStringList{QStringLiteral("open")} + args, env);
     }
 
     QString Write(const QString &name, const QString &text)
