@@ -1,4 +1,5 @@
 #include "views/control_data_graph.h"
+#include "views/ui_metrics.h"
 
 #include "app/daydate.h"
 #include "app/lang.h"
@@ -202,12 +203,7 @@ void ClickLabel::mousePressEvent(QMouseEvent *e)
 
 QFont Control_DataGraph::GraphFont(double points)
 {
-    // The Windows UI font where it exists, else a Japanese font from the system.
-    QFont f;
-    f.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("Noto Sans CJK JP"),
-                   QStringLiteral("Noto Sans JP"), QStringLiteral("IPAPGothic")});
-    f.setPointSizeF(points);
-    return f;
+    return UiFont(points);
 }
 
 Control_DataGraph::Control_DataGraph(QWidget *parent) : QWidget(parent)
@@ -285,12 +281,12 @@ Control_DataGraph::~Control_DataGraph()
 
 int Control_DataGraph::TwipsX(double twips) const
 {
-    return static_cast<int>(std::lround(twips * logicalDpiX() / 1440.0));
+    return ::TwipsX(this, twips);
 }
 
 int Control_DataGraph::TwipsY(double twips) const
 {
-    return static_cast<int>(std::lround(twips * logicalDpiY() / 1440.0));
+    return ::TwipsY(this, twips);
 }
 
 Control_DataGraph::SeriesControls *Control_DataGraph::Controls(int index) const
