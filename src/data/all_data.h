@@ -50,6 +50,8 @@ public:
 signals:
     // Raised by DataAdd with the set that was appended.
     void DataAdded(const Class_AllData *added);
+    // Raised when the set has been saved to `path` (the data window's save).
+    void Saved(const QString &path);
 
 private:
     std::vector<std::shared_ptr<Class_OneData>> values_;

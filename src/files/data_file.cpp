@@ -39,13 +39,9 @@ QString Number00(double value)
 // Chunk size of the writer: large enough for few system calls, small enough to stay light.
 constexpr qsizetype kWriteChunk = 1 << 20;
 
-// Builds the file text and hands it to `sink` in chunks; false when the sink fails.
-template <class Sink>
-bool WriteText(const Class_AllData &allData, Sink &&sink)
+// The information lines, the scaling-note line and the header line.
+QString HeadText(const Class_AllData &allData)
 {
-    QStringEncoder encoder(AnsiCodec);
-    if (!encoder.isValid())
-        return false;
     const auto &lang = Lang();
     const Class_HardStatus &status = allData.HardStatus;
     const int valueCount = allData.DataValueCount();
@@ -66,12 +62,10 @@ bool WriteText(const Class_AllData &allData, Sink &&sink)
     line(lang.INFOMATION_NAME(), status.HARDSTAT_MODEL.HARDSTAT_NAME());
     line(lang.INFOMATION_VERSION(), status.INFOMATION_VERSION());
 
-    std::vector<const Class_OneData *> series;
     QString notes = QStringLiteral(",");
     QString titles = lang.Lang_REC_NUMBER_NAME() + u',' + lang.Lang_REC_DATE_NAME();
     for (int i = 1; i <= valueCount; ++i) {
         const auto s = allData.DataValue(i);
-        series.push_back(s.get());
         notes += u',';
         notes += ScalingNoteText(s->SUB_DATA_KIND().ScalingValue.get());
         // A comma in a user-entered name would split the column and shift every later
@@ -91,27 +85,53 @@ bool WriteText(const Class_AllData &allData, Sink &&sink)
         titles += title;
     }
     head += notes + kCrLf + titles + kCrLf;
+    return head;
+}
+
+// One record line: number, date, the values (a series shorter than the set leaves its cell empty).
+void AppendRecordLine(std::string &buffer, int r, const Class_OneData &dates,
+                      const std::vector<const Class_OneData *> &series)
+{
+    char cell[kGeneralTextChars];
+    const auto num = std::to_chars(cell, cell + sizeof cell, r);
+    buffer.append(cell, num.ptr);
+    buffer += ',';
+    buffer.append(cell, GeneralDateChars(dates.ConvertedValue(r), cell));
+    for (const Class_OneData *s : series) {
+        buffer += ',';
+        if (r <= s->size())
+            buffer.append(cell, GeneralNumberChars(s->ConvertedValue(r), cell));
+    }
+    buffer += "\r\n";
+}
+
+std::vector<const Class_OneData *> ValueSeries(const Class_AllData &allData)
+{
+    std::vector<const Class_OneData *> series;
+    for (int i = 1; i <= allData.DataValueCount(); ++i)
+        series.push_back(allData.DataValue(i).get());
+    return series;
+}
+
+// Builds the file text and hands it to `sink` in chunks; false when the sink fails.
+template <class Sink>
+bool WriteText(const Class_AllData &allData, Sink &&sink)
+{
+    QStringEncoder encoder(AnsiCodec);
+    if (!encoder.isValid())
+        return false;
+    const std::vector<const Class_OneData *> series = ValueSeries(allData);
 
     // Texts that code page 932 lacks become the converter's replacement character.
     std::string buffer;
     buffer.reserve(kWriteChunk + 4096);
-    const QByteArray headBytes = encoder.encode(head);
+    const QByteArray headBytes = encoder.encode(HeadText(allData));
     buffer.append(headBytes.constData(), headBytes.size());
 
     const Class_OneData &dates = *allData.RecDate;
     const int records = allData.size();
-    char cell[kGeneralTextChars];
     for (int r = 1; r <= records; ++r) {
-        const auto num = std::to_chars(cell, cell + sizeof cell, r);
-        buffer.append(cell, num.ptr);
-        buffer += ',';
-        buffer.append(cell, GeneralDateChars(dates.ConvertedValue(r), cell));
-        for (const Class_OneData *s : series) {
-            buffer += ',';
-            if (r <= s->size())
-                buffer.append(cell, GeneralNumberChars(s->ConvertedValue(r), cell));
-        }
-        buffer += "\r\n";
+        AppendRecordLine(buffer, r, dates, series);
         if (r % 1000 == 0)
             RunPendingEventsHook();
         if (static_cast<qsizetype>(buffer.size()) >= kWriteChunk) {
@@ -374,6 +394,19 @@ QString ScalingNoteText(const ClassScalingValue *scaling)
            Number00(scaling->Scaling.Bottom);
 }
 
+QByteArray DataFileHeadBytes(const Class_AllData &allData)
+{
+    QStringEncoder encoder(AnsiCodec);
+    return encoder.isValid() ? encoder.encode(HeadText(allData)) : QByteArray();
+}
+
+void AppendDataFileRecordLine(std::string &out, const Class_AllData &allData, int record)
+{
+    if (record < 1 || record > allData.size())
+        return;
+    AppendRecordLine(out, record, *allData.RecDate, ValueSeries(allData));
+}
+
 QByteArray WriteDataFileBytes(const Class_AllData &allData)
 {
     QByteArray out;
@@ -559,5 +592,6 @@ bool SaveDataFileWithDialog(Class_AllData &allData)
         return false;
     }
     allData.FileSaveFlag = true;
+    emit allData.Saved(path);
     return true;
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 class Class_AllData;
 class ClassScalingValue;
@@ -52,6 +53,12 @@ constexpr qint64 kDataFileMaxCells = 50000000;
 bool SaveDataFile(const QString &path, const Class_AllData &allData);
 // The complete file text of the set, as it is written (for callers that keep it in memory).
 QByteArray WriteDataFileBytes(const Class_AllData &allData);
+
+// The file's head (information lines, scaling note, header line) in code page 932, and one
+// record line (1-based, CR LF included) appended to `out`: for writers that add records one
+// at a time (the real-time journal) in the file's own format.
+QByteArray DataFileHeadBytes(const Class_AllData &allData);
+void AppendDataFileRecordLine(std::string &out, const Class_AllData &allData, int record);
 
 // The scaling note of a value series' scaling: empty unless the scaling is switched on.
 QString ScalingNoteText(const ClassScalingValue *scaling);

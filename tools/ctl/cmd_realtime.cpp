@@ -10,44 +10,44 @@
 #include "app/lang.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
+#include "device/form_command_control.h"
+#include "device/real_time.h"
+#include "device/recording_settings.h"
 #include "files/data_file.h"
-#include "platform/clock.h"
 
 #include <QTextStream>
-#include <QTimer>
 
 #include <limits>
 
 namespace {
 
-// The tool's real-time controller: collects the readings into one data set.
-class CtlRealTime : public IRealTimeController
+// The terminal as the measurement's window: each reading is printed as it arrives.
+class TerminalRealTimeWindow : public IRealTimeWindow
 {
 public:
-    void RealEnd() override { status = 0; }
-    int Status_() const override { return status; }
-    void DataAdd_(std::shared_ptr<Class_AllData> record) override
+    explicit TerminalRealTimeWindow(std::shared_ptr<Class_AllData> data) : data_(std::move(data)) {}
+    void ShowRealControls() override {}
+    void HideRealControls() override {}
+    bool AutoScroll() const override { return false; }
+    void ApplyView(bool, double, double, const std::vector<std::pair<double, double>> &) override {}
+    // The tool saves to --out itself once the run is over.
+    bool FileSaveCheck() override { return true; }
+    void InfoUpdate() override
     {
-        if (!data) {
-            data = record;
-            data->DataFormType(DataFormTypeCode::RealTime);
-        } else {
-            data->DataAdd(*record);
-        }
-        ++count;
+        const int n = data_->size();
         QTextStream out(stdout);
-        out << FormatDate(record->RecDate->StoredValue(1), Lang().LANG_0025());
-        for (int i = 1; i <= record->DataValueCount(); ++i) {
-            const auto series = record->DataValue(i);
+        out << FormatDate(data_->RecDate->ConvertedValue(n), Lang().LANG_0025());
+        for (int i = 1; i <= data_->DataValueCount(); ++i) {
+            const auto series = data_->DataValue(i);
             out << "  " << series->SUB_DATA_KIND().title_() << " "
-                << FormatNumber(series->ConvertedValue(1), series->DigitFormat());
+                << FormatNumber(series->ConvertedValue(n), series->DigitFormat());
         }
         out << "\n";
         out.flush();
     }
-    int status = 1;
-    int count = 0;
-    std::shared_ptr<Class_AllData> data;
+
+private:
+    std::shared_ptr<Class_AllData> data_;
 };
 
 // "2秒", "1分" (as the interval lists write them) or a bare number of seconds.
@@ -75,15 +75,18 @@ int RunRealtime(const QStringList &argsIn)
     const int count = TakeOption(args, QStringLiteral("--count"), &countGiven).toInt(&countOk);
     bool ok = true;
     const int waitMs = TakeWaitMs(args, &ok);
-    const int interval = intervalGiven ? IntervalSeconds(intervalText) : 2;
+    const int intervalSeconds = intervalGiven ? IntervalSeconds(intervalText) : 2;
     QTextStream err(stderr);
-    if (!ok || !args.isEmpty() || interval <= 0 || (countGiven && (!countOk || count < 1)) || !countGiven
+    if (!ok || !args.isEmpty() || intervalSeconds <= 0 || (countGiven && (!countOk || count < 1)) || !countGiven
         || (outGiven && out.isEmpty())) {
         err << "usage: vn480ctl realtime --count N [--interval 2秒|1分|SECONDS] [--out FILE.csv] [--wait S]\n";
         return 2;
     }
 
-    CtlRealTime realTime;
+    Class_RealTime realTime;
+    realTime.SetWindowFactory([](std::shared_ptr<Class_AllData> data) -> std::unique_ptr<IRealTimeWindow> {
+        return std::make_unique<TerminalRealTimeWindow>(data);
+    });
     ApplicationStatus::SetRealTimeController(&realTime);
     if (!ConnectLogger(ui, waitMs, err)) {
         DisconnectLogger();
@@ -92,37 +95,32 @@ int RunRealtime(const QStringList &argsIn)
         return 1;
     }
 
-    // One reading per interval, checked every 100 ms as the real-time controller does.
-    int started = 0;
-    std::uint32_t lastStart = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (realTime.status == 0 || DeviceBusy(ui) || started >= count)
-            return;
-        const std::uint32_t now = Clock().NowMs();
-        if (started > 0 && ElapsedMs(lastStart, now) < interval * 1000)
-            return;
-        lastStart = now;
-        ++started;
-        ApplicationStatus::CommandZEB().StartJob(JobNumber::RealReadJob);
-    });
-    poll.start(100);
-    RunEventsUntil([&] { return realTime.status == 0 || (started >= count && !DeviceBusy(ui)); },
-                   std::numeric_limits<int>::max());
-    poll.stop();
+    // The controller reads once per interval until the count is reached or the run ends (a
+    // communication error, the logger pulled out).
+    const bool minutes = intervalSeconds >= 60 && intervalSeconds % 60 == 0;
+    const QString interval = RecordingSettings::IntervalText(minutes ? intervalSeconds / 60 : intervalSeconds,
+                                                             minutes ? StatusCode::MINUTE : StatusCode::SECOND);
+    realTime.RealStart(interval);
+    auto taken = [&] { return realTime.Data() ? realTime.Data()->size() : 0; };
+    RunEventsUntil([&] { return realTime.Status_() == 0 || taken() >= count; }, std::numeric_limits<int>::max());
+    // A reading still under way is let finish, then the run is ended as the end button does.
+    RunEventsUntil([&] { return !ApplicationStatus::CommandControl().Running(); }, 5000);
+    realTime.RealEnd();
+    const std::shared_ptr<Class_AllData> data = realTime.Data();
+    const int got = taken();
     DisconnectLogger();
     ApplicationStatus::SetRealTimeController(nullptr);
 
-    if (realTime.count < count)
-        err << realTime.count << " of " << count << " readings taken\n";
-    if (outGiven && realTime.data) {
-        if (!SaveDataFile(out, *realTime.data)) {
+    if (got < count)
+        err << got << " of " << count << " readings taken\n";
+    if (outGiven && data) {
+        if (!SaveDataFile(out, *data)) {
             err << "cannot write " << out << "\n";
             return 1;
         }
-        err << realTime.count << " records written to " << out << "\n";
+        err << got << " records written to " << out << "\n";
     }
-    return realTime.count == count ? 0 : 1;
+    return got >= count ? 0 : 1;
 }
 
 } // namespace

@@ -1,0 +1,205 @@
+#include "device/real_time.h"
+
+#include "app/app_common.h"
+#include "app/daydate.h"
+#include "app/lang.h"
+#include "app/user_interface.h"
+#include "data/all_data.h"
+#include "device/command_zeb02001.h"
+#include "device/form_command_control.h"
+#include "files/real_time_journal.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kPollMs = 100;
+constexpr double kLeastViewSpan = 10 * kMinuteDays;
+} // namespace
+
+Class_RealTime::Class_RealTime()
+{
+    timer_.setInterval(kPollMs);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { RealTimerTick(); });
+}
+
+Class_RealTime::~Class_RealTime()
+{
+    timer_.stop();
+    if (journal_)
+        journal_->Finish();
+}
+
+void Class_RealTime::RealStart(const QString &RealInterval_str, bool poll)
+{
+    status_ = 1;
+    UI().RedrawPanel();
+
+    retired_.reset();
+    window_.reset();
+    data_.reset();
+    journal_ = nullptr;
+    viewSet_ = false;
+    viewStart_ = viewEnd_ = 0;
+    viewMinIndex_.clear();
+    viewMaxIndex_.clear();
+    nextReadTime_ = 0;
+    requested_ = 0;
+
+    intervalUnit_ = RealInterval_str.contains(Lang().Lang_MINUTE()) ? StatusCode::MINUTE : StatusCode::SECOND;
+    intervalValue_ = std::max(1, static_cast<int>(LeadingNumber(QStringView(RealInterval_str))));
+    readInterval_ = intervalValue_ * (intervalUnit_ == StatusCode::MINUTE ? kMinuteDays : kSecondDays);
+    viewSpan_ = std::max(10 * readInterval_, kLeastViewSpan);
+
+    if (!poll)
+        return;
+    timer_.start();
+    RealTimerTick();
+}
+
+bool Class_RealTime::ReadingUnderWay() const
+{
+    Form_CommandControl &engine = ApplicationStatus::CommandControl();
+    return engine.Running() || engine.NumberOfRemainder() > 0;
+}
+
+void Class_RealTime::RealTimerTick()
+{
+    if (status_ == 0) {
+        timer_.stop();
+        return;
+    }
+    if (ReadingUnderWay())
+        return;
+    const double now = NowDayNumber();
+    if (requested_ > 0 && now < nextReadTime_)
+        return;
+    nextReadTime_ = now + readInterval_;
+    ++requested_;
+    ApplicationStatus::CommandZEB().StartJob(JobNumber::RealReadJob);
+}
+
+void Class_RealTime::DataAdd_(std::shared_ptr<Class_AllData> add_data)
+{
+    if (status_ == 0 || !add_data || add_data->size() < 1)
+        return;
+    if (!data_) {
+        if (add_data->DataType->size() >= 1)
+            add_data->DataType->ChangeBaseValue(1, 1);
+        OpenRealDataForm(std::move(add_data));
+    } else {
+        data_->DataAdd(*add_data);
+        if (journal_ && !journal_->Append(data_->size()))
+            journal_ = nullptr; // the file was given up; the run goes on in memory
+    }
+    data_->FileSaveFlag = false;
+
+    UpdateView();
+    if (window_) {
+        DispChangeEnable_Update();
+        window_->InfoUpdate();
+    }
+    if (data_->size() >= RecordLimit) {
+        UI().ShowMessage(Lang().LANG_0124(), AppName());
+        RealEnd();
+    }
+}
+
+void Class_RealTime::OpenRealDataForm(std::shared_ptr<Class_AllData> add_data)
+{
+    add_data->DataFormType(DataFormTypeCode::RealTime);
+    // The set carries the interval of the measurement, not the logger's own recording interval.
+    add_data->HardStatus.HARDSTAT_REC_INTERVAL_VAL = intervalValue_;
+    add_data->HardStatus.HARDSTAT_REC_INTERVAL_UNIT = intervalUnit_;
+    add_data->FileSaveFlag = false;
+    data_ = add_data;
+    if (journalEnabled_)
+        journal_ = RealTimeJournal::Begin(*data_);
+    if (factory_)
+        window_ = factory_(data_);
+    if (window_)
+        window_->ShowRealControls();
+}
+
+void Class_RealTime::UpdateView()
+{
+    const int n = data_->size();
+    const double newest = data_->RecDate->ConvertedValue(n);
+    const int count = data_->DataValueCount();
+    if (!viewSet_ || viewEnd_ <= newest) {
+        viewStart_ = newest - viewSpan_ / 10;
+        viewEnd_ = viewStart_ + viewSpan_;
+        viewSet_ = true;
+        viewMinIndex_.assign(count, n);
+        viewMaxIndex_.assign(count, n);
+        return;
+    }
+    viewMinIndex_.resize(count, n);
+    viewMaxIndex_.resize(count, n);
+    for (int i = 0; i < count; ++i) {
+        const auto series = data_->DataValue(i + 1);
+        if (n > series->size())
+            continue;
+        const double v = series->ConvertedValue(n);
+        if (viewMinIndex_[i] <= series->size() && v < series->ConvertedValue(viewMinIndex_[i]))
+            viewMinIndex_[i] = n;
+        if (viewMaxIndex_[i] <= series->size() && v > series->ConvertedValue(viewMaxIndex_[i]))
+            viewMaxIndex_[i] = n;
+    }
+}
+
+void Class_RealTime::DispChangeEnable_Update()
+{
+    if (!window_ || !data_)
+        return;
+    const bool autoScroll = window_->AutoScroll();
+    std::vector<std::pair<double, double>> ranges;
+    if (autoScroll) {
+        for (int i = 0; i < data_->DataValueCount() && i < static_cast<int>(viewMinIndex_.size()); ++i) {
+            const auto series = data_->DataValue(i + 1);
+            const int lo = std::min(viewMinIndex_[i], series->size());
+            const int hi = std::min(viewMaxIndex_[i], series->size());
+            if (lo < 1 || hi < 1) {
+                ranges.emplace_back(0.0, 0.0);
+                continue;
+            }
+            ranges.emplace_back(series->ConvertedValue(lo), series->ConvertedValue(hi));
+        }
+    }
+    window_->ApplyView(autoScroll, viewStart_, viewEnd_, ranges);
+}
+
+void Class_RealTime::StopMeasuring()
+{
+    timer_.stop();
+    status_ = 0;
+    ApplicationStatus::CommandControl().Port_Close();
+    UI().RedrawPanel();
+    if (journal_)
+        journal_->Finish();
+    if (window_)
+        window_->HideRealControls();
+}
+
+void Class_RealTime::ClearControls()
+{
+    retired_ = std::move(window_);
+}
+
+void Class_RealTime::RealEnd()
+{
+    // Nothing to end: the device watch and the error path call this whenever a logger goes.
+    if (status_ == 0 && !window_)
+        return;
+    StopMeasuring();
+    if (window_)
+        window_->FileSaveCheck();
+    ClearControls();
+}
+
+void Class_RealTime::RealDataForm_FormQueryUnload(IRealTimeWindow *from)
+{
+    if (!window_ || (from && from != window_.get()))
+        return;
+    StopMeasuring();
+    ClearControls();
+}

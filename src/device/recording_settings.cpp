@@ -1,0 +1,212 @@
+#include "device/recording_settings.h"
+
+#include "app/ansi_text.h"
+#include "app/app_common.h"
+#include "app/daydate.h"
+#include "app/lang.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace RecordingSettings {
+
+namespace {
+
+// The nine forbidden characters and their full-width forms.
+constexpr char16_t kForbidden[] = u"\\/:*?\"<>|";
+constexpr char16_t kForbiddenWide[] = u"＼／：＊？＂＜＞｜￥";
+
+double WholeMinute(double dayNumber)
+{
+    const DateFields f = DateParts(dayNumber);
+    return DateSerial(f.year, f.month, f.day, f.hour, f.minute, 0);
+}
+
+double DateOnly(double dayNumber)
+{
+    const DateFields f = DateParts(dayNumber);
+    return DateSerial(f.year, f.month, f.day);
+}
+
+} // namespace
+
+QString ForbiddenNameCharacters()
+{
+    QString list;
+    for (char16_t c : std::u16string_view(kForbidden)) {
+        if (!list.isEmpty())
+            list += u' ';
+        list += QChar(c);
+    }
+    return list;
+}
+
+bool RecognitionNameValid(const QString &name)
+{
+    if (name.size() > kNameMaxChars)
+        return false;
+    for (QChar c : name) {
+        if (QStringView(kForbidden).contains(c) || QStringView(kForbiddenWide).contains(c))
+            return false;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+        // One byte of code page 932 that reads back as the same character.
+        const QByteArray bytes = TextToAnsi(QString(c));
+        if (bytes.size() != 1 || AnsiToText(bytes) != QString(c))
+            return false;
+    }
+    return true;
+}
+
+QString RecognitionNameMessage()
+{
+    return Lang().LANG_0110() + QStringLiteral("\r\r") + ForbiddenNameCharacters();
+}
+
+QStringList IntervalEntries(const Class_HardModel &model, int unit)
+{
+    QStringList list;
+    if (unit == StatusCode::SECOND) {
+        for (int s = model.HARDSTAT_INTERVAL_MINIMAM_SEC(); s <= 59; ++s)
+            list << IntervalText(s, StatusCode::SECOND);
+    } else {
+        for (int m = 1; m <= 240; ++m)
+            list << IntervalText(m, StatusCode::MINUTE);
+    }
+    return list;
+}
+
+QString IntervalText(int value, int unit)
+{
+    return QString::number(value) + StatusText(unit == StatusCode::MINUTE ? StatusCode::MINUTE : StatusCode::SECOND);
+}
+
+bool ParseInterval(const Class_HardModel &model, const QString &text, int *value, int *unit)
+{
+    const QString t = text.trimmed();
+    for (int u : {int(StatusCode::SECOND), int(StatusCode::MINUTE)}) {
+        if (u == StatusCode::SECOND && !model.IntervalSecEnabled())
+            continue;
+        if (IntervalEntries(model, u).contains(t)) {
+            if (value)
+                *value = t.chopped(1).toInt();
+            if (unit)
+                *unit = u;
+            return true;
+        }
+    }
+    return false;
+}
+
+void FitRecordingInterval(Class_HardStatus &status)
+{
+    const Class_HardModel &model = status.HARDSTAT_MODEL;
+    int unit = status.HARDSTAT_REC_INTERVAL_UNIT.value_or(StatusCode::SECOND);
+    if (unit != StatusCode::MINUTE)
+        unit = StatusCode::SECOND;
+    if (!model.IntervalSecEnabled())
+        unit = StatusCode::MINUTE;
+    status.HARDSTAT_REC_INTERVAL_UNIT = unit;
+    const QStringList list = IntervalEntries(model, unit);
+    if (!status.HARDSTAT_REC_INTERVAL_VAL || !list.contains(IntervalText(*status.HARDSTAT_REC_INTERVAL_VAL, unit)))
+        status.HARDSTAT_REC_INTERVAL_VAL = 10;
+}
+
+double EarliestReserveDate(double now)
+{
+    const DateFields f = DateParts(now);
+    return DateSerial(f.year, f.month, f.day, f.hour, f.minute + 1, 0);
+}
+
+double DefaultReserveDate(double now)
+{
+    const DateFields e = DateParts(EarliestReserveDate(now));
+    return DateSerial(e.year, e.month, e.day, e.hour, (e.minute / 10) * 10 + 10, 0);
+}
+
+double LatestReserveDate(double now)
+{
+    const double t = WholeMinute(now);
+    const DateFields tf = DateParts(t);
+    double p = t;
+    for (int i = 26 * 24 * 60; i <= 31 * 24 * 60; ++i) {
+        p = t + i * kMinuteDays;
+        const DateFields pf = DateParts(p);
+        if (pf.month - tf.month > 1) {
+            p = DateSerial(pf.year, pf.month, pf.day);
+            break;
+        }
+        if (pf.day == tf.day && pf.hour == tf.hour && pf.minute == tf.minute)
+            break;
+    }
+    return WholeMinute(p - kMinuteDays);
+}
+
+bool ReserveDateValid(double date, double now)
+{
+    // Half a second of slack: the dates are whole minutes held as fractions of a day.
+    constexpr double slack = 0.5 * kSecondDays;
+    return EarliestReserveDate(now) - slack <= date && date <= LatestReserveDate(now) + slack;
+}
+
+QString ReserveFailureMessage(double now)
+{
+    const auto &lang = Lang();
+    return lang.LANG_0119() + u'\r' + FormatDate(EarliestReserveDate(now), lang.LANG_0029()) + u'\r'
+        + FormatDate(LatestReserveDate(now), lang.LANG_0030());
+}
+
+double ReserveSpinStep(double date, int *part, int value, double earliest, double latest)
+{
+    const DateFields f = DateParts(date);
+    double day = DateSerial(f.year, f.month, f.day);
+    int hour = f.hour;
+    int minute = f.minute;
+    int selected = part ? *part : PartNone;
+    if (selected == PartDay) {
+        day = std::clamp(day + value, DateOnly(earliest), std::max(DateOnly(earliest), DateOnly(latest)));
+    } else if (selected == PartHour) {
+        hour = ((hour + value) % 24 + 24) % 24;
+    } else {
+        selected = PartMinute;
+        minute = ((minute + value) % 60 + 60) % 60;
+    }
+    if (part)
+        *part = selected;
+    const DateFields d = DateParts(day);
+    return DateSerial(d.year, d.month, d.day, hour, minute, 0);
+}
+
+double RecEndDate(const Class_HardStatus &status, bool reserved, double reserveDate, double now)
+{
+    const double unitDays = status.HARDSTAT_REC_INTERVAL_UNIT.value_or(StatusCode::SECOND) == StatusCode::MINUTE
+        ? kMinuteDays : kSecondDays;
+    const double step = unitDays * status.HARDSTAT_REC_INTERVAL_VAL.value_or(0);
+    const int points = status.HARDSTAT_MODEL.REC_MAX_POINT();
+    return reserved ? reserveDate + (points - 1) * step : now + points * step;
+}
+
+double AlarmMinGap(int tempMode)
+{
+    return tempMode == 1 ? 2.0 : 1.0;
+}
+
+void AlarmUpperStep(double *upper, double *lower, int value, double upperLimit, double lowerLimit, double gap)
+{
+    if (value == 0)
+        return;
+    *upper = std::min(*upper + value, upperLimit);
+    *upper = std::max(*upper, lowerLimit + gap);
+    *lower = std::min(*lower, *upper - gap);
+}
+
+void AlarmLowerStep(double *upper, double *lower, int value, double upperLimit, double lowerLimit, double gap)
+{
+    if (value == 0)
+        return;
+    *lower = std::max(*lower + value, lowerLimit);
+    *lower = std::min(*lower, upperLimit - gap);
+    *upper = std::max(*upper, *lower + gap);
+}
+
+} // namespace RecordingSettings

@@ -1,0 +1,201 @@
+#include "files/real_time_journal.h"
+
+#include "app/app_common.h"
+#include "app/lang.h"
+#include "app/user_interface.h"
+#include "data/all_data.h"
+#include "files/data_file.h"
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString kLockSuffix = QStringLiteral(".lock");
+
+} // namespace
+
+QString RealTimeJournal::Folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + AppName()
+        + QStringLiteral("/realtime");
+}
+
+RealTimeJournal::RealTimeJournal(Class_AllData &set, const QString &path, std::unique_ptr<QLockFile> lock)
+    : QObject(&set), set_(set), path_(path), file_(path), lock_(std::move(lock))
+{
+    connect(&set, &Class_AllData::Saved, this, [this] {
+        Finish();
+        Remove();
+    });
+}
+
+RealTimeJournal *RealTimeJournal::Begin(Class_AllData &set)
+{
+    const QString folder = Folder();
+    if (!QDir().mkpath(folder))
+        return nullptr;
+    const QString base = folder + QStringLiteral("/realtime-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + u'-'
+        + QString::number(QCoreApplication::applicationPid());
+    QString path = base + QStringLiteral(".csv");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + u'-' + QString::number(n) + QStringLiteral(".csv");
+    auto lock = std::make_unique<QLockFile>(path + kLockSuffix);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    auto *journal = new RealTimeJournal(set, path, std::move(lock));
+    if (!journal->file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        journal->lock_->unlock();
+        journal->path_.clear();
+        delete journal;
+        return nullptr;
+    }
+    // The head and the records already in the set go out as one write.
+    const QByteArray head = DataFileHeadBytes(set);
+    std::string text(head.constData(), head.size());
+    for (int r = 1; r <= set.size(); ++r)
+        AppendDataFileRecordLine(text, set, r);
+    if (!journal->WriteAll(text.data(), static_cast<qint64>(text.size()))) {
+        journal->file_.close();
+        journal->Remove();
+        delete journal;
+        return nullptr;
+    }
+    journal->Sync();
+    return journal;
+}
+
+RealTimeJournal *RealTimeJournal::Adopt(Class_AllData &set, const QString &path, std::unique_ptr<QLockFile> lock)
+{
+    return new RealTimeJournal(set, path, std::move(lock));
+}
+
+RealTimeJournal::~RealTimeJournal()
+{
+    Finish();
+    Remove();
+}
+
+bool RealTimeJournal::WriteAll(const char *data, qint64 size)
+{
+    const qint64 before = file_.size();
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file_.write(data + done, size - done);
+        if (n <= 0) {
+            // Cut back to the last whole line so that the file still reads.
+            file_.resize(before);
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool RealTimeJournal::Append(int record)
+{
+    if (!file_.isOpen())
+        return false;
+    line_.clear();
+    AppendDataFileRecordLine(line_, set_, record);
+    if (!WriteAll(line_.data(), static_cast<qint64>(line_.size()))) {
+        file_.close();
+        return false;
+    }
+    if (ElapsedMs(lastSyncMs_, Clock().NowMs()) >= kSyncIntervalMs)
+        Sync();
+    return true;
+}
+
+void RealTimeJournal::Sync()
+{
+    lastSyncMs_ = Clock().NowMs();
+#if defined(Q_OS_UNIX)
+    if (file_.isOpen())
+        ::fsync(file_.handle());
+#endif
+}
+
+void RealTimeJournal::Finish()
+{
+    if (!file_.isOpen())
+        return;
+    Sync();
+    file_.close();
+}
+
+void RealTimeJournal::Remove()
+{
+    if (path_.isEmpty())
+        return;
+    QFile::remove(path_);
+    if (lock_)
+        lock_->unlock();
+    lock_.reset();
+    path_.clear();
+}
+
+std::vector<RecoveredJournal> ReadLeftBehindJournals()
+{
+    std::vector<RecoveredJournal> found;
+    const QDir dir(RealTimeJournal::Folder());
+    if (!dir.exists())
+        return found;
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("realtime-*.csv")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo &info : files) {
+        const QString path = info.absoluteFilePath();
+        auto lock = std::make_unique<QLockFile>(path + kLockSuffix);
+        lock->setStaleLockTime(0);
+        // A journal whose lock is held belongs to a run still going (here or in vn480ctl).
+        if (!lock->tryLock(0))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // A journal is one reading a line; an oversized file is not one of ours.
+        if (file.size() > qint64(64) * 1024 * 1024)
+            continue;
+        QByteArray bytes = file.readAll();
+        file.close();
+        // Only whole lines: a line cut by the crash is left out.
+        const qsizetype lastLf = bytes.lastIndexOf('\n');
+        if (lastLf < 0)
+            continue;
+        bytes.truncate(lastLf + 1);
+        DataFileError error = DataFileError::None;
+        std::shared_ptr<Class_AllData> data = ParseDataFile(bytes, info.fileName(), &error);
+        if (!data || data->size() == 0)
+            continue;
+        data->DataFormType(DataFormTypeCode::RealTime);
+        data->FileSaveFlag = false;
+        found.push_back(RecoveredJournal{path, std::move(data), std::move(lock)});
+    }
+    return found;
+}
+
+int OfferLeftBehindJournals()
+{
+    std::vector<RecoveredJournal> journals = ReadLeftBehindJournals();
+    if (journals.empty())
+        return 0;
+    if (!UI().AskYesNo(Lang().LANG_RealTimeRecover(), AppName()))
+        return 0;
+    int opened = 0;
+    for (RecoveredJournal &j : journals) {
+        RealTimeJournal::Adopt(*j.data, j.path, std::move(j.lock));
+        UI().OpenDataWindow(j.data);
+        ++opened;
+    }
+    return opened;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The journal of a real-time run: every reading is appended to a file in the per-user data
+// folder as soon as it arrives, in the CSV data file's own format, so that a crash, a power
+// cut or a logout loses at most the last few seconds of a run that may last days. The file
+// is removed when its set is saved or dropped (the user closed the window and answered No);
+// journals left behind by a run that never ended are offered again at start-up.
+
+#include <QFile>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Class_AllData;
+
+class RealTimeJournal : public QObject
+{
+    Q_OBJECT
+public:
+    // The folder of the journals: "realtime" in the application's per-user data folder
+    // (the AppDataLocation of the application name, the same for the program and vn480ctl).
+    static QString Folder();
+
+    // Starts the journal of a run whose set holds its first record(s); the journal becomes a
+    // child of the set, so it goes when the set goes. Null when the file cannot be created
+    // (the run goes on without a journal).
+    static RealTimeJournal *Begin(Class_AllData &set);
+    // Takes over the file of a recovered journal for the set read from it (the lock is kept,
+    // nothing is written; the file is removed when the set is saved or dropped).
+    static RealTimeJournal *Adopt(Class_AllData &set, const QString &path, std::unique_ptr<QLockFile> lock);
+
+    ~RealTimeJournal() override;
+
+    // Appends the set's record `record` (1-based) as one whole line: written at once, synced to
+    // the disk at least every 10 seconds. A write that fails is cut back so that no broken line
+    // stays, and the journal stops (false).
+    bool Append(int record);
+    // Syncs and closes the file; it stays until the set is saved or dropped.
+    void Finish();
+    // Keeps the file when the set goes (a tool that saved elsewhere decides itself).
+    QString Path() const { return path_; }
+    bool Writing() const { return file_.isOpen(); }
+
+    // Milliseconds between syncs to the disk.
+    static constexpr int kSyncIntervalMs = 10000;
+
+private:
+    RealTimeJournal(Class_AllData &set, const QString &path, std::unique_ptr<QLockFile> lock);
+    bool WriteAll(const char *data, qint64 size);
+    void Sync();
+    void Remove();
+
+    Class_AllData &set_;
+    QString path_;
+    QFile file_;
+    std::unique_ptr<QLockFile> lock_;
+    std::uint32_t lastSyncMs_ = 0;
+    std::string line_;
+};
+
+struct RecoveredJournal
+{
+    QString path;
+    std::shared_ptr<Class_AllData> data; // an unsaved real-time set
+    std::unique_ptr<QLockFile> lock;     // held while the set is open
+};
+
+// Journals left behind by runs that did not end (none held by a running program), each read
+// as an unsaved real-time set. A torn last line is left out; a file that is empty, truncated
+// before its header or not a data file is skipped and left in place for the user.
+std::vector<RecoveredJournal> ReadLeftBehindJournals();
+// Start-up: when journals were left behind, asks LANG_RealTimeRecover once; Yes opens each as
+// an unsaved real-time data window (its journal kept until the set is saved or dropped).
+// No leaves them for the next start. Returns how many windows were opened.
+int OfferLeftBehindJournals();
