@@ -177,6 +177,34 @@ double ReserveSpinStep(double date, int *part, int value, double earliest, doubl
     return DateSerial(d.year, d.month, d.day, hour, minute, 0);
 }
 
+bool UndownloadedDataAtStart(const Class_HardStatus &status)
+{
+    return status.HARDSTAT_REC_POINT() > 0 && status.HARDSTAT_DOWNLOAD_FLAG == StatusCode::UNDOWNLOAD;
+}
+
+QString UndownloadedDataQuestion()
+{
+    const auto &lang = Lang();
+    return lang.LANG_0069() + QStringLiteral("\r\n") + lang.LANG_0079() + QStringLiteral("\r\n") + lang.LANG_0043();
+}
+
+bool BatteryBlocksRecordingStart(const Class_HardStatus &status)
+{
+    return !InspectionBuild && !status.PassVoltageOfExternalBattery();
+}
+
+bool BatteryBlocksRealTimeStart(const Class_HardStatus &status)
+{
+    return !InspectionBuild && !status.PassVoltageOfExternalBattery() && status.HARDSTAT_MODEL.CanMeasureCurrent();
+}
+
+void ApplyReservation(Class_HardStatus &settings, double reserveDate)
+{
+    settings.HARDSTAT_RESERVE_REC_START_DATE = WholeMinute(reserveDate);
+    settings.HARDSTAT_RESERVE_REC_INTERVAL_VAL = settings.HARDSTAT_REC_INTERVAL_VAL;
+    settings.HARDSTAT_RESERVE_REC_INTERVAL_UNIT = settings.HARDSTAT_REC_INTERVAL_UNIT;
+}
+
 double RecEndDate(const Class_HardStatus &status, bool reserved, double reserveDate, double now)
 {
     const double unitDays = status.HARDSTAT_REC_INTERVAL_UNIT.value_or(StatusCode::SECOND) == StatusCode::MINUTE

@@ -58,6 +58,21 @@ enum ReservePart : int { PartNone = 0, PartMinute = 1, PartHour = 2, PartDay = 3
 // selects the minute. Returns the new date (seconds zero); `part` receives the part now selected.
 double ReserveSpinStep(double date, int *part, int value, double earliest, double latest);
 
+// --- Before a start -------------------------------------------------------------------
+
+// Recorded data that was never downloaded: the question comes before a recording start.
+bool UndownloadedDataAtStart(const Class_HardStatus &status);
+// "一度もダウンロードしていないデータがあります", "記録を開始すると以前のデータは失われます",
+// "ダウンロードしますか？" on three lines (CR LF).
+QString UndownloadedDataQuestion();
+// A low battery blocks a recording start on every model (never in the inspection build).
+bool BatteryBlocksRecordingStart(const Class_HardStatus &status);
+// ... and a real-time start only on current-measuring models.
+bool BatteryBlocksRealTimeStart(const Class_HardStatus &status);
+// The settings record of a start: the status copy with the chosen values; for a reservation
+// also the reserved date and the reservation's interval.
+void ApplyReservation(Class_HardStatus &settings, double reserveDate);
+
 // --- End date, alarm ------------------------------------------------------------------
 
 // The date the memory is full: now + points x step, or reservation + (points - 1) x step.

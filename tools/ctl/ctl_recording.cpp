@@ -1,0 +1,30 @@
+#include "ctl_recording.h"
+
+#include "app/app_common.h"
+#include "app/application_status.h"
+#include "device/command_zeb02001.h"
+
+#include <limits>
+
+bool RunSettingsJob(CtlDeviceUi &ui, const Class_HardStatus &settings, int job, const QString &success)
+{
+    const int before = ui.MessageCount();
+    ApplicationStatus::SetSettingStatus(settings);
+    ApplicationStatus::CommandZEB().StartJob(job);
+    RunEventsUntil([&] { return !DeviceBusy(ui); }, std::numeric_limits<int>::max());
+    const QStringList shown = ui.Messages().mid(before);
+    for (const QString &text : shown) {
+        if (success.isEmpty() || text != success)
+            return false;
+    }
+    return success.isEmpty() || shown.contains(success);
+}
+
+int ParseRecMode(const QString &text)
+{
+    if (text == QLatin1String("onetime"))
+        return StatusCode::ONE_TIME;
+    if (text == QLatin1String("loop"))
+        return StatusCode::LOOP;
+    return 0;
+}
