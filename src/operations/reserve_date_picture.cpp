@@ -1,0 +1,104 @@
+#include "operations/reserve_date_picture.h"
+
+#include "app/daydate.h"
+#include "app/lang.h"
+#include "device/recording_settings.h"
+#include "views/ui_metrics.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+const QString kLead = QStringLiteral("  ");
+}
+
+ReserveDatePicture::ReserveDatePicture(QWidget *parent) : QWidget(parent)
+{
+    setFont(UiFont(9));
+    setAccessibleName(Lang().INFOMATION_RESERVE());
+    setFocusPolicy(Qt::ClickFocus);
+    setAutoFillBackground(false);
+}
+
+QSize ReserveDatePicture::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return QSize(fm.horizontalAdvance(kLead + QStringLiteral("0000年00月00日 00時00分")) + fm.horizontalAdvance(kLead),
+                 fm.height() + 6);
+}
+
+void ReserveDatePicture::SetDate(double reserveDate)
+{
+    date_ = reserveDate;
+    ComputeEdges();
+    setAccessibleDescription(FormatDate(date_, Lang().LANG_0031()));
+    update();
+}
+
+void ReserveDatePicture::SetPart(int part)
+{
+    if (part_ == part)
+        return;
+    part_ = part;
+    update();
+    emit PartChanged(part_);
+}
+
+void ReserveDatePicture::ComputeEdges()
+{
+    const QFontMetrics fm(font());
+    const auto &lang = Lang();
+    const int lead = fm.horizontalAdvance(kLead);
+    edges_[0] = lead;
+    edges_[1] = lead + fm.horizontalAdvance(FormatDate(date_, lang.LANG_0032()));
+    edges_[2] = lead + fm.horizontalAdvance(FormatDate(date_, lang.LANG_0121()));
+    edges_[3] = lead + fm.horizontalAdvance(FormatDate(date_, lang.LANG_0026()));
+    edges_[4] = lead + fm.horizontalAdvance(FormatDate(date_, lang.LANG_0027()));
+    edges_[5] = lead + fm.horizontalAdvance(FormatDate(date_, lang.LANG_0028()));
+}
+
+void ReserveDatePicture::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        ComputeEdges();
+    QWidget::changeEvent(event);
+}
+
+void ReserveDatePicture::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!isEnabled()) {
+        // Unticked: the frame's own colour, no date.
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        return;
+    }
+    p.fillRect(rect(), Qt::white);
+    p.setPen(QColor(128, 128, 128));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(Qt::black);
+    const QFontMetrics fm(font());
+    const int baseline = (height() - fm.height()) / 2 + fm.ascent();
+    p.drawText(0, baseline, kLead + FormatDate(date_, Lang().LANG_0031()));
+    if (part_ >= RecordingSettings::PartMinute && part_ <= RecordingSettings::PartDay) {
+        // Day: edges 0-1, hour: 2-3, minute: 4-5; drawn inverted over the text.
+        const int first = (RecordingSettings::PartDay - part_) * 2;
+        const QRect box(edges_[first], 0, edges_[first + 1] - edges_[first], height());
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.fillRect(box, QColor(0xFF, 0xFF, 0xFF).rgb() ^ palette().color(QPalette::Highlight).rgb());
+    }
+}
+
+void ReserveDatePicture::mousePressEvent(QMouseEvent *event)
+{
+    const int x = qRound(event->position().x());
+    int part = RecordingSettings::PartNone;
+    if (x > edges_[0] && x < edges_[1])
+        part = RecordingSettings::PartDay;
+    else if (x > edges_[2] && x < edges_[3])
+        part = RecordingSettings::PartHour;
+    else if (x > edges_[4] && x < edges_[5])
+        part = RecordingSettings::PartMinute;
+    part_ = -1; // always redraw and report
+    SetPart(part);
+}
