@@ -1,5 +1,7 @@
 #include "operations/form_correction_set.h"
 
+#if VN480_INSPECTION_BUILD
+
 #include "app/app_common.h"
 #include "app/application_status.h"
 #include "app/user_interface.h"
@@ -211,3 +213,5 @@ void FormCorrectionSet::RunBatchInput(Form_CorrectionValueBatchInput *batch)
     }
     DispCorrectionValues();
 }
+
+#endif // VN480_INSPECTION_BUILD

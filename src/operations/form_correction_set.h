@@ -4,7 +4,10 @@
 // correction set and written with the correction job. Form_CorrectionValueBatchInput takes
 // all twelve numbers at once.
 
+#include "app/app_common.h"
 #include "device/correction_value.h"
+
+#if VN480_INSPECTION_BUILD
 
 #include <QDialog>
 #include <QLineEdit>
@@ -68,3 +71,5 @@ private:
     QPushButton *set_ = nullptr;
     QPushButton *close_ = nullptr;
 };
+
+#endif // VN480_INSPECTION_BUILD

@@ -240,11 +240,13 @@ void RecStartForm::BuildUi()
     connect(allInitButton_, &QPushButton::clicked, this, [this] { StartJobWith(JobNumber::InitAllJob); });
     correctionButton_ = new QPushButton(QStringLiteral("補正値"), this);
     correctionButton_->setAccessibleName(correctionButton_->text());
+#if VN480_INSPECTION_BUILD
     connect(correctionButton_, &QPushButton::clicked, this, [this] {
         auto *form = new FormCorrectionSet(this);
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->show();
     });
+#endif
 
     commandPicture_ = new QWidget(this);
     okButton_ = new QPushButton(lang.LANG_0081(), commandPicture_);

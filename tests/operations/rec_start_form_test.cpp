@@ -1,0 +1,282 @@
+// The recording dialog and its single-setting variants against the emulator over a
+// pseudo-terminal, driven through their controls; the real-time interval dialog.
+
+#include "device/engine_fixture.h"
+
+#include "app/app_common.h"
+#include "app/daydate.h"
+#include "app/lang.h"
+#include "device/recording_settings.h"
+#include "operations/real_start_form.h"
+#include "operations/rec_start_form.h"
+#include "operations/reserve_date_picture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+namespace {
+
+// Types any text as key presses (QTest's key clicks know only ASCII keys).
+void TypeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+class RecStartFormTest : public LinkTest
+{
+protected:
+    void Connect()
+    {
+        StartEmulator(1);
+        ApplicationStatus::DeviceWatch();
+        ASSERT_TRUE(WaitForIdle());
+        ASSERT_TRUE(ApplicationStatus::HasCurrentStatus());
+        ui.messages.clear();
+    }
+
+    static void Choose(QComboBox *combo, const QString &text)
+    {
+        const int i = combo->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+    }
+
+    LoggerState &State() { return emulator->State(); }
+};
+
+TEST_F(RecStartFormTest, FullSetUpStartsTheLoggerWithTheChosenSettings)
+{
+    Connect();
+    State().SetClock(LoggerState::SecondsFromDate(2001, 1, 1, 0, 0, 0));
+    RecStartForm form;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), Lang().LANG_0081());
+    EXPECT_EQ(form.ActionCommand(0)->text(), Lang().LANG_0081());
+    EXPECT_FALSE(form.AlarmFrame()->isVisible());
+    EXPECT_FALSE(form.MeasureModeFrame()->isVisible());
+    EXPECT_EQ(form.SettingMode(), RecStartForm::StartNow);
+    // The clock runs (10 ms) and the end date follows it.
+    const QString first = form.ClockSetLabel()->text();
+    ASSERT_TRUE(WaitFor([&] { return form.ClockSetLabel()->text() != first; }, 5000));
+    EXPECT_EQ(form.RecEndDateLabel()->text(), FormatDate(form.RecEndDate(), Lang().LANG_0025()));
+
+    form.RecoNameText()->selectAll();
+    QTest::keyClicks(form.RecoNameText(), "LAB2X"); // the fifth character cannot be typed
+    EXPECT_EQ(form.RecoNameText()->text(), QStringLiteral("LAB2"));
+    form.RecModelLoopOption()->click();
+    form.IntervalUnitMinOption()->click();
+    Choose(form.IntervalCombo(), QStringLiteral("3分"));
+    form.ActionCommand(0)->click();
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(State().operation, LoggerState::Operation::Recording);
+    EXPECT_EQ(State().name, QByteArray("LAB2"));
+    EXPECT_TRUE(State().loopNext);
+    EXPECT_EQ(State().intervalUnit, 1);
+    EXPECT_EQ(State().intervalValue, 3);
+    EXPECT_LE(std::llabs(State().Clock() - LoggerState::SecondsFromLocalNow()), 3);
+}
+
+TEST_F(RecStartFormTest, ForbiddenNameCharactersAreRefusedAndThePreviousNameRestored)
+{
+    Connect();
+    State().name = "AB  ";
+    RecStartForm form;
+    form.show();
+    form.RecoNameText()->setFocus();
+    form.RecoNameText()->clear();
+    QTest::keyClicks(form.RecoNameText(), "AB");
+    for (const char *typed : {"?", "＊", "漢"}) {
+        ui.messages.clear();
+        TypeText(form.RecoNameText(), QString::fromUtf8(typed));
+        ASSERT_EQ(ui.messages.size(), 1) << typed;
+        EXPECT_EQ(ui.messages[0], RecordingSettings::RecognitionNameMessage());
+        EXPECT_EQ(ui.titles[0], AppName());
+        EXPECT_EQ(form.RecoNameText()->text(), QStringLiteral("AB"));
+    }
+    form.RecoNameText()->clear();
+    TypeText(form.RecoNameText(), QString::fromUtf8("ﾃｽﾄ"));
+    EXPECT_EQ(form.StatusCopy().HARDSTAT_RECOGNITION_NAME, QString::fromUtf8("ﾃｽﾄ"));
+}
+
+TEST_F(RecStartFormTest, IntervalListsAndFallbacks)
+{
+    Connect();
+    RecStartForm form;
+    form.show();
+    ASSERT_TRUE(form.IntervalSecEnabled());
+    form.IntervalUnitSecOption()->click();
+    EXPECT_EQ(form.IntervalCombo()->itemText(0), QStringLiteral("2秒"));
+    EXPECT_EQ(form.IntervalCombo()->itemText(form.IntervalCombo()->count() - 1), QStringLiteral("59秒"));
+    form.IntervalUnitMinOption()->click();
+    Choose(form.IntervalCombo(), QStringLiteral("30分"));
+    form.IntervalUnitSecOption()->click();
+    EXPECT_EQ(form.IntervalCombo()->currentText(), QStringLiteral("30秒"));
+    form.IntervalUnitMinOption()->click();
+    Choose(form.IntervalCombo(), QStringLiteral("120分"));
+    form.IntervalUnitSecOption()->click();
+    EXPECT_EQ(form.IntervalCombo()->currentText(), QStringLiteral("10秒"));
+    EXPECT_EQ(form.StatusCopy().HARDSTAT_REC_INTERVAL_VAL, 10);
+}
+
+TEST_F(RecStartFormTest, ReservationPickerProposesClampsAndRefusesAPassedMinute)
+{
+    Connect();
+    double now = DateSerial(2026, 5, 1, 10, 39, 30);
+    RecStartForm form;
+    form.SetClockSource([&] { return now; });
+    form.show();
+    EXPECT_FALSE(form.ReserveCheckPicture()->isEnabled());
+    form.ReserveCheck()->click();
+    EXPECT_EQ(form.SettingMode(), RecStartForm::Reserve);
+    EXPECT_EQ(FormatDate(form.ReserveDate(), u"hh:nn"), QStringLiteral("10:50"));
+    // With a reservation the end date is the reserved minute plus 59,999 steps.
+    EXPECT_NEAR(form.RecEndDate(), RecordingSettings::RecEndDate(form.StatusCopy(), true, form.ReserveDate(), now), 1e-9);
+
+    // Selecting by a press inside a part; a press on an edge selects nothing.
+    ReserveDatePicture *picture = form.ReserveCheckPicture();
+    const auto edges = picture->Edges();
+    const int y = picture->height() / 2;
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint((edges[0] + edges[1]) / 2, y));
+    EXPECT_EQ(picture->Part(), RecordingSettings::PartDay);
+    form.ReserveDateSpin(-1); // not before the earliest day
+    EXPECT_EQ(FormatDate(form.ReserveDate(), u"yyyy/mm/dd hh:nn"), QStringLiteral("2026/05/01 10:50"));
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(edges[2], y));
+    EXPECT_EQ(picture->Part(), RecordingSettings::PartNone);
+    form.ReserveDateSpin(+1); // nothing selected steps the minute
+    EXPECT_EQ(picture->Part(), RecordingSettings::PartMinute);
+    EXPECT_EQ(FormatDate(form.ReserveDate(), u"hh:nn"), QStringLiteral("10:51"));
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint((edges[2] + edges[3]) / 2, y));
+    EXPECT_EQ(picture->Part(), RecordingSettings::PartHour);
+
+    // The clock passes the chosen minute: refused with the message, no job, the default again.
+    now = DateSerial(2026, 5, 1, 11, 0, 5); // 10:51 is now in the past
+    const int commands = emulator->CommandsReceived();
+    form.ActionCommand(0)->click();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0], RecordingSettings::ReserveFailureMessage(now));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(emulator->CommandsReceived(), commands);
+    EXPECT_EQ(FormatDate(form.ReserveDate(), u"hh:nn"), QStringLiteral("11:10"));
+
+    // Unticking starts now again.
+    form.ReserveCheck()->click();
+    EXPECT_EQ(form.SettingMode(), RecStartForm::StartNow);
+}
+
+TEST_F(RecStartFormTest, ReservationAtTheProposedMinuteIsRegistered)
+{
+    Connect();
+    RecStartForm form;
+    form.show();
+    form.ReserveCheck()->click();
+    const double at = form.ReserveDate();
+    form.ActionCommand(0)->click();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+    EXPECT_TRUE(State().reservationPending);
+    EXPECT_EQ(State().reserveHour, DateParts(at).hour);
+    EXPECT_EQ(State().reserveMinute, DateParts(at).minute);
+}
+
+TEST_F(RecStartFormTest, EachSingleSettingShowsItsFrameAndReportsDone)
+{
+    Connect();
+    State().SetClock(LoggerState::SecondsFromDate(2001, 1, 1, 0, 0, 0));
+    struct Case {
+        int mode;
+        QString caption;
+        std::function<QGroupBox *(RecStartForm &)> frame;
+        std::function<void(RecStartForm &)> edit;
+        std::function<bool(LoggerState &)> done;
+    };
+    const auto &lang = Lang();
+    const Case cases[] = {
+        {RecStartForm::ClockMode, lang.LANG_0091(), [](RecStartForm &f) { return f.ClockSetFrame(); },
+         [](RecStartForm &) {},
+         [](LoggerState &s) { return std::llabs(s.Clock() - LoggerState::SecondsFromLocalNow()) <= 3; }},
+        {RecStartForm::RecoNameMode, lang.LANG_0111(), [](RecStartForm &f) { return f.RecoNameFrame(); },
+         [](RecStartForm &f) {
+             f.RecoNameText()->selectAll();
+             QTest::keyClicks(f.RecoNameText(), "NEW");
+         },
+         [](LoggerState &s) { return s.name == "NEW "; }},
+        {RecStartForm::RecModeMode, lang.LANG_0078(), [](RecStartForm &f) { return f.RecModeFrame(); },
+         [](RecStartForm &f) { f.RecModelLoopOption()->click(); }, [](LoggerState &s) { return s.loopNext; }},
+        {RecStartForm::IntervalMode, lang.LANG_0126(), [](RecStartForm &f) { return f.IntervalFrame(); },
+         [](RecStartForm &f) {
+             f.IntervalUnitSecOption()->click();
+             const int i = f.IntervalCombo()->findText(QStringLiteral("45秒"));
+             f.IntervalCombo()->setCurrentIndex(i);
+             emit f.IntervalCombo()->activated(i);
+         },
+         [](LoggerState &s) { return s.intervalUnit == 0 && s.intervalValue == 45; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        ui.messages.clear();
+        RecStartForm form;
+        form.ShowSingleSetting(c.mode);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), c.caption);
+        EXPECT_EQ(form.ActionCommand(0)->text(), lang.LANG_0099());
+        EXPECT_TRUE(c.frame(form)->isVisible());
+        EXPECT_FALSE(form.ReserveFrame()->isVisible());
+        c.edit(form);
+        form.ActionCommand(0)->click();
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_EQ(ui.messages, QStringList{lang.LANG_0101()});
+        EXPECT_TRUE(c.done(State()));
+    }
+}
+
+TEST_F(RecStartFormTest, RefusedSettingShowsTheErrorAndEnablesThePanelAgain)
+{
+    Connect();
+    emulator->Faults().refuseCodes = {"43"};
+    RecStartForm form;
+    form.ShowSingleSetting(RecStartForm::RecModeMode);
+    form.show();
+    form.RecModelLoopOption()->click();
+    form.ActionCommand(0)->click();
+    ASSERT_TRUE(WaitForIdle(120000));
+    EXPECT_FALSE(ui.messages.contains(Lang().LANG_0101()));
+    EXPECT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.panelEnabled);
+}
+
+TEST_F(RecStartFormTest, RealTimeDialogProposes2SecondsAndKeepsTheNumberAcrossUnits)
+{
+    Connect();
+    RealStartForm form;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), Lang().LANG_0064());
+    EXPECT_EQ(form.IntervalCombo()->currentText(), QStringLiteral("2秒"));
+    form.IntervalUnitMinOption()->click();
+    EXPECT_EQ(form.IntervalCombo()->currentText(), QStringLiteral("2分"));
+    form.ActionCommand(0)->click();
+    EXPECT_TRUE(form.Started());
+    EXPECT_EQ(form.IntervalText(), QStringLiteral("2分"));
+
+    RealStartForm cancelled;
+    cancelled.show();
+    cancelled.ActionCommand(1)->click();
+    EXPECT_FALSE(cancelled.Started());
+}
+
+} // namespace
