@@ -79,13 +79,16 @@ void ReserveDatePicture::paintEvent(QPaintEvent *)
     p.setPen(Qt::black);
     const QFontMetrics fm(font());
     const int baseline = (height() - fm.height()) / 2 + fm.ascent();
-    p.drawText(0, baseline, kLead + FormatDate(date_, Lang().LANG_0031()));
+    const QString text = kLead + FormatDate(date_, Lang().LANG_0031());
+    p.drawText(0, baseline, text);
     if (part_ >= RecordingSettings::PartMinute && part_ <= RecordingSettings::PartDay) {
-        // Day: edges 0-1, hour: 2-3, minute: 4-5; drawn inverted over the text.
+        // Day: edges 0-1, hour: 2-3, minute: 4-5; the part drawn in the highlight colours.
         const int first = (RecordingSettings::PartDay - part_) * 2;
         const QRect box(edges_[first], 0, edges_[first + 1] - edges_[first], height());
-        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.fillRect(box, QColor(0xFF, 0xFF, 0xFF).rgb() ^ palette().color(QPalette::Highlight).rgb());
+        p.fillRect(box, palette().color(QPalette::Highlight));
+        p.setClipRect(box);
+        p.setPen(palette().color(QPalette::HighlightedText));
+        p.drawText(0, baseline, text);
     }
 }
 
