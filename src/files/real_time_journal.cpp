@@ -184,7 +184,7 @@ std::vector<RecoveredJournal> ReadLeftBehindJournals()
     return found;
 }
 
-int OfferLeftBehindJournals()
+int OfferLeftBehindJournals(const std::function<void(std::shared_ptr<Class_AllData>)> &open)
 {
     std::vector<RecoveredJournal> journals = ReadLeftBehindJournals();
     if (journals.empty())
@@ -194,7 +194,10 @@ int OfferLeftBehindJournals()
     int opened = 0;
     for (RecoveredJournal &j : journals) {
         RealTimeJournal::Adopt(*j.data, j.path, std::move(j.lock));
-        UI().OpenDataWindow(j.data);
+        if (open)
+            open(j.data);
+        else
+            UI().OpenDataWindow(j.data);
         ++opened;
     }
     return opened;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,5 +76,6 @@ struct RecoveredJournal
 std::vector<RecoveredJournal> ReadLeftBehindJournals();
 // Start-up: when journals were left behind, asks LANG_RealTimeRecover once; Yes opens each as
 // an unsaved real-time data window (its journal kept until the set is saved or dropped).
-// No leaves them for the next start. Returns how many windows were opened.
-int OfferLeftBehindJournals();
+// No leaves them for the next start. `open` shows a set (UI().OpenDataWindow when empty).
+// Returns how many sets were opened.
+int OfferLeftBehindJournals(const std::function<void(std::shared_ptr<Class_AllData>)> &open = {});
