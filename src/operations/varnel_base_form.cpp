@@ -55,6 +55,12 @@ const QColor Green(0, 255, 0);
 
 // The drawn status listing. Keeps what was drawn (like a picture box that redraws itself)
 // and paints it again on every paint event.
+//
+// The lines are kept as label/value pairs and placed whenever one is added or the picture
+// changes size. The Japanese font's own line height carries a wide leading that would push
+// the longest listing (current model, loop run, battery notice) into the refresh button, so
+// lines advance by 1.25 em, closing up to 1.05 em only as far as the listing needs to end
+// above the button.
 class VarnelStatusPictureBox : public QWidget
 {
 public:
@@ -70,55 +76,47 @@ public:
 
     void Clear()
     {
-        texts_.clear();
         lines_.clear();
-        currentY_ = 0;
-        update();
+        pendingGap_ = false;
+        Place();
     }
 
     // A text centred across and down the picture.
     void DrawCentred(const QString &text, const QColor &color)
     {
-        const QFontMetrics metrics(font());
-        const int x = (width() - metrics.horizontalAdvance(text)) / 2;
-        const int y = (height() - LineAdvance()) / 2 + Baseline();
-        texts_.push_back({text, QPoint(x, y), color});
-        lines_ << text;
-        update();
+        lines_.push_back({QString(), text, color, false, true});
+        Place();
     }
 
     // One label/value line; an empty label draws only the value.
     void DrawLine(const QString &label, const QString &value, const QColor &valueColor)
     {
-        const QFontMetrics metrics(font());
-        const int centre = CentreLine();
-        const int baseline = currentY_ + Baseline();
-        if (!label.isEmpty()) {
-            const int x = centre - TwipsX(this, ColumnSpaceTwips) - metrics.horizontalAdvance(label);
-            texts_.push_back({label, QPoint(x, baseline), Black});
-        }
-        texts_.push_back({value, QPoint(centre + TwipsX(this, ColumnSpaceTwips), baseline), valueColor});
-        lines_ << label + QLatin1Char('\t') + value;
-        currentY_ += LineAdvance();
-        update();
+        lines_.push_back({label, value, valueColor, pendingGap_, false});
+        pendingGap_ = false;
+        Place();
     }
 
-    void Gap() { currentY_ += TwipsY(this, GroupGapTwips); }
+    // The next line starts lower by the group gap.
+    void Gap() { pendingGap_ = true; }
 
-    // Where the next line would start (pixels from the top).
-    int CurrentY() const { return currentY_; }
+    // The listing must end above this line (pixels from the top): the refresh button's top.
+    void SetBottomLimit(int y)
+    {
+        bottomLimit_ = y;
+        Place();
+    }
 
     // Half the width minus the offset: labels end left of it, values start right of it.
     int CentreLine() const { return width() / 2 - TwipsX(this, CentreOffsetTwips); }
 
-    // One line of the listing. The Japanese font's own line height carries a wide leading, so
-    // lines advance by 1.25 em, which keeps full-width glyphs and Latin descenders clear of
-    // each other and lets the longest listing fit the fixed window.
-    int LineAdvance() const { return static_cast<int>(std::ceil(EmPixels() * 1.25)); }
-    int Baseline() const { return static_cast<int>(std::lround(EmPixels() * 1.05)); }
-
     QList<VarnelBaseForm::StatusText> Texts() const { return texts_; }
-    QStringList Lines() const { return lines_; }
+    QStringList Lines() const
+    {
+        QStringList lines;
+        for (const Line &line : lines_)
+            lines << (line.centred ? line.value : line.label + QLatin1Char('\t') + line.value);
+        return lines;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -131,12 +129,78 @@ protected:
         }
     }
 
-private:
-    double EmPixels() const { return QFontInfo(font()).pixelSize(); }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        Place();
+    }
 
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            Place();
+    }
+
+private:
+    struct Line
+    {
+        QString label;
+        QString value;
+        QColor color;
+        bool gapBefore = false;
+        bool centred = false;
+    };
+
+    void Place()
+    {
+        texts_.clear();
+        const QFontMetrics metrics(font());
+        const double em = QFontInfo(font()).pixelSize();
+        const int gap = TwipsY(this, GroupGapTwips);
+        int gaps = 0;
+        int rows = 0;
+        for (const Line &line : lines_) {
+            if (line.centred)
+                continue;
+            ++rows;
+            gaps += line.gapBefore ? gap : 0;
+        }
+        const int loosest = static_cast<int>(std::ceil(em * 1.25));
+        const int tightest = static_cast<int>(std::ceil(em * 1.05));
+        const int limit = bottomLimit_ > 0 ? bottomLimit_ : height();
+        int advance = loosest;
+        if (rows > 0)
+            advance = std::clamp((limit - gaps) / rows, tightest, loosest);
+        // The baseline leaves room for descenders under it within the line.
+        const int descent = static_cast<int>(std::lround(em * 0.22));
+
+        const int centre = CentreLine();
+        const int space = TwipsX(this, ColumnSpaceTwips);
+        int y = 0;
+        for (const Line &line : lines_) {
+            if (line.centred) {
+                const int x = (width() - metrics.horizontalAdvance(line.value)) / 2;
+                const int baseline = (height() - loosest) / 2 + loosest - descent;
+                texts_.push_back({line.value, QPoint(x, baseline), line.color});
+                continue;
+            }
+            if (line.gapBefore)
+                y += gap;
+            const int baseline = y + advance - descent;
+            if (!line.label.isEmpty())
+                texts_.push_back({line.label, QPoint(centre - space - metrics.horizontalAdvance(line.label), baseline),
+                                  Black});
+            texts_.push_back({line.value, QPoint(centre + space, baseline), line.color});
+            y += advance;
+        }
+        update();
+    }
+
+    QList<Line> lines_;
     QList<VarnelBaseForm::StatusText> texts_;
-    QStringList lines_;
-    int currentY_ = 0;
+    bool pendingGap_ = false;
+    int bottomLimit_ = 0;
 };
 
 VarnelBaseForm::VarnelBaseForm(QWidget *parent)
@@ -269,6 +333,7 @@ void VarnelBaseForm::ApplyFormSize()
     const int infoHeight = std::max(TwipsY(this, InfoButtonHeightTwips), varnelInfoCommand_->sizeHint().height());
     varnelInfoCommand_->setGeometry(picture_->width() - infoWidth - TwipsX(this, 60),
                                     picture_->height() - infoHeight - TwipsY(this, 60), infoWidth, infoHeight);
+    picture_->SetBottomLimit(varnelInfoCommand_->geometry().top() - TwipsY(this, 30));
 
     const int rightLeft = margin + statusWidth + margin;
     const int rightWidth = clientWidth - rightLeft - margin;

@@ -453,7 +453,7 @@ TEST_F(PanelTest, ListingFollowsTheRecord)
     s.HARDSTAT_REC_MEMORY_POINTER = 120;
     s.HARDSTAT_LOOP_COUNT = 2;
     s.HARDSTAT_STATE_OF_RECODE = StatusCode::ENDS_DUE_TO_THE_VOLTAGE_DECREASE;
-    s.HARDSTAT_VOLTAGE_OF_INTERNAL_BATTERY = 2.0;
+    s.INFOMATION_COUNT_OF_INTERNAL_BATTERY = 9000;
     ApplicationStatus::SetCurrentStatus(s);
     EXPECT_EQ(Labels().mid(6), (QStringList{"記録モード", "記録間隔", "記録点数", "記録開始日時", "ループ回数",
                                             "先頭記録日時", "最終記録日時", ""}));
