@@ -36,7 +36,7 @@ constexpr double GroupGapTwips = 100;
 
 // Controls (twips): outer margin, the status column's width, the height of the buttons.
 constexpr double MarginTwips = 90;
-constexpr double StatusWidthTwips = 4335;
+constexpr double StatusWidthTwips = 4135;
 constexpr double ButtonHeightTwips = 480;
 constexpr double InfoButtonWidthTwips = 1080;
 constexpr double InfoButtonHeightTwips = 360;
@@ -59,7 +59,7 @@ const QColor Green(0, 255, 0);
 // The lines are kept as label/value pairs and placed whenever one is added or the picture
 // changes size. The Japanese font's own line height carries a wide leading that would push
 // the longest listing (current model, loop run, battery notice) into the refresh button, so
-// lines advance by 1.25 em, closing up to 1.05 em only as far as the listing needs to end
+// lines advance by 1.4 em, closing up to 1.05 em only as far as the listing needs to end
 // above the button.
 class VarnelStatusPictureBox : public QWidget
 {
@@ -166,7 +166,7 @@ private:
             ++rows;
             gaps += line.gapBefore ? gap : 0;
         }
-        const int loosest = static_cast<int>(std::ceil(em * 1.25));
+        const int loosest = static_cast<int>(std::ceil(em * 1.4));
         const int tightest = static_cast<int>(std::ceil(em * 1.05));
         const int limit = bottomLimit_ > 0 ? bottomLimit_ : height();
         int advance = loosest;
@@ -326,9 +326,13 @@ void VarnelBaseForm::ApplyFormSize()
     const int statusWidth = TwipsX(this, StatusWidthTwips);
     const int columnHeight = closedClient - 2 * marginY;
     varnelStatusFrame_->setGeometry(margin, marginY, statusWidth, columnHeight);
-    const int caption = TwipsY(this, FrameCaptionTwips);
-    const int inset = TwipsX(this, 90);
-    picture_->setGeometry(inset, caption, statusWidth - 2 * inset, columnHeight - caption - TwipsY(this, 90));
+    // The picture fills the frame inside its border and below its caption (the style decides
+    // how tall the caption is).
+    const int inset = TwipsX(this, 45);
+    QRect inside = varnelStatusFrame_->contentsRect();
+    if (inside.top() < TwipsY(this, FrameCaptionTwips))
+        inside.setTop(TwipsY(this, FrameCaptionTwips));
+    picture_->setGeometry(inside.adjusted(inset, inset, -inset, -inset));
     const int infoWidth = std::max(TwipsX(this, InfoButtonWidthTwips), varnelInfoCommand_->sizeHint().width());
     const int infoHeight = std::max(TwipsY(this, InfoButtonHeightTwips), varnelInfoCommand_->sizeHint().height());
     varnelInfoCommand_->setGeometry(picture_->width() - infoWidth - TwipsX(this, 60),
@@ -338,6 +342,11 @@ void VarnelBaseForm::ApplyFormSize()
     const int rightLeft = margin + statusWidth + margin;
     const int rightWidth = clientWidth - rightLeft - margin;
     const int buttonHeight = std::max(TwipsY(this, ButtonHeightTwips), logCommand_[1]->sizeHint().height());
+    // Narrow frame margins leave the longest caption ("記録を停止しダウンロード") room.
+    for (QGroupBox *frame : {logFrame_, realFrame_}) {
+        if (frame->layout())
+            frame->layout()->setContentsMargins(margin, TwipsY(this, 60), margin, marginY);
+    }
     for (QPushButton *button : {logCommand_[0], logCommand_[1], realCommand_}) {
         button->setMinimumHeight(buttonHeight);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -101,6 +101,14 @@ protected:
         });
     }
 
+    // Marks a logger as attached without any bridge (the status comes from the test), with
+    // the watch stopped so it does not detach it again.
+    void ConnectWithoutLogger()
+    {
+        watch_.stop();
+        ApplicationStatus::SetDeviceConnected(1);
+    }
+
     // The value drawn for a label, empty when the label is not drawn.
     QString Value(const QString &label) const
     {
@@ -124,6 +132,17 @@ protected:
                 return item.color;
         }
         return {};
+    }
+
+    // Saves a picture of the MDI area when VN480_PANEL_SHOTS names a folder (for looking at
+    // the panel under a real display).
+    void Shot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("VN480_PANEL_SHOTS");
+        if (folder.isEmpty())
+            return;
+        RunEventsUntil([] { return false; }, 200);
+        area_.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     TempRuntimeDir runtime_;
@@ -169,6 +188,7 @@ TEST_F(PanelTest, NotConnectedShowsOnlyTheNoticeWithEverythingDisabled)
     panel->SetOperationsAvailable(true);
     ASSERT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
     EXPECT_EQ(panel->StatusLines(), QStringList{"未接続"});
+    Shot(QStringLiteral("not-connected"));
     ASSERT_EQ(panel->StatusTexts().size(), 1);
     const auto notice = panel->StatusTexts().front();
     EXPECT_EQ(notice.color, Black);
@@ -272,6 +292,7 @@ TEST_P(PanelStateTest, ButtonsFollowTheLoggersState)
     ASSERT_TRUE(Connect());
 
     EXPECT_EQ(Value("動作状態"), c.stateText);
+    Shot(QStringLiteral("state-") + c.name);
     EXPECT_EQ(ColorOf(c.stateText), c.stateColor);
     EXPECT_EQ(panel->LogCommand(0)->isEnabled(), c.logStart);
     EXPECT_EQ(panel->LogCommand(0)->text(), "記録開始／予約登録");
@@ -433,7 +454,7 @@ Class_HardStatus CurrentModelStatus()
 
 TEST_F(PanelTest, ListingFollowsTheRecord)
 {
-    ApplicationStatus::SetDeviceConnected(1);
+    ConnectWithoutLogger();
 
     // Never recorded: "記録無し" and nothing after it.
     Class_HardStatus s = CurrentModelStatus();
@@ -463,6 +484,7 @@ TEST_F(PanelTest, ListingFollowsTheRecord)
     EXPECT_EQ(ColorOf("電池異常により記録終了"), Red);
     EXPECT_EQ(ColorOf(Value("内部電池電圧")), Red);
     EXPECT_FALSE(Labels().contains("アラーム上限温度"));
+    Shot(QStringLiteral("longest-listing"));
     // The longest listing still ends above the refresh button.
     const auto texts = panel->StatusTexts();
     EXPECT_LT(texts.back().position.y(), panel->VarnelInfoCommand()->geometry().top());
@@ -477,7 +499,7 @@ TEST_F(PanelTest, ListingFollowsTheRecord)
 TEST_F(PanelTest, LowExternalBatteryBlocksRealTimeOnACurrentModel)
 {
     panel->SetOperationsAvailable(true);
-    ApplicationStatus::SetDeviceConnected(1);
+    ConnectWithoutLogger();
     Class_HardStatus s = CurrentModelStatus();
     s.HARDSTAT_VOLTAGE_OF_EXTERNAL_BATTERY = 5.0;
     ApplicationStatus::SetCurrentStatus(s);
@@ -490,7 +512,7 @@ TEST_F(PanelTest, LowExternalBatteryBlocksRealTimeOnACurrentModel)
 
 TEST_F(PanelTest, WhileMeasuringOnlyTheEndButtonIsOffered)
 {
-    ApplicationStatus::SetDeviceConnected(1);
+    ConnectWithoutLogger();
     ApplicationStatus::SetCurrentStatus(CurrentModelStatus());
     realTime.status = 1;
     panel->UpdateVarnelInfomation();
@@ -518,6 +540,7 @@ TEST_F(PanelTest, SettingsRowOpensAndClosesWithTheWindowHeight)
     EXPECT_EQ(panel->height(), TwipsY(panel, 6135));
     EXPECT_EQ(panel->SettingCommand()->text(), "▲　各種設定　▲");
     EXPECT_TRUE(panel->SettingFrame()->isVisible());
+    Shot(QStringLiteral("settings-open"));
     EXPECT_TRUE(panel->ClockSetCommand()->hasFocus() || !QApplication::activeWindow());
     // The row lies inside the window.
     const QRect row = panel->SettingFrame()->geometry();
