@@ -280,7 +280,10 @@ VarnelBaseForm::VarnelBaseForm(QWidget *parent)
     connect(clockSetCommand_, &QPushButton::clicked, this, &VarnelBaseForm::ClockSetRequested);
     connect(recoNameSetCommand_, &QPushButton::clicked, this, &VarnelBaseForm::RecoNameSetRequested);
     connect(recModeSetCommand_, &QPushButton::clicked, this, &VarnelBaseForm::RecModeSetRequested);
-    connect(commandDlAllMemory_, &QPushButton::clicked, this, &VarnelBaseForm::StopAndDownload);
+    connect(commandDlAllMemory_, &QPushButton::clicked, this, [this] {
+        ApplicationStatus::SetAllMemoryOption(true);
+        StopAndDownload();
+    });
 
     FormSet_Setting_Open();
     FormSet_Log_Disabled();
@@ -643,6 +646,8 @@ void VarnelBaseForm::StopAndDownload()
 
 void VarnelBaseForm::LogCommand1_Click()
 {
+    // An ordinary download reads only what was recorded.
+    ApplicationStatus::SetAllMemoryOption(false);
     StopAndDownload();
 }
 

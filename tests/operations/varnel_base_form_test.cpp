@@ -343,11 +343,15 @@ TEST_F(PanelTest, RecordingLoggerIsStoppedAndDownloaded)
     Preload(StartEmulator().State(), 300, true);
     ASSERT_TRUE(Connect());
     ASSERT_EQ(panel->LogCommand(1)->text(), "記録を停止しダウンロード");
+    // A left-over all-memory request does not turn this into a download of the whole ring.
+    ApplicationStatus::SetAllMemoryOption(true);
     panel->LogCommand(1)->click();
+    EXPECT_FALSE(ApplicationStatus::AllMemoryOption());
     ASSERT_TRUE(WaitFor([&] { return ui.windows.size() == 1; }));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(emulator->State().operation, LoggerState::Operation::Stopped);
     EXPECT_GE(ui.windows.front()->size(), 300);
+    EXPECT_LT(ui.windows.front()->size(), 1000);
     EXPECT_EQ(Value("動作状態"), "記録停止中");
     EXPECT_EQ(panel->LogCommand(1)->text(), "ダウンロード");
 }
