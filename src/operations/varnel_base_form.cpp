@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -109,7 +110,7 @@ public:
     // Half the width minus the offset: labels end left of it, values start right of it.
     int CentreLine() const { return width() / 2 - TwipsX(this, CentreOffsetTwips); }
 
-    QList<VarnelBaseForm::StatusText> Texts() const { return texts_; }
+    QList<VarnelBaseForm::StatusTextItem> Texts() const { return texts_; }
     QStringList Lines() const
     {
         QStringList lines;
@@ -198,7 +199,7 @@ private:
     }
 
     QList<Line> lines_;
-    QList<VarnelBaseForm::StatusText> texts_;
+    QList<VarnelBaseForm::StatusTextItem> texts_;
     bool pendingGap_ = false;
     int bottomLimit_ = 0;
 };
@@ -211,6 +212,7 @@ VarnelBaseForm::VarnelBaseForm(QWidget *parent)
     // A fixed single border with a close box only.
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
+    HideSizeMenuEntry();
     setWindowTitle(Lang().LANG_0020());
     setWindowIcon(QApplication::windowIcon());
     setAccessibleName(Lang().LANG_0020());
@@ -292,12 +294,24 @@ VarnelBaseForm::VarnelBaseForm(QWidget *parent)
 
 VarnelBaseForm::~VarnelBaseForm() = default;
 
+void VarnelBaseForm::HideSizeMenuEntry()
+{
+    // The window menu would offer to resize a panel of fixed size.
+    if (!systemMenu())
+        return;
+    const QString size = QCoreApplication::translate("QMdiSubWindow", "&Size");
+    for (QAction *action : systemMenu()->actions()) {
+        if (action->text() == size)
+            action->setVisible(false);
+    }
+}
+
 QWidget *VarnelBaseForm::VarnelStatusPicture() const
 {
     return picture_;
 }
 
-QList<VarnelBaseForm::StatusText> VarnelBaseForm::StatusTexts() const
+QList<VarnelBaseForm::StatusTextItem> VarnelBaseForm::StatusTexts() const
 {
     return picture_->Texts();
 }
@@ -384,12 +398,15 @@ void VarnelBaseForm::changeEvent(QEvent *event)
     // The frame's size depends on the style and the screen; the client must keep its size.
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
         ApplyFormSize();
+    if (event->type() == QEvent::WindowStateChange)
+        HideSizeMenuEntry();
 }
 
 void VarnelBaseForm::showEvent(QShowEvent *event)
 {
     ApplyFormSize();
     QMdiSubWindow::showEvent(event);
+    HideSizeMenuEntry();
 }
 
 // ---- Settings row ----

@@ -50,13 +50,13 @@ public:
     void CloseForExit();
 
     // One text of the drawn status listing, as drawn (position in the picture's pixels).
-    struct StatusText
+    struct StatusTextItem
     {
         QString text;
         QPoint position; // left end of the text's baseline
         QColor color;
     };
-    QList<StatusText> StatusTexts() const;
+    QList<StatusTextItem> StatusTexts() const;
     // The listing as lines "label<TAB>value" (a line without label starts with the tab; the
     // centred notices are single texts), for display checks and the accessible description.
     QStringList StatusLines() const;
@@ -109,6 +109,7 @@ private:
     void ApplyFormSize();
     // Enables the buttons that open dialogs only when the dialogs are connected.
     void ApplyOperationsAvailability();
+    void HideSizeMenuEntry();
 
     VarnelStatusPictureBox *picture_ = nullptr;
     QWidget *client_ = nullptr;

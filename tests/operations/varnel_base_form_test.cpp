@@ -11,6 +11,7 @@
 
 #include <QGroupBox>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -169,6 +170,13 @@ TEST_F(PanelTest, WindowIsAFixedPanelWithACloseBoxOnly)
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_EQ(panel->minimumSize(), panel->maximumSize());
     EXPECT_EQ(panel->widget()->width(), TwipsX(panel, 7095));
+    // Its window menu offers neither resizing, minimising nor maximising.
+    QStringList offered;
+    for (QAction *action : panel->systemMenu()->actions()) {
+        if (action->isVisible() && !action->isSeparator())
+            offered << action->text().remove('&');
+    }
+    EXPECT_EQ(offered, (QStringList{"Move", "Stay on Top", "Close"}));
 
     // Every control can be found by assistive technology.
     for (QWidget *child : panel->findChildren<QWidget *>()) {
