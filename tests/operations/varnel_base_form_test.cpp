@@ -59,6 +59,8 @@ protected:
         ui.panel = panel;
         area_.show();
         panel->show();
+        area_.activateWindow();
+        QApplication::setActiveWindow(&area_);
         ApplicationStatus::Initialize();
         QObject::connect(&watch_, &QTimer::timeout, [] { ApplicationStatus::DeviceWatch(); });
         watch_.start(100);
@@ -553,7 +555,7 @@ TEST_F(PanelTest, SettingsRowOpensAndClosesWithTheWindowHeight)
     EXPECT_EQ(panel->SettingCommand()->text(), "▲　各種設定　▲");
     EXPECT_TRUE(panel->SettingFrame()->isVisible());
     Shot(QStringLiteral("settings-open"));
-    EXPECT_TRUE(panel->ClockSetCommand()->hasFocus() || !QApplication::activeWindow());
+    EXPECT_EQ(QApplication::focusWidget(), panel->ClockSetCommand());
     // The row lies inside the window.
     const QRect row = panel->SettingFrame()->geometry();
     EXPECT_LE(row.bottom(), panel->widget()->height());
@@ -568,6 +570,12 @@ TEST_F(PanelTest, SettingsRowOpensAndClosesWithTheWindowHeight)
     EXPECT_EQ(clock.count(), 1);
     EXPECT_EQ(name.count(), 1);
     EXPECT_EQ(mode.count(), 1);
+
+    panel->SettingCommand()->click();
+    EXPECT_TRUE(panel->SettingClosed());
+    EXPECT_EQ(panel->height(), TwipsY(panel, 5310));
+    EXPECT_EQ(QApplication::focusWidget(), panel->VarnelInfoCommand());
+    panel->SettingCommand()->click();
 
     // A refresh of a stopped logger leaves the row open; a recording logger closes it.
     panel->UpdateVarnelInfomation();
@@ -588,7 +596,6 @@ TEST_F(PanelTest, CloseBoxHidesThePanelWhichComesBackUnchanged)
     EXPECT_EQ(panel->StatusLines(), QStringList{"未接続"});
 
     // At the program's end the close goes through.
-    QPointer<VarnelBaseForm> guard(panel);
     panel->CloseForExit();
     EXPECT_TRUE(panel->isHidden());
     ui.panel = nullptr;
