@@ -370,7 +370,9 @@ void VarnelBaseForm::ApplyFormSize()
     }
     const int settingHeight = std::max(TwipsY(this, ButtonHeightTwips), settingCommand_->sizeHint().height());
     const int settingTop = marginY + columnHeight - settingHeight;
-    const int framesHeight = settingTop - marginY - marginY;
+    // The inspection build's all-memory button sits above the settings toggle.
+    const int allMemoryTop = settingTop - settingHeight - marginY;
+    const int framesHeight = (InspectionBuild ? allMemoryTop : settingTop) - marginY - marginY;
     // The recording frame holds two buttons, the real-time frame one: share the height 2:1
     // after each frame's caption and margins.
     const int logHeight = (framesHeight - marginY) * 3 / 5;
@@ -389,7 +391,7 @@ void VarnelBaseForm::ApplyFormSize()
     for (int i = 0; i < 3; ++i)
         rowButtons[i]->setGeometry(TwipsX(this, SettingButtonLeftTwips[i]) - margin,
                                    TwipsY(this, SettingButtonTopTwips), buttonWidth, rowButtonHeight);
-    commandDlAllMemory_->setGeometry(rightLeft, settingTop - settingHeight - marginY, rightWidth, settingHeight);
+    commandDlAllMemory_->setGeometry(rightLeft, allMemoryTop, rightWidth, settingHeight);
 }
 
 void VarnelBaseForm::changeEvent(QEvent *event)
