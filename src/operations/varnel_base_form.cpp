@@ -20,7 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Window size in twips: the client width of the design and the outer heights with the
 // settings row open and closed.
@@ -64,9 +65,8 @@ const QColor Green(0, 255, 0);
 // above the button.
 class VarnelStatusPictureBox : public QWidget
 {
-public:
-    explicit VarnelStatusPictureBox(QWidget *parent)
-        : QWidget(parent)
+  public:
+    explicit VarnelStatusPictureBox(QWidget *parent) : QWidget(parent)
     {
         setAutoFillBackground(true);
         QPalette palette = this->palette();
@@ -119,7 +119,7 @@ public:
         return lines;
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -143,9 +143,8 @@ protected:
             Place();
     }
 
-private:
-    struct Line
-    {
+  private:
+    struct Line {
         QString label;
         QString value;
         QColor color;
@@ -190,7 +189,8 @@ private:
                 y += gap;
             const int baseline = y + advance - descent;
             if (!line.label.isEmpty())
-                texts_.push_back({line.label, QPoint(centre - space - metrics.horizontalAdvance(line.label), baseline),
+                texts_.push_back({line.label,
+                                  QPoint(centre - space - metrics.horizontalAdvance(line.label), baseline),
                                   Black});
             texts_.push_back({line.value, QPoint(centre + space, baseline), line.color});
             y += advance;
@@ -204,14 +204,13 @@ private:
     int bottomLimit_ = 0;
 };
 
-VarnelBaseForm::VarnelBaseForm(QWidget *parent)
-    : QMdiSubWindow(parent)
+VarnelBaseForm::VarnelBaseForm(QWidget *parent) : QMdiSubWindow(parent)
 {
     setObjectName(QStringLiteral("VarnelBaseForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // A fixed single border with a close box only.
-    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     HideSizeMenuEntry();
     setWindowTitle(Lang().LANG_0020());
     setWindowIcon(QApplication::windowIcon());
@@ -264,12 +263,14 @@ VarnelBaseForm::VarnelBaseForm(QWidget *parent)
     recoNameSetCommand_ = makeButton(settingFrame_, QStringLiteral("RecoNameSetCommand"), Lang().LANG_0111());
     recModeSetCommand_ = makeButton(settingFrame_, QStringLiteral("RecModeSetCommand"), Lang().LANG_0078());
     // The measuring-range and alarm settings exist on the panel but are never offered.
-    measureModeCommand_ = makeButton(settingFrame_, QStringLiteral("MeasureModeCommand"), QStringLiteral("測定範囲設定"));
+    measureModeCommand_ =
+        makeButton(settingFrame_, QStringLiteral("MeasureModeCommand"), QStringLiteral("測定範囲設定"));
     measureModeCommand_->hide();
     alarmSetCommand_ = makeButton(settingFrame_, QStringLiteral("AlarmSetCommand"), Lang().LANG_0034());
     alarmSetCommand_->hide();
 
-    commandDlAllMemory_ = makeButton(client_, QStringLiteral("Command_DL_AllMemory"), QStringLiteral("全メモリダウンロード"));
+    commandDlAllMemory_ =
+        makeButton(client_, QStringLiteral("Command_DL_AllMemory"), QStringLiteral("全メモリダウンロード"));
     commandDlAllMemory_->hide();
     commandDlAllMemory_->setEnabled(false);
 
@@ -350,10 +351,13 @@ void VarnelBaseForm::ApplyFormSize()
     if (inside.top() < TwipsY(this, FrameCaptionTwips))
         inside.setTop(TwipsY(this, FrameCaptionTwips));
     picture_->setGeometry(inside.adjusted(inset, inset, -inset, -inset));
-    const int infoWidth = std::max(TwipsX(this, InfoButtonWidthTwips), varnelInfoCommand_->sizeHint().width());
-    const int infoHeight = std::max(TwipsY(this, InfoButtonHeightTwips), varnelInfoCommand_->sizeHint().height());
+    const int infoWidth =
+        std::max(TwipsX(this, InfoButtonWidthTwips), varnelInfoCommand_->sizeHint().width());
+    const int infoHeight =
+        std::max(TwipsY(this, InfoButtonHeightTwips), varnelInfoCommand_->sizeHint().height());
     varnelInfoCommand_->setGeometry(picture_->width() - infoWidth - TwipsX(this, 60),
-                                    picture_->height() - infoHeight - TwipsY(this, 60), infoWidth, infoHeight);
+                                    picture_->height() - infoHeight - TwipsY(this, 60), infoWidth,
+                                    infoHeight);
     picture_->SetBottomLimit(varnelInfoCommand_->geometry().top() - TwipsY(this, 30));
 
     const int rightLeft = margin + statusWidth + margin;
@@ -377,16 +381,17 @@ void VarnelBaseForm::ApplyFormSize()
     // after each frame's caption and margins.
     const int logHeight = (framesHeight - marginY) * 3 / 5;
     logFrame_->setGeometry(rightLeft, marginY, rightWidth, logHeight);
-    realFrame_->setGeometry(rightLeft, marginY + logHeight + marginY, rightWidth, framesHeight - logHeight - marginY);
+    realFrame_->setGeometry(rightLeft, marginY + logHeight + marginY, rightWidth,
+                            framesHeight - logHeight - marginY);
     settingCommand_->setGeometry(rightLeft, settingTop, rightWidth, settingHeight);
 
     // The settings row fills what the open window adds below the closed one.
     const int rowHeight = openOuter - closedOuter - marginY;
     settingFrame_->setGeometry(margin, closedClient, clientWidth - 2 * margin, rowHeight);
     const int buttonWidth = TwipsX(this, SettingButtonWidthTwips);
-    const int rowButtonHeight = std::min(rowHeight - TwipsY(this, SettingButtonTopTwips) - TwipsY(this, 60),
-                                         std::max(TwipsY(this, SettingButtonHeightTwips),
-                                                  clockSetCommand_->sizeHint().height()));
+    const int rowButtonHeight =
+        std::min(rowHeight - TwipsY(this, SettingButtonTopTwips) - TwipsY(this, 60),
+                 std::max(TwipsY(this, SettingButtonHeightTwips), clockSetCommand_->sizeHint().height()));
     QPushButton *rowButtons[3] = {clockSetCommand_, recoNameSetCommand_, recModeSetCommand_};
     for (int i = 0; i < 3; ++i)
         rowButtons[i]->setGeometry(TwipsX(this, SettingButtonLeftTwips[i]) - margin,
@@ -603,16 +608,17 @@ void VarnelBaseForm::DispVarnelStatus()
         p.DrawLine(status.INFOMATION_TITLE_VOLTAGE_OF_EXTERNAL_BATTERY(), lang.LANG_0108(), Red);
     if (model.CanMeasureCurrent())
         p.DrawLine(lang.INFOMATION_VOLTAGE_OF_INTERNAL_BATTERY(),
-                   status.INFOMATION_VOLTAGE_OF_INTERNAL_BATTERY() + QStringLiteral(" (")
-                       + status.INFOMATION_PERCENT_OF_INTERNAL_BATTERY() + QStringLiteral(")"),
+                   status.INFOMATION_VOLTAGE_OF_INTERNAL_BATTERY() + QStringLiteral(" (") +
+                       status.INFOMATION_PERCENT_OF_INTERNAL_BATTERY() + QStringLiteral(")"),
                    status.InternalBatteryChangeSign() ? Black : Red);
     p.Gap();
 
     const bool reserved = status.HARDSTAT_STATE_OF_RESERVATION == StatusCode::RESERVING;
     const int operation = status.HARDSTAT_STATE_OF_OPERATION.value_or(-1);
     const QColor stateColor = reserved ? Green
-                              : (operation == StatusCode::RECODING || operation == StatusCode::TEMP_STOP) ? Red
-                                                                                                          : Black;
+                              : (operation == StatusCode::RECODING || operation == StatusCode::TEMP_STOP)
+                                  ? Red
+                                  : Black;
     p.DrawLine(lang.INFOMATION_STATE_OF_OPERATION(), status.INFOMATION_STATE_OF_OPERATION(), stateColor);
     p.Gap();
 
@@ -628,7 +634,8 @@ void VarnelBaseForm::DispVarnelStatus()
 
     if (reserved) {
         p.DrawLine(lang.INFOMATION_RESERVATION_INTERVAL(), status.INFOMATION_RESERVATION_INTERVAL(), Black);
-        p.DrawLine(lang.INFOMATION_RESERVATION_START_DATE(), status.INFOMATION_RESERVATION_START_DATE(), Black);
+        p.DrawLine(lang.INFOMATION_RESERVATION_START_DATE(), status.INFOMATION_RESERVATION_START_DATE(),
+                   Black);
         return;
     }
 
@@ -674,8 +681,8 @@ void VarnelBaseForm::LogCommand0_Click()
 {
     const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
     if (status.HARDSTAT_REC_POINT() > 0 && status.HARDSTAT_DOWNLOAD_FLAG == StatusCode::UNDOWNLOAD) {
-        const QString question = Lang().LANG_0069() + QStringLiteral("\r\n") + Lang().LANG_0079()
-                                 + QStringLiteral("\r\n") + Lang().LANG_0043();
+        const QString question = Lang().LANG_0069() + QStringLiteral("\r\n") + Lang().LANG_0079() +
+                                 QStringLiteral("\r\n") + Lang().LANG_0043();
         if (UI().AskYesNo(question, AppName())) {
             StopAndDownload();
             return;
@@ -692,7 +699,8 @@ void VarnelBaseForm::LogCommand0_Click()
 void VarnelBaseForm::RealCommand_Click()
 {
     const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
-    if (!InspectionBuild && !status.PassVoltageOfExternalBattery() && status.HARDSTAT_MODEL.CanMeasureCurrent()) {
+    if (!InspectionBuild && !status.PassVoltageOfExternalBattery() &&
+        status.HARDSTAT_MODEL.CanMeasureCurrent()) {
         UI().ShowMessage(Lang().LANG_0108(), AppName());
         return;
     }

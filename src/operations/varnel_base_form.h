@@ -19,7 +19,7 @@ class VarnelStatusPictureBox;
 class VarnelBaseForm : public QMdiSubWindow
 {
     Q_OBJECT
-public:
+  public:
     explicit VarnelBaseForm(QWidget *parent = nullptr);
     ~VarnelBaseForm() override;
 
@@ -50,8 +50,7 @@ public:
     void CloseForExit();
 
     // One text of the drawn status listing, as drawn (position in the picture's pixels).
-    struct StatusTextItem
-    {
+    struct StatusTextItem {
         QString text;
         QPoint position; // left end of the text's baseline
         QColor color;
@@ -78,7 +77,7 @@ public:
     QPushButton *AlarmSetCommand() const { return alarmSetCommand_; }
     QPushButton *Command_DL_AllMemory() const { return commandDlAllMemory_; }
 
-signals:
+  signals:
     // The recording dialog (after the download question and the battery check).
     void RecordingDialogRequested();
     // The real-time start dialog ("測定開始" while idle).
@@ -88,12 +87,12 @@ signals:
     void RecoNameSetRequested();
     void RecModeSetRequested();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
     void LogCommand0_Click();
     void LogCommand1_Click();
     void RealCommand_Click();

@@ -15,12 +15,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-namespace {
+namespace
+{
 
 // Routes the core's panel requests to the panel, as the program's user interface does.
 class PanelUserInterface : public RecordingUserInterface
 {
-public:
+  public:
     void SetPanelEnabled(bool enabled) override
     {
         RecordingUserInterface::SetPanelEnabled(enabled);
@@ -47,7 +48,7 @@ void Preload(LoggerState &state, int points, bool stillRecording)
 
 class PanelTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(runtime_.isValid());
@@ -87,7 +88,10 @@ protected:
         return *emulator;
     }
 
-    static bool WaitFor(const std::function<bool()> &done, int ms = 30000) { return RunEventsUntil(done, ms); }
+    static bool WaitFor(const std::function<bool()> &done, int ms = 30000)
+    {
+        return RunEventsUntil(done, ms);
+    }
 
     // The job (and its follow-ups) has ended and the panel is enabled again.
     bool WaitForIdle()
@@ -99,8 +103,8 @@ protected:
     bool Connect()
     {
         return WaitFor([&] {
-            return ApplicationStatus::GetDeviceConnected() == 1 && ApplicationStatus::HasCurrentStatus()
-                   && !ApplicationStatus::CommandControl().Running() && panel->isEnabled();
+            return ApplicationStatus::GetDeviceConnected() == 1 && ApplicationStatus::HasCurrentStatus() &&
+                   !ApplicationStatus::CommandControl().Running() && panel->isEnabled();
         });
     }
 
@@ -230,8 +234,8 @@ TEST_F(PanelTest, StoppedLoggerShowsItsListingAndStopAndDownloadOpensTheData)
     Preload(state, 1500, false);
     ASSERT_TRUE(Connect());
 
-    EXPECT_EQ(Labels(), (QStringList{"機種名", "ﾌｧｰﾑｳｪｱﾊﾞｰｼﾞｮﾝ", "電池電圧", "動作状態", "認識名称", "記録モード",
-                                     "記録間隔", "記録点数", "記録開始日時", "最終記録日時"}));
+    EXPECT_EQ(Labels(), (QStringList{"機種名", "ﾌｧｰﾑｳｪｱﾊﾞｰｼﾞｮﾝ", "電池電圧", "動作状態", "認識名称",
+                                     "記録モード", "記録間隔", "記録点数", "記録開始日時", "最終記録日時"}));
     EXPECT_EQ(Value("機種名"), "VN480-TH");
     EXPECT_EQ(Value("電池電圧"), "3.0V");
     EXPECT_EQ(Value("動作状態"), "記録停止中");
@@ -249,7 +253,8 @@ TEST_F(PanelTest, StoppedLoggerShowsItsListingAndStopAndDownloadOpensTheData)
     const int centre = picture->width() / 2 - TwipsX(picture, 450);
     const QFontMetrics metrics(picture->font());
     for (int i = 0; i + 1 < texts.size(); i += 2) {
-        EXPECT_EQ(texts[i].position.x() + metrics.horizontalAdvance(texts[i].text), centre - TwipsX(picture, 80));
+        EXPECT_EQ(texts[i].position.x() + metrics.horizontalAdvance(texts[i].text),
+                  centre - TwipsX(picture, 80));
         EXPECT_EQ(texts[i + 1].position.x(), centre + TwipsX(picture, 80));
         EXPECT_EQ(texts[i].position.y(), texts[i + 1].position.y());
         if (i >= 2) {
@@ -278,8 +283,7 @@ TEST_F(PanelTest, StoppedLoggerShowsItsListingAndStopAndDownloadOpensTheData)
     EXPECT_EQ(Value("動作状態"), "記録停止中");
 }
 
-struct StateCase
-{
+struct StateCase {
     const char *name;
     std::function<void(LoggerState &)> setUp;
     const char *stateText;
@@ -327,25 +331,24 @@ TEST_P(PanelStateTest, ButtonsFollowTheLoggersState)
 
 INSTANTIATE_TEST_SUITE_P(
     States, PanelStateTest,
-    ::testing::Values(
-        StateCase{"Stopped", [](LoggerState &s) { Preload(s, 20, false); }, "記録停止中", Black, true,
-                  "ダウンロード", true, true},
-        StateCase{"Recording", [](LoggerState &s) { Preload(s, 20, true); }, "記録中", Red, false,
-                  "記録を停止しダウンロード", false, false},
-        StateCase{"Paused",
-                  [](LoggerState &s) {
-                      Preload(s, 20, true);
-                      s.operation = LoggerState::Operation::Paused;
-                  },
-                  "一時停止中", Red, false, "記録を停止しダウンロード", false, false},
-        StateCase{"Reserved",
-                  [](LoggerState &s) {
-                      s.reservationPending = true;
-                      s.reserveDay = 28;
-                      s.reserveHour = 23;
-                      s.reserveMinute = 59;
-                  },
-                  "予約登録中", Green, false, "予約登録を取消", false, false}),
+    ::testing::Values(StateCase{"Stopped", [](LoggerState &s) { Preload(s, 20, false); }, "記録停止中", Black,
+                                true, "ダウンロード", true, true},
+                      StateCase{"Recording", [](LoggerState &s) { Preload(s, 20, true); }, "記録中", Red,
+                                false, "記録を停止しダウンロード", false, false},
+                      StateCase{"Paused",
+                                [](LoggerState &s) {
+                                    Preload(s, 20, true);
+                                    s.operation = LoggerState::Operation::Paused;
+                                },
+                                "一時停止中", Red, false, "記録を停止しダウンロード", false, false},
+                      StateCase{"Reserved",
+                                [](LoggerState &s) {
+                                    s.reservationPending = true;
+                                    s.reserveDay = 28;
+                                    s.reserveHour = 23;
+                                    s.reserveMinute = 59;
+                                },
+                                "予約登録中", Green, false, "予約登録を取消", false, false}),
     [](const ::testing::TestParamInfo<StateCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PanelTest, RecordingLoggerIsStoppedAndDownloaded)
@@ -410,8 +413,9 @@ TEST_F(PanelTest, UndownloadedDataIsOfferedForDownloadBeforeANewRecording)
     ui.answers = {false};
     const int commands = emulator->CommandsReceived();
     panel->LogCommand(0)->click();
-    EXPECT_EQ(ui.questions, QStringList{"一度もダウンロードしていないデータがあります\r\n"
-                                        "記録を開始すると以前のデータは失われます\r\nダウンロードしますか？"});
+    EXPECT_EQ(ui.questions,
+              QStringList{"一度もダウンロードしていないデータがあります\r\n"
+                          "記録を開始すると以前のデータは失われます\r\nダウンロードしますか？"});
     EXPECT_EQ(dialog.count(), 1);
     EXPECT_EQ(emulator->CommandsReceived(), commands);
 
@@ -425,7 +429,8 @@ TEST_F(PanelTest, UndownloadedDataIsOfferedForDownloadBeforeANewRecording)
     EXPECT_EQ(ui.windows.front()->size(), 400);
 
     // Once downloaded, the recording dialog comes without a question.
-    ASSERT_TRUE(WaitFor([&] { return ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED; }));
     panel->LogCommand(0)->click();
     EXPECT_EQ(ui.questions.size(), 2);
     EXPECT_EQ(dialog.count(), 2);
@@ -476,8 +481,8 @@ TEST_F(PanelTest, ListingFollowsTheRecord)
     EXPECT_EQ(Labels(), (QStringList{"機種名", "ﾌｧｰﾑｳｪｱﾊﾞｰｼﾞｮﾝ", "外部電池電圧", "内部電池電圧", "動作状態",
                                      "認識名称", "記録モード", "記録開始日時"}));
     EXPECT_EQ(Value("記録開始日時"), "記録無し");
-    EXPECT_EQ(Value("内部電池電圧"), s.INFOMATION_VOLTAGE_OF_INTERNAL_BATTERY() + " ("
-                                         + s.INFOMATION_PERCENT_OF_INTERNAL_BATTERY() + ")");
+    EXPECT_EQ(Value("内部電池電圧"), s.INFOMATION_VOLTAGE_OF_INTERNAL_BATTERY() + " (" +
+                                         s.INFOMATION_PERCENT_OF_INTERNAL_BATTERY() + ")");
     EXPECT_EQ(ColorOf(Value("内部電池電圧")), s.InternalBatteryChangeSign() ? Black : Red);
 
     // A loop run that ended on a failing battery: loop count and head date before the end
@@ -490,8 +495,8 @@ TEST_F(PanelTest, ListingFollowsTheRecord)
     s.HARDSTAT_STATE_OF_RECODE = StatusCode::ENDS_DUE_TO_THE_VOLTAGE_DECREASE;
     s.INFOMATION_COUNT_OF_INTERNAL_BATTERY = 9000;
     ApplicationStatus::SetCurrentStatus(s);
-    EXPECT_EQ(Labels().mid(6), (QStringList{"記録モード", "記録間隔", "記録点数", "記録開始日時", "ループ回数",
-                                            "先頭記録日時", "最終記録日時", ""}));
+    EXPECT_EQ(Labels().mid(6), (QStringList{"記録モード", "記録間隔", "記録点数", "記録開始日時",
+                                            "ループ回数", "先頭記録日時", "最終記録日時", ""}));
     EXPECT_EQ(Value("ループ回数"), "2回");
     EXPECT_EQ(Value("先頭記録日時"), s.INFOMATION_REC_DATA_HEAD_DATE());
     EXPECT_EQ(panel->StatusLines().back(), "\t電池異常により記録終了");
