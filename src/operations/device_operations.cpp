@@ -1,0 +1,65 @@
+#include "operations/device_operations.h"
+
+#include "app/app_common.h"
+#include "app/application_status.h"
+#include "files/real_time_journal.h"
+#include "operations/real_start_form.h"
+#include "operations/rec_start_form.h"
+#include "operations/varnel_base_form.h"
+
+#include <QTimer>
+
+DeviceOperations::DeviceOperations(VarnelBaseForm *panel, QObject *parent) : QObject(parent), panel_(panel)
+{
+    ApplicationStatus::SetRealTimeController(&realTime_);
+    if (panel_) {
+        connect(panel_, &VarnelBaseForm::RecordingDialogRequested, this, &DeviceOperations::OpenRecordingDialog);
+        connect(panel_, &VarnelBaseForm::RealTimeRequested, this, &DeviceOperations::OpenRealTimeDialog);
+        connect(panel_, &VarnelBaseForm::ClockSetRequested, this, [this] { RecStartForm::ClockSet(DialogParent()); });
+        connect(panel_, &VarnelBaseForm::RecoNameSetRequested, this, [this] { RecStartForm::RecoNameSet(DialogParent()); });
+        connect(panel_, &VarnelBaseForm::RecModeSetRequested, this, [this] { RecStartForm::RecModeSet(DialogParent()); });
+        panel_->SetOperationsAvailable(true);
+    }
+    // Runs that a crash or a logout cut off are offered once the program is up.
+    QTimer::singleShot(0, this, [this] { OfferJournals(); });
+}
+
+DeviceOperations::~DeviceOperations()
+{
+    ApplicationStatus::SetRealTimeController(nullptr);
+}
+
+void DeviceOperations::SetRealTimeWindowFactory(Class_RealTime::WindowFactory factory)
+{
+    realTime_.SetWindowFactory(std::move(factory));
+}
+
+QWidget *DeviceOperations::DialogParent() const
+{
+    return panel_ ? panel_->window() : nullptr;
+}
+
+void DeviceOperations::OpenRecordingDialog()
+{
+    if constexpr (InspectionBuild) {
+        // The factory keeps the dialog open beside the panel.
+        auto *form = new RecStartForm(DialogParent());
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+        return;
+    }
+    RecStartForm form(DialogParent());
+    form.exec();
+}
+
+void DeviceOperations::OpenRealTimeDialog()
+{
+    const QString interval = RealStartForm::Ask(DialogParent());
+    if (!interval.isEmpty())
+        realTime_.RealStart(interval);
+}
+
+int DeviceOperations::OfferJournals()
+{
+    return OfferLeftBehindJournals(recoveredOpener_);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The device operations of the program: owns the real-time controller (registered with the
+// application state for the whole run) and connects the device panel's buttons to the
+// recording dialog, the single-setting dialogs and the real-time dialog. Once the event loop
+// runs it offers the real-time journals that earlier runs left behind.
+
+#include "device/real_time.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class Class_AllData;
+class VarnelBaseForm;
+
+class DeviceOperations : public QObject
+{
+    Q_OBJECT
+public:
+    // Shows a recovered real-time set as an ended run.
+    using RecoveredOpener = std::function<void(std::shared_ptr<Class_AllData>)>;
+
+    explicit DeviceOperations(VarnelBaseForm *panel, QObject *parent = nullptr);
+    ~DeviceOperations() override;
+
+    Class_RealTime &RealTime() { return realTime_; }
+    // Where real-time runs and recovered journals are shown (BindDataWindows sets both).
+    void SetRealTimeWindowFactory(Class_RealTime::WindowFactory factory);
+    void SetRecoveredOpener(RecoveredOpener opener) { recoveredOpener_ = std::move(opener); }
+
+    // The dialogs, as the panel's buttons open them.
+    void OpenRecordingDialog();
+    void OpenRealTimeDialog();
+    // Offers the journals earlier runs left behind; returns how many sets were opened.
+    int OfferJournals();
+
+private:
+    QWidget *DialogParent() const;
+
+    QPointer<VarnelBaseForm> panel_;
+    Class_RealTime realTime_;
+    RecoveredOpener recoveredOpener_;
+};
