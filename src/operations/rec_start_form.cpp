@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,6 +85,14 @@ RecStartForm::RecStartForm(QWidget *parent) : QDialog(parent), now_([] { return 
 
 RecStartForm::~RecStartForm() = default;
 
+bool RecStartForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The whole name is selected when the box takes the focus (after the click that gave it).
+    if (watched == nameText_ && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, nameText_, &QLineEdit::selectAll);
+    return QDialog::eventFilter(watched, event);
+}
+
 void RecStartForm::SetClockSource(std::function<double()> now)
 {
     now_ = std::move(now);
@@ -113,6 +122,7 @@ void RecStartForm::BuildUi()
     nameText_->setMinimumWidth(TwipsX(this, 1200));
     (new QVBoxLayout(nameFrame_))->addWidget(nameText_);
     connect(nameText_, &QLineEdit::textEdited, this, &RecStartForm::RecognitionNameChanged);
+    nameText_->installEventFilter(this);
 
     modeFrame_ = frame(lang.INFOMATION_REC_MODE_NOW_SETTING());
     oneTimeOption_ = new QRadioButton(lang.Lang_ONE_TIME(), modeFrame_);

@@ -86,6 +86,9 @@ public slots:
     void AlarmUpperSpin(int value);
     void AlarmLowerSpin(int value);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void BuildUi();
     void ApplyReserveCheck();
