@@ -148,6 +148,6 @@ void BM_RealTimeAppend(benchmark::State &state)
     state.counters["records"] = run.controller.Data()->size();
     state.counters["data_window"] = VN480_BENCH_DATA_FORM;
 }
-BENCHMARK(BM_RealTimeAppend)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RealTimeAppend)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
