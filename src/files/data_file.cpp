@@ -651,6 +651,9 @@ QString SafeFileNamePart(const QString &text)
     name = name.trimmed();
     if (name.size() > kSafeFileNameMaxChars)
         name = name.left(kSafeFileNameMaxChars).trimmed();
+    // Nothing but replaced characters is no name.
+    if (name.count(u'_') == name.size())
+        name.clear();
     return name;
 }
 

@@ -111,7 +111,8 @@ void SaveDataDirPath(const QString &path);
 QString SuggestedFileName(const Class_AllData &allData);
 // `text` made fit to be (part of) a single file name: path separators, characters that are
 // forbidden in names and control characters become "_", leading and trailing blanks and
-// leading dots go, and it is cut to kSafeFileNameMaxChars. May be empty.
+// leading dots go, and it is cut to kSafeFileNameMaxChars. Empty when nothing but
+// replaced characters is left.
 QString SafeFileNamePart(const QString &text);
 
 // --- The callers' flows ------------------------------------------------------------
