@@ -170,25 +170,43 @@ std::shared_ptr<Class_AllData> Fail(DataFileError *error, DataFileError why)
     return nullptr;
 }
 
+// True when a CR stands anywhere but before an LF.
+bool HasLoneCr(const char *p, const char *end)
+{
+    while (const void *at = std::memchr(p, '\r', static_cast<size_t>(end - p))) {
+        const char *cr = static_cast<const char *>(at);
+        if (cr + 1 >= end || cr[1] != '\n')
+            return true;
+        p = cr + 2;
+    }
+    return false;
+}
+
 // Walks the lines of the text. A line ends at LF, at CR LF, or at a lone CR (files saved
-// with the old Macintosh line ends), so all three read alike. The next LF and CR are
-// remembered once found, so each byte is searched at most once per kind even in a file
-// that has only the other kind.
+// with the old Macintosh line ends), so all three read alike. Text without a lone CR (the
+// usual case) is split at LF alone; otherwise the next LF and CR are remembered once found,
+// so each byte is searched at most once per kind even in a file that has only the other kind.
 class LineCursor
 {
 public:
-    LineCursor(const char *from, const char *end) : p_(from), end_(end) {}
+    LineCursor(const char *from, const char *end, bool loneCr) : p_(from), end_(end), loneCr_(loneCr) {}
 
     // The next line [*from, *stop) without its end; false at the end of the text.
     bool Next(const char **from, const char **stop)
     {
         if (p_ >= end_)
             return false;
+        *from = p_;
+        ++line_;
         if (lf_ < p_)
             lf_ = Find('\n');
+        if (!loneCr_) {
+            *stop = lf_ > p_ && lf_[-1] == '\r' ? lf_ - 1 : lf_;
+            p_ = lf_ < end_ ? lf_ + 1 : end_;
+            return true;
+        }
         if (cr_ < p_)
             cr_ = Find('\r');
-        *from = p_;
         if (cr_ < lf_) {
             *stop = cr_;
             p_ = cr_ + 1 < end_ && cr_[1] == '\n' ? cr_ + 2 : cr_ + 1;
@@ -196,7 +214,6 @@ public:
             *stop = lf_;
             p_ = lf_ < end_ ? lf_ + 1 : end_;
         }
-        ++line_;
         return true;
     }
     // Where the next line starts.
@@ -212,6 +229,7 @@ private:
     }
     const char *p_;
     const char *end_;
+    bool loneCr_;
     const char *lf_ = nullptr;
     const char *cr_ = nullptr;
     qint64 line_ = 0;
@@ -250,9 +268,10 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
     const char *const begin = bytes.data();
     const char *const end = begin + bytes.size();
 
+    const bool loneCr = HasLoneCr(begin, end);
     // An end after the last line ends it, it does not start another.
     {
-        LineCursor count(begin, end);
+        LineCursor count(begin, end, loneCr);
         const char *from = nullptr;
         const char *stop = nullptr;
         while (count.Next(&from, &stop))
@@ -279,7 +298,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
     QString header;
     const char *rows = nullptr;
     qint64 headerLine = 0;
-    LineCursor cursor(begin, end);
+    LineCursor cursor(begin, end, loneCr);
     for (const char *p = nullptr, *stop = nullptr; cursor.Next(&p, &stop);) {
         if (stop > p && HasHighByte(QByteArrayView(p, stop - p))) {
             if (stop - p > kDataFileMaxHeadLineBytes || FieldCount(p, stop, kDataFileMaxColumns) > kDataFileMaxColumns)
@@ -307,7 +326,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         while (from > begin && from[-1] != '\n' && from[-1] != '\r')
             --from;
         const char *stop = nullptr;
-        LineCursor(from, end).Next(&from, &stop);
+        LineCursor(from, end, loneCr).Next(&from, &stop);
         converted = decode(from, stop).contains(lang.LANG_Converted());
     }
 
@@ -347,7 +366,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         --rowsEnd;
     qsizetype recordCount = 0;
     {
-        LineCursor count(rows, rowsEnd);
+        LineCursor count(rows, rowsEnd, loneCr);
         for (const char *p = nullptr, *stop = nullptr; count.Next(&p, &stop);)
             ++recordCount;
     }
@@ -373,7 +392,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         return true;
     };
     qsizetype row = 0;
-    LineCursor records(rows, rowsEnd);
+    LineCursor records(rows, rowsEnd, loneCr);
     for (const char *p = nullptr, *stop = nullptr; records.Next(&p, &stop);) {
         const qint64 line = headerLine + records.Line();
         qsizetype j = 0;
