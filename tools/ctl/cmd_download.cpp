@@ -21,7 +21,7 @@ int RunDownload(const QStringList &argsIn)
     CtlArgs args;
     QString why;
     DeviceOptions device;
-    if (!args.Parse(argsIn, DeviceOptionSpecs() << CtlOptionSpec{QStringLiteral("--out"), true}, &why)
+    if (!args.Parse(argsIn, DeviceOptionList() << CtlOption{QStringLiteral("--out"), true}, &why)
         || !ReadDeviceOptions(args, device, &why))
         return CtlUsageError("download", why);
     if (!args.Positional().isEmpty())

@@ -69,9 +69,9 @@ int RunRealtime(const QStringList &argsIn)
     QString why;
     DeviceOptions device;
     if (!args.Parse(argsIn,
-                    DeviceOptionSpecs() << CtlOptionSpec{QStringLiteral("--out"), true}
-                                        << CtlOptionSpec{QStringLiteral("--interval"), true}
-                                        << CtlOptionSpec{QStringLiteral("--count"), true},
+                    DeviceOptionList() << CtlOption{QStringLiteral("--out"), true}
+                                        << CtlOption{QStringLiteral("--interval"), true}
+                                        << CtlOption{QStringLiteral("--count"), true},
                     &why)
         || !ReadDeviceOptions(args, device, &why))
         return CtlUsageError("realtime", why);

@@ -149,7 +149,7 @@ int RunStatus(const QStringList &argsIn)
     CtlArgs args;
     QString why;
     DeviceOptions device;
-    if (!args.Parse(argsIn, DeviceOptionSpecs() << CtlOptionSpec{QStringLiteral("--json")}, &why)
+    if (!args.Parse(argsIn, DeviceOptionList() << CtlOption{QStringLiteral("--json")}, &why)
         || !ReadDeviceOptions(args, device, &why))
         return CtlUsageError("status", why);
     if (!args.Positional().isEmpty())

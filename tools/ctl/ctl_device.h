@@ -38,7 +38,7 @@ struct DeviceOptions {
     QString serial;          // empty: the first logger bridge
     std::optional<bool> answer; // --yes / --no
 };
-// Reads the options of DeviceOptionSpecs() from parsed arguments; false with the reason.
+// Reads the options of DeviceOptionList() from parsed arguments; false with the reason.
 bool ReadDeviceOptions(const CtlArgs &args, DeviceOptions &options, QString *error);
 
 // True while a job runs or its follow-up is pending.

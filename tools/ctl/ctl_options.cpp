@@ -1,11 +1,11 @@
 #include "ctl_options.h"
 
-bool CtlArgs::Parse(const QStringList &args, const QList<CtlOptionSpec> &specs, QString *error)
+bool CtlArgs::Parse(const QStringList &args, const QList<CtlOption> &accepted, QString *error)
 {
     values_.clear();
     positional_.clear();
-    auto spec = [&specs](const QString &name) -> const CtlOptionSpec * {
-        for (const CtlOptionSpec &s : specs)
+    auto find = [&accepted](const QString &name) -> const CtlOption * {
+        for (const CtlOption &s : accepted)
             if (s.name == name)
                 return &s;
         return nullptr;
@@ -23,7 +23,7 @@ bool CtlArgs::Parse(const QStringList &args, const QList<CtlOptionSpec> &specs, 
         }
         const qsizetype eq = a.indexOf(u'=');
         const QString name = eq < 0 ? a : a.left(eq);
-        const CtlOptionSpec *s = spec(name);
+        const CtlOption *s = find(name);
         if (!s) {
             *error = QStringLiteral("unknown option %1").arg(name);
             return false;
@@ -41,7 +41,7 @@ bool CtlArgs::Parse(const QStringList &args, const QList<CtlOptionSpec> &specs, 
             continue;
         }
         // "--out --json" is a forgotten value, not a file called "--json".
-        if (i + 1 >= args.size() || (args[i + 1].startsWith(QLatin1String("--")) && spec(args[i + 1].section(u'=', 0, 0)))) {
+        if (i + 1 >= args.size() || (args[i + 1].startsWith(QLatin1String("--")) && find(args[i + 1].section(u'=', 0, 0)))) {
             *error = QStringLiteral("%1 needs a value").arg(name);
             return false;
         }
@@ -50,7 +50,7 @@ bool CtlArgs::Parse(const QStringList &args, const QList<CtlOptionSpec> &specs, 
     return true;
 }
 
-QList<CtlOptionSpec> DeviceOptionSpecs()
+QList<CtlOption> DeviceOptionList()
 {
     return {{QStringLiteral("--wait"), true}, {QStringLiteral("--serial"), true}, {QStringLiteral("--yes")},
             {QStringLiteral("--no")}};

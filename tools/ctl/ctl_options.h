@@ -10,7 +10,7 @@
 //         return CtlUsageError("open", why);
 //     if (a.Has("--json")) ...; const QString out = a.Value("--out");
 //
-// Device commands add DeviceOptionSpecs() (--wait, --serial, --yes, --no) and read them with
+// Device commands add DeviceOptionList() (--wait, --serial, --yes, --no) and read them with
 // DeviceOptions (ctl_device.h).
 
 #include <QHash>
@@ -21,7 +21,7 @@
 #include <initializer_list>
 #include <optional>
 
-struct CtlOptionSpec {
+struct CtlOption {
     QString name;           // with the leading "--"
     bool takesValue = false;
 };
@@ -30,7 +30,7 @@ class CtlArgs
 {
 public:
     // False with `error` set for an unknown option, a missing value, or a value given to a flag.
-    bool Parse(const QStringList &args, const QList<CtlOptionSpec> &specs, QString *error);
+    bool Parse(const QStringList &args, const QList<CtlOption> &accepted, QString *error);
 
     bool Has(const QString &name) const { return values_.contains(name); }
     // The value of the option's last occurrence; empty when absent.
@@ -43,8 +43,8 @@ private:
 };
 
 // The options every device command accepts: --wait SECONDS, --serial TEXT, --yes, --no.
-QList<CtlOptionSpec> DeviceOptionSpecs();
-// The options text of DeviceOptionSpecs for a command's --help.
+QList<CtlOption> DeviceOptionList();
+// The options text of DeviceOptionList for a command's --help.
 #define VN480_CTL_DEVICE_OPTION_DETAILS                                                              \
     "  --wait SECONDS   how long to wait for the logger's bridge (default 10)\n"                        \
     "  --serial TEXT    use the bridge with this serial number (when several loggers are attached)\n" \
