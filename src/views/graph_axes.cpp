@@ -270,11 +270,15 @@ void GraphCaches::Summarize(std::size_t series, int record)
     const double x = values_[series][static_cast<std::size_t>(record)];
     auto &list = blocks_[series];
     const std::size_t b = static_cast<std::size_t>((record - 1) / kBlock);
+    const std::uint8_t marker = markers_[static_cast<std::size_t>(record)];
+    const int start = marker == 1 || marker == 2 ? record : 0;
     if (b >= list.size()) {
-        list.push_back({x, x, x, record, record, record, record});
+        list.push_back({x, x, x, record, record, record, record, start});
         return;
     }
     Block &bl = list[b];
+    if (start)
+        bl.lastStart = start;
     // The same comparisons as the record-by-record scans: ties keep the first for the
     // statistics and move to the last for the curve.
     if (x > bl.max)
@@ -408,13 +412,33 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     auto visit = [&](int j) {
         sink.Visit(j, date[j], value[j], marker[j] == 1 || marker[j] == 2);
     };
+    // The last record of the current pixel column that starts a run, 0 when none does.
+    int runStart = 0;
     auto flush = [&] {
         sink.MoveTo(last, date[last], value[last]);
         const int a = std::min(hi, lo);
         const int b = std::max(hi, lo);
-        visit(a);
-        visit(b);
-        last = hi = lo = b;
+        if (runStart > last) {
+            // A run starts inside this column: the extremes before it still end the old
+            // run, the start itself lifts the pen, and the extremes after it begin the new
+            // run. Otherwise a line would join the two runs across the gap between them.
+            if (a < runStart)
+                visit(a);
+            if (b < runStart && b != a)
+                visit(b);
+            visit(runStart);
+            if (a > runStart)
+                visit(a);
+            if (b > runStart && b != a)
+                visit(b);
+            last = std::max(b, runStart);
+        } else {
+            visit(a);
+            visit(b);
+            last = b;
+        }
+        hi = lo = last;
+        runStart = 0;
     };
 
     // The extremes are kept with their values in registers and chosen without branches:
@@ -429,6 +453,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
         hiValue = higher ? x : hiValue;
         lo = lower ? k : lo;
         loValue = lower ? x : loValue;
+        runStart = marker[k] == 1 || marker[k] == 2 ? k : runStart;
     };
     const GraphCaches::Block *blocks = c.blocks(series);
     constexpr int B = GraphCaches::kBlock;
@@ -448,6 +473,8 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
                 lo = bl.lastMin;
                 loValue = bl.min;
             }
+            if (bl.lastStart)
+                runStart = bl.lastStart;
         }
         for (; k <= to; ++k)
             takeOne(k);
@@ -493,6 +520,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
         hiValue = higher ? x : hiValue;
         lo = lower ? k : lo;
         loValue = lower ? x : loValue;
+        runStart = marker[k] == 1 || marker[k] == 2 ? k : runStart;
         if (dk > right || k >= n) {
             flush();
             break;

@@ -152,6 +152,8 @@ public:
     struct Block {
         double max = 0, min = 0, sum = 0;
         int firstMax = 0, lastMax = 0, firstMin = 0, lastMin = 0;
+        // The last record of the block that starts a run (marker 1 or 2), 0 when none does.
+        int lastStart = 0;
     };
     const Block *blocks(int series) const { return blocks_[series - 1].data(); }
 
