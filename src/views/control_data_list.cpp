@@ -160,6 +160,8 @@ Control_DataList::Control_DataList(QWidget *parent) : QWidget(parent)
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
     view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view_->horizontalHeader()->setSectionsClickable(true);
+    // The remarks column takes what is left, so no empty band remains on the right.
+    view_->horizontalHeader()->setStretchLastSection(true);
     view_->horizontalHeader()->setHighlightSections(false);
     view_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view_->setSortingEnabled(false);

@@ -37,8 +37,8 @@ constexpr double kMinCanvasHeight = kMinCanvasWidth * 3 / 4;
 constexpr double kBarThickness = 250;
 constexpr double kMargin = 100;
 constexpr double kPanelHeight = 2175;
-// Line steps of the panel's texts: a little over one em, so seven rows and the title fit
-// the panel whatever the Japanese font's own (generous) line spacing is.
+// Line steps of the panel's texts: at least a little over one em, and more where the
+// Japanese font's glyphs need it, so the rows never touch.
 constexpr double kLineTwipsPerPoint = 21;
 
 const QString kSection = QStringLiteral("DataForm");
@@ -75,6 +75,19 @@ public:
     QString placement;
     QList<QPair<QString, QString>> rows;
 
+    // The distance from one text line to the next in the given font.
+    double LineStep(const QFont &font, double points) const
+    {
+        return std::max<double>(TwipsY(this, points * kLineTwipsPerPoint), QFontMetricsF(font).height() * 0.85);
+    }
+    // The height the title and the seven rows need, with a small margin below.
+    int NeededHeight() const
+    {
+        const double h = TwipsY(this, 100) + LineStep(UiFont(12, true), 12) + TwipsY(this, 100) +
+                         7 * LineStep(UiFont(10), 10) + TwipsY(this, 200) + TwipsY(this, 60);
+        return static_cast<int>(std::ceil(h));
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -82,23 +95,25 @@ protected:
         p.setPen(Qt::black);
         const QFont titleFont = UiFont(12, true);
         const QFont rowFont = UiFont(10);
-        auto baseline = [this](double top, double points) {
-            // CJK glyphs fill about 0.88 em above the baseline.
-            return top + TwipsY(this, points * 20) * 0.88;
+        auto baseline = [](double top, double step, const QFontMetricsF &fm) {
+            // The glyphs' box centred on the line.
+            return top + (step - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
         };
         p.setFont(titleFont);
-        const double w = QFontMetricsF(titleFont).horizontalAdvance(placement);
+        const QFontMetricsF tfm(titleFont);
+        const double w = tfm.horizontalAdvance(placement);
         double top = TwipsY(this, 100);
-        p.drawText(QPointF(TwipsX(this, 2000) - w / 2, baseline(top, 12)), title);
-        top += TwipsY(this, 12 * kLineTwipsPerPoint) + TwipsY(this, 100);
+        const double titleStep = LineStep(titleFont, 12);
+        p.drawText(QPointF(TwipsX(this, 2000) - w / 2, baseline(top, titleStep, tfm)), title);
+        top += titleStep + TwipsY(this, 100);
 
         p.setFont(rowFont);
         const QFontMetricsF fm(rowFont);
         const double labelEnd = TwipsX(this, 1900);
         const double valueStart = TwipsX(this, 2100);
-        const double step = TwipsY(this, 10 * kLineTwipsPerPoint);
+        const double step = LineStep(rowFont, 10);
         for (int i = 0; i < rows.size(); ++i) {
-            const double y = baseline(top, 10);
+            const double y = baseline(top, step, fm);
             p.drawText(QPointF(labelEnd - fm.horizontalAdvance(rows[i].first), y), rows[i].first);
             p.drawText(QPointF(valueStart, y), rows[i].second);
             top += step;
@@ -195,9 +210,12 @@ DataForm::DataForm(QWidget *parent) : QMdiSubWindow(parent)
     realAutoLabel_->setFont(UiFont(9));
     realAutoLabel_->setBuddy(realAutoCheck_);
     {
-        // The check box and its label share one line centred where the design puts them;
-        // both keep at least the height their font needs.
-        const int centre = TwipsY(realFrame_, 360 + 90);
+        // The frame's caption takes its font's height at the top, so the controls move down
+        // by what the caption needs beyond the design's; the check box and its label share
+        // one line, keep the height their font needs, and the frame widens to hold the label.
+        const int shift = std::max(0, realFrame_->fontMetrics().height() + 4 - TwipsY(realFrame_, 240));
+        realCommand_->move(realCommand_->x(), realCommand_->y() + shift);
+        const int centre = TwipsY(realFrame_, 360 + 90) + shift;
         const QSize box = realAutoCheck_->sizeHint();
         const int boxH = std::max(TwipsY(realFrame_, 180), box.height());
         realAutoCheck_->setGeometry(TwipsX(realFrame_, 1440), centre - boxH / 2,
@@ -205,6 +223,8 @@ DataForm::DataForm(QWidget *parent) : QMdiSubWindow(parent)
         const QSize text = realAutoLabel_->sizeHint();
         realAutoLabel_->setGeometry(std::max(TwipsX(realFrame_, 1680), realAutoCheck_->geometry().right() + 2),
                                     centre - text.height() / 2, text.width(), text.height());
+        realFrame_->resize(std::max(realFrame_->width(), realAutoLabel_->geometry().right() + TwipsX(realFrame_, 120)),
+                           realFrame_->height() + shift);
     }
     realFrame_->hide();
 
@@ -230,8 +250,14 @@ DataForm::DataForm(QWidget *parent) : QMdiSubWindow(parent)
     dispSelectCommand_->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
     connect(dispSelectCommand_, &QPushButton::clicked, this, &DataForm::TogglePanel);
 
-    panelHeight_ = TwipsY(this, kPanelHeight);
+    panelHeight_ = PanelHeight();
     UpdateCommandStates();
+}
+
+int DataForm::PanelHeight() const
+{
+    // The designed height, or more where the font's lines are taller than the design's.
+    return std::max(TwipsY(this, kPanelHeight), panel_->NeededHeight());
 }
 
 DataForm::~DataForm() = default;
@@ -255,7 +281,7 @@ void DataForm::AllDataSet(std::shared_ptr<Class_AllData> data)
 
     dispSelectCommand_->setFocusPolicy(Qt::NoFocus);
     dispSelectCommand_->setFont(UiFont(6));
-    panelHeight_ = TwipsY(this, kPanelHeight);
+    panelHeight_ = PanelHeight();
     panelShown_ = true;
     panel_->show();
     dispSelectCommand_->setText(lang.LANG_0007());

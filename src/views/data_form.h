@@ -71,6 +71,8 @@ public:
     QScrollBar *WindowHScroll() const { return hScroll_; }
     QScrollBar *WindowVScroll() const { return vScroll_; }
     bool PanelShown() const { return panelShown_; }
+    // The panel's full height in pixels: 2175 twips, or more where the font needs it.
+    int PanelFullHeight() const { return panelHeight_; }
     // The panel's title text and its rows (label, value) as last drawn.
     QString InfoTitle() const;
     QList<QPair<QString, QString>> InfoRows() const;
@@ -89,6 +91,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    int PanelHeight() const;
     void RestoreWindowSize();
     void SaveWindowSize();
     void UpdateCommandStates();

@@ -65,7 +65,7 @@ TEST(ControlDataList, ColumnsAndCellTexts)
     QHeaderView *h = list.DataListView()->horizontalHeader();
     EXPECT_NEAR(h->sectionSize(1), 2 * h->sectionSize(0), 1);
     EXPECT_NEAR(h->sectionSize(1), 2 * h->sectionSize(2), 1);
-    EXPECT_NEAR(h->sectionSize(4), 2 * h->sectionSize(3), 1);
+    EXPECT_GE(h->sectionSize(4), 2 * h->sectionSize(3) - 1); // the last column also takes the rest
     EXPECT_EQ(list.DataListView()->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(list.DataListView()->selectionMode(), QAbstractItemView::SingleSelection);
 

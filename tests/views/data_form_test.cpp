@@ -104,7 +104,9 @@ TEST_F(DataFormTest, PanelToggleMovesTheTabStrip)
 {
     DataForm *form = Open(MakeDownload(100));
     SetInnerTwips(form, 9000, 7000);
-    const int panel = TwipsY(form, 2175);
+    // 2175 twips as designed, more only where the font's lines need it.
+    const int panel = form->PanelFullHeight();
+    EXPECT_GE(panel, TwipsY(form, 2175));
     QPushButton *toggle = form->MianControlDispSelectCommand();
     EXPECT_EQ(toggle->text(), QStringLiteral("▲▲"));
     EXPECT_EQ(toggle->focusPolicy(), Qt::NoFocus);

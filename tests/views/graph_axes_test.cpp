@@ -397,6 +397,39 @@ TEST(GraphCurve, RunStartInsideAColumnLiftsThePen)
     }
 }
 
+TEST(GraphCaches, SharedDatesFollowTheSeriesAndFallBackToACopy)
+{
+    auto dates = std::make_shared<Class_OneData>(1);
+    Class_OneData markers(2), values(11);
+    for (int k = 1; k <= 3; ++k) {
+        dates->AddOneData(100 + k);
+        markers.AddOneData(k == 1);
+        values.AddOneData(k);
+    }
+    GraphCaches c;
+    c.Clear(1);
+    c.ShareDates(dates);
+    c.Append(*dates, markers, {&values});
+    EXPECT_EQ(c.dates(), dates->StoredValues());
+    // Growth of the series (which may move its storage) is read where it now lives.
+    for (int k = 4; k <= 70000; ++k) {
+        dates->AddOneData(100 + k);
+        markers.AddOneData(0);
+        values.AddOneData(k);
+    }
+    c.Append(*dates, markers, {&values});
+    ASSERT_EQ(c.size(), 70000);
+    EXPECT_EQ(c.dates(), dates->StoredValues());
+    EXPECT_DOUBLE_EQ(c.dates()[70000], 70100);
+    EXPECT_TRUE(c.ascending());
+    // A raw append takes a copy first; a date out of order is still noticed.
+    c.AppendRecord(50, 0, {1});
+    EXPECT_NE(c.dates(), dates->StoredValues());
+    EXPECT_DOUBLE_EQ(c.dates()[70000], 70100);
+    EXPECT_DOUBLE_EQ(c.dates()[70001], 50);
+    EXPECT_FALSE(c.ascending());
+}
+
 TEST(GraphCurve, NearestRecord)
 {
     std::vector<double> dates;
