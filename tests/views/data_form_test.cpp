@@ -374,3 +374,39 @@ TEST_F(DataFormTest, RealTimeAdditionsReachTheListAndThePanel)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FormScalingFileType, EachButtonAndTheCloseBoxGiveTheirChoice)
+{
+    struct Case {
+        const char *how;
+        int want;
+    } cases[] = {{"before", 1}, {"after", 2}, {"cancel", 0}, {"close box", 0}, {"escape", 0}};
+    for (const Case &c : cases) {
+        const QString how = QString::fromLatin1(c.how);
+        QTimer::singleShot(0, [how] {
+            RunUntil([] { return qobject_cast<Form_ScalingFileType *>(QApplication::activeModalWidget()) != nullptr; });
+            auto *chooser = qobject_cast<Form_ScalingFileType *>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            EXPECT_EQ(chooser->windowTitle(), QStringLiteral("保存データ選択"));
+            EXPECT_EQ(chooser->Command_Before()->text(), QStringLiteral("変換前のデータ"));
+            EXPECT_EQ(chooser->Command_After()->text(), QStringLiteral("変換後のデータ"));
+            EXPECT_EQ(chooser->Command_Cancel()->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+            if (how == "before")
+                QTest::mouseClick(chooser->Command_Before(), Qt::LeftButton);
+            else if (how == "after")
+                QTest::mouseClick(chooser->Command_After(), Qt::LeftButton);
+            else if (how == "cancel")
+                QTest::mouseClick(chooser->Command_Cancel(), Qt::LeftButton);
+            else if (how == "close box")
+                chooser->close();
+            else
+                QTest::keyClick(chooser, Qt::Key_Escape);
+        });
+        EXPECT_EQ(Form_ScalingFileType::GetScalingFileType(nullptr), c.want) << c.how;
+    }
+}
+
+} // namespace
