@@ -63,7 +63,9 @@ bool WriteText(const Class_AllData &allData, Sink &&sink)
     line(lang.INFOMATION_REC_HEAD_DATE(), allData.INFOMATION_REC_HEAD_DATE());
     line(lang.INFOMATION_REC_END_DATE(), allData.INFOMATION_REC_END_DATE());
     line(lang.INFOMATION_REC_INTERVAL(), status.INFOMATION_REC_INTERVAL());
-    line(lang.INFOMATION_REC_POINT(), status.INFOMATION_REC_POINT());
+    // The set's own count: a re-saved file or a real-time set holds other records than the
+    // logger's status reported.
+    line(lang.INFOMATION_REC_POINT(), allData.INFOMATION_REC_POINT());
     line(lang.INFOMATION_NAME(), status.HARDSTAT_MODEL.HARDSTAT_NAME());
     line(lang.INFOMATION_VERSION(), status.INFOMATION_VERSION());
 
