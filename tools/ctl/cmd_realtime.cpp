@@ -3,6 +3,7 @@
 
 #include "ctl_command.h"
 #include "ctl_device.h"
+#include "ctl_files.h"
 
 #include "app/app_common.h"
 #include "app/application_status.h"
@@ -10,7 +11,6 @@
 #include "app/lang.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
-#include "device/form_command_control.h"
 #include "device/real_time.h"
 #include "device/recording_settings.h"
 #include "files/data_file.h"
@@ -64,66 +64,106 @@ int IntervalSeconds(const QString &text)
 
 int RunRealtime(const QStringList &argsIn)
 {
-    QStringList args = argsIn;
-    CtlDeviceUi ui(args);
-    bool outGiven = false;
-    const QString out = TakeOption(args, QStringLiteral("--out"), &outGiven);
-    bool intervalGiven = false;
-    const QString intervalText = TakeOption(args, QStringLiteral("--interval"), &intervalGiven);
-    bool countGiven = false;
-    bool countOk = false;
-    const int count = TakeOption(args, QStringLiteral("--count"), &countGiven).toInt(&countOk);
-    bool ok = true;
-    const int waitMs = TakeWaitMs(args, &ok);
-    const int intervalSeconds = intervalGiven ? IntervalSeconds(intervalText) : 2;
+    CtlArgs args;
+    QString why;
+    DeviceOptions device;
+    if (!args.Parse(argsIn,
+                    DeviceOptionList() << CtlOption{QStringLiteral("--out"), true}
+                                        << CtlOption{QStringLiteral("--interval"), true}
+                                        << CtlOption{QStringLiteral("--count"), true},
+                    &why)
+        || !ReadDeviceOptions(args, device, &why))
+        return CtlUsageError("realtime", why);
+    if (!args.Positional().isEmpty())
+        return CtlUsageError("realtime", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+    if (!args.Has(QStringLiteral("--count")))
+        return CtlUsageError("realtime", QStringLiteral("--count N is required (how many readings to take)"));
+    const auto count = CtlWholeNumber(args.Value(QStringLiteral("--count")), 1, 500000);
+    if (!count)
+        return CtlUsageError("realtime", QStringLiteral("--count takes a whole number from 1 to 500000, not \"%1\"")
+                                             .arg(args.Value(QStringLiteral("--count"))));
+    const QString intervalText = args.Value(QStringLiteral("--interval"));
+    const int interval = args.Has(QStringLiteral("--interval")) ? IntervalSeconds(intervalText) : 2;
+    if (interval <= 0)
+        return CtlUsageError("realtime", QStringLiteral("\"%1\" is not a valid interval; valid are 2秒 to 59秒, 1分 "
+                                                        "to 240分, or a number of seconds from 2 to 14400")
+                                             .arg(intervalText));
+    const bool outGiven = args.Has(QStringLiteral("--out"));
+    const QString out = args.Value(QStringLiteral("--out"));
+    if (outGiven && out.isEmpty())
+        return CtlUsageError("realtime", QStringLiteral("--out needs a file name"));
     QTextStream err(stderr);
-    if (!ok || !args.isEmpty() || intervalSeconds <= 0 || (countGiven && (!countOk || count < 1)) || !countGiven
-        || (outGiven && out.isEmpty())) {
-        err << "usage: vn480ctl realtime --count N [--interval 2秒|1分|SECONDS] [--out FILE.csv] [--wait S]\n";
-        return 2;
+    QString problem;
+    if (outGiven && !CanWriteDataFile(out, &problem)) {
+        err << SaveFailureText(out, problem) << "\n";
+        return 1;
     }
 
+    InstallInterruptHandler();
+    CtlDeviceUi ui(device.answer);
     Class_RealTime realTime;
     realTime.SetWindowFactory([](std::shared_ptr<Class_AllData> data) -> std::unique_ptr<IRealTimeWindow> {
         return std::make_unique<TerminalRealTimeWindow>(data);
     });
     ApplicationStatus::SetRealTimeController(&realTime);
-    if (!ConnectLogger(ui, waitMs, err)) {
+    if (!ConnectLogger(ui, device, err)) {
         DisconnectLogger();
         ApplicationStatus::SetRealTimeController(nullptr);
+        if (Interrupted()) {
+            err << "interrupted before the first reading\n";
+            return InterruptedExitCode;
+        }
         err << "the logger's status could not be read\n";
         return 1;
     }
 
     // The controller reads once per interval until the count is reached or the run ends (a
-    // communication error, the logger pulled out).
-    const bool minutes = intervalSeconds >= 60 && intervalSeconds % 60 == 0;
-    const QString interval = RecordingSettings::IntervalText(minutes ? intervalSeconds / 60 : intervalSeconds,
-                                                             minutes ? StatusCode::MINUTE : StatusCode::SECOND);
-    realTime.RealStart(interval);
+    // communication error, the logger pulled out); every reading is journalled meanwhile.
+    const bool minutes = interval >= 60 && interval % 60 == 0;
+    realTime.RealStart(RecordingSettings::IntervalText(minutes ? interval / 60 : interval,
+                                                       minutes ? StatusCode::MINUTE : StatusCode::SECOND));
     auto taken = [&] { return realTime.Data() ? realTime.Data()->size() : 0; };
-    RunEventsUntil([&] { return realTime.Status_() == 0 || taken() >= count; }, std::numeric_limits<int>::max());
-    // A reading still under way is let finish, then the run is ended as the end button does.
-    RunEventsUntil([&] { return !ApplicationStatus::CommandControl().Running(); }, 5000);
+    RunEventsUntil([&] { return realTime.Status_() == 0 || Interrupted() || taken() >= *count; },
+                   std::numeric_limits<int>::max());
+    // A reading under way is let finish (it takes well under a second), then the run is ended
+    // as the window's end button does.
+    RunEventsUntil([&] { return !DeviceBusy(ui); }, 3000);
     realTime.RealEnd();
     const std::shared_ptr<Class_AllData> data = realTime.Data();
     const int got = taken();
     DisconnectLogger();
     ApplicationStatus::SetRealTimeController(nullptr);
 
-    if (got < count)
-        err << got << " of " << count << " readings taken\n";
+    if (got < *count)
+        err << got << " of " << *count << " readings taken\n";
+    bool saved = true;
     if (outGiven && data) {
-        if (!SaveDataFile(out, *data)) {
-            err << "cannot write " << out << "\n";
-            return 1;
-        }
-        err << got << " records written to " << out << "\n";
+        saved = SaveOrRecover(out, *data, err);
+        if (saved)
+            err << got << " records written to " << out << "\n";
     }
-    return got >= count ? 0 : 1;
+    if (Interrupted()) {
+        err << "interrupted; ";
+        if (!outGiven)
+            err << "the readings taken are above\n";
+        else if (saved)
+            err << "the " << got << " readings taken were saved to " << out << "\n";
+        else
+            err << "the readings were not saved to " << out << "\n";
+        return InterruptedExitCode;
+    }
+    return saved && got >= *count ? 0 : 1;
 }
 
 } // namespace
 
-VN480_CTL_COMMAND(realtime, "realtime",
-                  "realtime --count N [--interval 2秒] [--out FILE.csv] [--wait S]   real-time readings", RunRealtime);
+VN480_CTL_COMMAND_DETAILS(realtime, "realtime",
+                          "realtime --count N [--interval 2秒] [--out FILE.csv] [--wait S] [--serial TEXT]   real-time "
+                          "readings",
+                          RunRealtime,
+                          "Takes N readings, one per interval, and prints each. Interrupted (Ctrl-C), it saves\n"
+                          "the readings taken so far and exits with status 130.\n"
+                          "\n"
+                          "  --count N          how many readings (1 to 500000)\n"
+                          "  --interval TEXT    2秒 to 59秒, 1分 to 240分, or seconds 2 to 14400 (default 2秒)\n"
+                          "  --out FILE.csv     save the readings as a CSV data file\n" VN480_CTL_DEVICE_OPTION_DETAILS);

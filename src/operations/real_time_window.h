@@ -1,0 +1,35 @@
+#pragma once
+// The data window as the real-time controller's window: its real-time frame, graph and
+// information panel driven by the controller, and its end button, auto-scroll box and
+// closing reported back.
+
+#include "device/real_time.h"
+
+#include <QObject>
+#include <QPointer>
+
+class DataForm;
+
+class DataFormRealTimeWindow : public QObject, public IRealTimeWindow
+{
+    Q_OBJECT
+public:
+    DataFormRealTimeWindow(DataForm *form, Class_RealTime &controller);
+    ~DataFormRealTimeWindow() override;
+
+    DataForm *Form() const { return form_; }
+    // The controls of a window whose run has ended (saving and printing on, frame hidden).
+    static void ShowEnded(DataForm *form);
+
+    void ShowRealControls() override;
+    void HideRealControls() override;
+    bool AutoScroll() const override;
+    void InfoUpdate() override;
+    void ApplyView(bool autoScroll, double start, double end,
+                   const std::vector<std::pair<double, double>> &ranges) override;
+    bool FileSaveCheck() override;
+
+private:
+    QPointer<DataForm> form_;
+    Class_RealTime &controller_;
+};
