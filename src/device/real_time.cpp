@@ -37,6 +37,7 @@ void Class_RealTime::RealStart(const QString &RealInterval_str, bool poll)
     retired_.reset();
     window_.reset();
     data_.reset();
+    ended_.reset();
     journal_ = nullptr;
     viewSet_ = false;
     viewStart_ = viewEnd_ = 0;
@@ -183,6 +184,9 @@ void Class_RealTime::StopMeasuring()
 void Class_RealTime::ClearControls()
 {
     retired_ = std::move(window_);
+    ended_ = data_;
+    data_.reset();
+    journal_ = nullptr;
 }
 
 void Class_RealTime::RealEnd()

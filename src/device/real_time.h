@@ -74,8 +74,8 @@ public:
     // Polls for the next reading (the timer's tick, and at once when measuring starts).
     void RealTimerTick();
 
-    // The set of the measurement (also after it ended, until the next one starts).
-    std::shared_ptr<Class_AllData> Data() const { return data_; }
+    // The set of the measurement; after it ended, while its window still holds it.
+    std::shared_ptr<Class_AllData> Data() const { return data_ ? data_ : ended_.lock(); }
     IRealTimeWindow *Window() const { return window_.get(); }
     RealTimeJournal *Journal() const { return journal_; }
 
@@ -112,6 +112,8 @@ private:
     // stall the run.
     QTimer timer_;
     std::shared_ptr<Class_AllData> data_;
+    // The set of the last run: its window owns it, and dropping it removes its journal.
+    std::weak_ptr<Class_AllData> ended_;
     RealTimeJournal *journal_ = nullptr; // a child of data_
     bool journalEnabled_ = true;
 

@@ -1,6 +1,7 @@
 #include "operations/real_time_window.h"
 
 #include "app/lang.h"
+#include "operations/device_operations.h"
 #include "views/control_data_graph.h"
 #include "views/data_form.h"
 #include "views/graph_axes.h"
@@ -91,4 +92,20 @@ void DataFormRealTimeWindow::ApplyView(bool autoScroll, double start, double end
 bool DataFormRealTimeWindow::FileSaveCheck()
 {
     return form_ ? form_->FileSaveCheck() : true;
+}
+
+void BindDataWindows(DeviceOperations &ops, std::function<DataForm *(std::shared_ptr<Class_AllData>)> opener)
+{
+    Class_RealTime &controller = ops.RealTime();
+    ops.SetRealTimeWindowFactory([&controller, opener](std::shared_ptr<Class_AllData> data) -> std::unique_ptr<IRealTimeWindow> {
+        DataForm *form = opener ? opener(std::move(data)) : nullptr;
+        if (!form)
+            return nullptr;
+        return std::make_unique<DataFormRealTimeWindow>(form, controller);
+    });
+    // A recovered run is an ended one: saving and printing on, no real-time frame.
+    ops.SetRecoveredOpener([opener](std::shared_ptr<Class_AllData> data) {
+        if (DataForm *form = opener ? opener(std::move(data)) : nullptr)
+            DataFormRealTimeWindow::ShowEnded(form);
+    });
 }

@@ -8,7 +8,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
+class Class_AllData;
 class DataForm;
+class DeviceOperations;
 
 class DataFormRealTimeWindow : public QObject, public IRealTimeWindow
 {
@@ -33,3 +38,8 @@ private:
     QPointer<DataForm> form_;
     Class_RealTime &controller_;
 };
+
+// Shows the real-time runs of `ops` and the journals it recovers in data windows made by
+// `opener` (which adds a new window to the main window's area and gives it the set; null when
+// none can be made).
+void BindDataWindows(DeviceOperations &ops, std::function<DataForm *(std::shared_ptr<Class_AllData>)> opener);

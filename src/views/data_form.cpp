@@ -518,6 +518,7 @@ DataForm::SaveResult DataForm::FileSave()
     if (!path.isEmpty()) {
         if (SaveDataFile(path, *baseData_)) {
             baseData_->FileSaveFlag = true;
+            emit baseData_->Saved(path);
             result = SaveResult::Saved;
         } else {
             UI().ShowMessage(lang.LANG_0058(), AppName());

@@ -26,6 +26,7 @@ struct FakeWindow : IRealTimeWindow
         bool lastAuto = false;
         double start = 0, end = 0;
         std::vector<std::pair<double, double>> ranges;
+        std::shared_ptr<Class_AllData> set; // the window holds its set, as a data window does
     };
     explicit FakeWindow(Log &log) : log(log) {}
     void ShowRealControls() override { ++log.shows; }
@@ -72,8 +73,9 @@ protected:
         qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
         LinkTest::SetUp();
         controller = std::make_unique<Class_RealTime>();
-        controller->SetWindowFactory([this](std::shared_ptr<Class_AllData>) {
+        controller->SetWindowFactory([this](std::shared_ptr<Class_AllData> set) {
             ++windowsOpened;
+            log.set = set;
             return std::make_unique<FakeWindow>(log);
         });
         ApplicationStatus::SetRealTimeController(controller.get());
@@ -305,10 +307,12 @@ TEST_F(RealTimeTest, LeftBehindJournalsAreOfferedAndBrokenOnesSkippedAndKept)
     ui.windows.clear();
     EXPECT_FALSE(QFile::exists(folder + "/realtime-a-torn.csv"));
 
-    // Dropping the live run's set removes its journal.
+    // Dropping the live run's set (its window closed with No) removes its journal.
     controller->RealEnd();
-    controller->RealStart(QStringLiteral("2秒"), false);
+    EXPECT_TRUE(QFile::exists(live));
+    log.set.reset();
     EXPECT_FALSE(QFile::exists(live));
+    EXPECT_FALSE(controller->Data());
 }
 
 } // namespace
