@@ -8,12 +8,15 @@
 #include "device/command_zeb02001.h"
 #include "device/form_command_control.h"
 #include "files/real_time_journal.h"
+#include "platform/memory_trim.h"
 
 #include <algorithm>
 
 namespace {
 constexpr int kPollMs = 100;
 constexpr double kLeastViewSpan = 10 * kMinuteDays;
+// Every so many readings the blocks left by the growing columns go back to the system.
+constexpr int kReleaseEvery = 10000;
 } // namespace
 
 Class_RealTime::Class_RealTime()
@@ -99,6 +102,9 @@ void Class_RealTime::DataAdd_(std::shared_ptr<Class_AllData> add_data)
         DispChangeEnable_Update();
         window_->InfoUpdate();
     }
+    // After the window has drawn this reading, so its passing allocations go back too.
+    if (data_->size() % kReleaseEvery == 0)
+        QTimer::singleShot(0, &timer_, [] { ReleaseFreeHeapMemory(); });
     if (data_->size() >= RecordLimit) {
         UI().ShowMessage(Lang().LANG_0124(), AppName());
         RealEnd();
