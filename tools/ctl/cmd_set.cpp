@@ -15,44 +15,42 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: vn480ctl set clock [--wait S]          set the logger's clock from this computer\n"
-    "       vn480ctl set name NAME [--wait S]      set the recognition name (at most 4 characters)\n"
-    "       vn480ctl set mode onetime|loop [--wait S]   set the recording mode\n";
+const char kDetails[] =
+    "  clock              set the logger's clock from this computer\n"
+    "  name NAME          set the recognition name (at most 4 characters, none of\n"
+    "                     \\ / : * ? \" < > |, ASCII or half-width katakana)\n"
+    "  mode onetime|loop  set the recording mode\n"
+    "\n" VN480_CTL_DEVICE_OPTION_DETAILS;
 
 int RunSet(const QStringList &argsIn)
 {
-    QStringList args = argsIn;
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    if (args.contains(QLatin1String("--help"))) {
-        out << QString::fromUtf8(kUsage);
-        return 0;
-    }
-    CtlDeviceUi ui(args);
-    bool ok = true;
-    const int waitMs = TakeWaitMs(args, &ok);
-    const QString what = args.isEmpty() ? QString() : args.takeFirst();
+    CtlArgs args;
+    QString why;
+    DeviceOptions device;
+    if (!args.Parse(argsIn, DeviceOptionList(), &why) || !ReadDeviceOptions(args, device, &why))
+        return CtlUsageError("set", why);
+    QStringList rest = args.Positional();
+    const QString what = rest.isEmpty() ? QString() : rest.takeFirst();
     int job = -1;
     QString value;
-    if (what == QLatin1String("clock") && args.isEmpty()) {
+    if (what == QLatin1String("clock") && rest.isEmpty()) {
         job = JobNumber::ClockSetJob;
-    } else if (what == QLatin1String("name") && args.size() == 1) {
+    } else if (what == QLatin1String("name") && rest.size() == 1) {
         job = JobNumber::RecoNameSetJob;
-        value = args.takeFirst();
-    } else if (what == QLatin1String("mode") && args.size() == 1 && ParseRecMode(args.first()) != 0) {
+        value = rest.takeFirst();
+    } else if (what == QLatin1String("mode") && rest.size() == 1 && ParseRecMode(rest.first()) != 0) {
         job = JobNumber::RecModeSetJob;
-        value = args.takeFirst();
+        value = rest.takeFirst();
     }
-    if (!ok || job < 0) {
-        err << QString::fromUtf8(kUsage);
-        return 2;
-    }
+    if (job < 0)
+        return CtlUsageError("set", QStringLiteral("say what to set: clock, name NAME, or mode onetime|loop"));
+    QTextStream err(stderr);
+    CtlDeviceUi ui(device.answer);
     if (job == JobNumber::RecoNameSetJob && !RecordingSettings::RecognitionNameValid(value)) {
         ui.ShowMessage(RecordingSettings::RecognitionNameMessage(), AppName());
         return 1;
     }
-    if (!ConnectLogger(ui, waitMs, err)) {
+    if (!ConnectLogger(ui, device, err)) {
         DisconnectLogger();
         err << "the logger's status could not be read\n";
         return 1;
@@ -69,4 +67,7 @@ int RunSet(const QStringList &argsIn)
 
 } // namespace
 
-VN480_CTL_COMMAND(set, "set", "set clock | set name NAME | set mode onetime|loop   one setting of the logger", RunSet);
+VN480_CTL_COMMAND_DETAILS(set, "set",
+                          "set clock | set name NAME | set mode onetime|loop [--wait S] [--serial TEXT]   one setting "
+                          "of the logger",
+                          RunSet, kDetails);

@@ -23,14 +23,20 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: vn480ctl start [--name NAME] [--mode onetime|loop] [--interval 10秒|1分]\n"
-    "                      [--at \"YYYY/MM/DD HH:MM\"] [--yes|--no] [--out FILE.csv] [--wait S]\n"
-    "  Sets the logger's clock from this computer and starts recording now, or at the\n"
-    "  reserved minute given by --at (from the next whole minute to the same day and time\n"
-    "  next month). Settings not given keep the logger's own. When the logger holds data\n"
-    "  that was never downloaded, --yes downloads it first (to --out, else to the suggested\n"
-    "  file name) and --no lets the start overwrite it.\n";
+const char kDetails[] =
+    "Sets the logger's clock from this computer and starts recording now, or at the\n"
+    "reserved minute given by --at (from the next whole minute to the same day and time\n"
+    "next month). Settings not given keep the logger's own. When the logger holds data\n"
+    "that was never downloaded, --yes downloads it first (to --out, else to the suggested\n"
+    "file name) and --no lets the start overwrite it; without either (and no terminal to ask\n"
+    "on) nothing is started.\n"
+    "\n"
+    "  --name NAME        recognition name: at most 4 characters, none of \\ / : * ? \" < > |,\n"
+    "                     one byte each in code page 932 (ASCII or half-width katakana)\n"
+    "  --mode MODE        onetime or loop\n"
+    "  --interval TEXT    2秒 to 59秒 (models with second intervals) or 1分 to 240分\n"
+    "  --at MINUTE        reserve the start: \"YYYY/MM/DD HH:MM\"\n"
+    "  --out FILE.csv     where --yes saves the data that was never downloaded\n" VN480_CTL_DEVICE_OPTION_DETAILS;
 
 // "2026/05/01 10:40" (also without leading zeros); none when the text is no such date.
 std::optional<double> ParseMinute(const QString &text)
@@ -64,36 +70,45 @@ bool DownloadFirst(CtlDeviceUi &ui, QString out, QTextStream &err)
 
 int RunStart(const QStringList &argsIn)
 {
-    QStringList args = argsIn;
+    CtlArgs args;
+    QString why;
+    DeviceOptions device;
+    if (!args.Parse(argsIn,
+                    DeviceOptionList() << CtlOption{QStringLiteral("--name"), true} << CtlOption{QStringLiteral("--mode"), true}
+                                        << CtlOption{QStringLiteral("--interval"), true}
+                                        << CtlOption{QStringLiteral("--at"), true} << CtlOption{QStringLiteral("--out"), true},
+                    &why)
+        || !ReadDeviceOptions(args, device, &why))
+        return CtlUsageError("start", why);
+    if (!args.Positional().isEmpty())
+        return CtlUsageError("start", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+    const bool nameGiven = args.Has(QStringLiteral("--name"));
+    const bool intervalGiven = args.Has(QStringLiteral("--interval"));
+    const bool outGiven = args.Has(QStringLiteral("--out"));
+    const QString name = args.Value(QStringLiteral("--name"));
+    const QString intervalText = args.Value(QStringLiteral("--interval"));
+    const QString outPath = args.Value(QStringLiteral("--out"));
+    const int mode = args.Has(QStringLiteral("--mode")) ? ParseRecMode(args.Value(QStringLiteral("--mode"))) : -1;
+    if (mode == 0)
+        return CtlUsageError("start", QStringLiteral("--mode takes onetime or loop, not \"%1\"").arg(args.Value(QStringLiteral("--mode"))));
+    const std::optional<double> at =
+        args.Has(QStringLiteral("--at")) ? ParseMinute(args.Value(QStringLiteral("--at"))) : std::nullopt;
+    if (args.Has(QStringLiteral("--at")) && !at)
+        return CtlUsageError("start", QStringLiteral("--at takes a minute as \"YYYY/MM/DD HH:MM\", not \"%1\"")
+                                          .arg(args.Value(QStringLiteral("--at"))));
+    if (outGiven && outPath.isEmpty())
+        return CtlUsageError("start", QStringLiteral("--out needs a file name"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (args.contains(QLatin1String("--help"))) {
-        out << QString::fromUtf8(kUsage);
-        return 0;
-    }
-    const bool answered = args.contains(QLatin1String("--yes")) || args.contains(QLatin1String("--no"));
-    CtlDeviceUi ui(args);
-    bool nameGiven = false, modeGiven = false, intervalGiven = false, atGiven = false, outGiven = false;
-    const QString name = TakeOption(args, QStringLiteral("--name"), &nameGiven);
-    const QString modeText = TakeOption(args, QStringLiteral("--mode"), &modeGiven);
-    const QString intervalText = TakeOption(args, QStringLiteral("--interval"), &intervalGiven);
-    const QString atText = TakeOption(args, QStringLiteral("--at"), &atGiven);
-    const QString outPath = TakeOption(args, QStringLiteral("--out"), &outGiven);
-    bool ok = true;
-    const int waitMs = TakeWaitMs(args, &ok);
-    const int mode = modeGiven ? ParseRecMode(modeText) : 0;
-    const std::optional<double> at = atGiven ? ParseMinute(atText) : std::nullopt;
-    if (!ok || !args.isEmpty() || (modeGiven && mode == 0) || (atGiven && !at) || (outGiven && outPath.isEmpty())) {
-        err << QString::fromUtf8(kUsage);
-        return 2;
-    }
+    const bool answered = device.answer.has_value();
+    CtlDeviceUi ui(device.answer);
     // The dialog's own check, before anything is sent.
     if (nameGiven && !RecordingSettings::RecognitionNameValid(name)) {
         ui.ShowMessage(RecordingSettings::RecognitionNameMessage(), AppName());
         return 1;
     }
 
-    if (!ConnectLogger(ui, waitMs, err)) {
+    if (!ConnectLogger(ui, device, err)) {
         DisconnectLogger();
         err << "the logger's status could not be read\n";
         return 1;
@@ -141,7 +156,7 @@ int RunStart(const QStringList &argsIn)
 
     if (nameGiven)
         settings.HARDSTAT_RECOGNITION_NAME = name;
-    if (mode != 0)
+    if (mode > 0)
         settings.HARDSTAT_REC_MODE_NOW_SETTING = mode;
     int job = JobNumber::RecStartJob;
     if (at) {
@@ -170,7 +185,7 @@ int RunStart(const QStringList &argsIn)
 
 } // namespace
 
-VN480_CTL_COMMAND(start, "start",
-                  "start [--name N] [--mode onetime|loop] [--interval 10秒] [--at \"YYYY/MM/DD HH:MM\"] [--yes|--no] [--out FILE]"
-                  "   set up and start (or reserve) a recording",
-                  RunStart);
+VN480_CTL_COMMAND_DETAILS(start, "start",
+                          "start [--name N] [--mode onetime|loop] [--interval 10秒] [--at \"YYYY/MM/DD HH:MM\"] [--out FILE.csv] "
+                          "[--wait S] [--serial TEXT] [--yes|--no]   set up and start (or reserve) a recording",
+                          RunStart, kDetails);
