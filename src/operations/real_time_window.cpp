@@ -72,6 +72,10 @@ void DataFormRealTimeWindow::ApplyView(bool autoScroll, double start, double end
     if (!form_ || !form_->Graph())
         return;
     Control_DataGraph *graph = form_->Graph();
+    if (shown_.applied && shown_.autoScroll == autoScroll && shown_.start == start && shown_.end == end
+        && shown_.ranges == ranges)
+        return;
+    shown_ = View{true, autoScroll, start, end, ranges};
     if (autoScroll) {
         if (graph->GraphDateTimeSub)
             graph->GraphDateTimeSub->Set_DispDate(start, end);

@@ -37,6 +37,13 @@ public:
 private:
     QPointer<DataForm> form_;
     Class_RealTime &controller_;
+    // What the graph shows now: a reading that changes none of it is already drawn by the
+    // graph's own following of the set, so it is not drawn a second time.
+    struct View {
+        bool applied = false, autoScroll = false;
+        double start = 0, end = 0;
+        std::vector<std::pair<double, double>> ranges;
+    } shown_;
 };
 
 // Shows the real-time runs of `ops` and the journals it recovers in data windows made by

@@ -9,6 +9,7 @@
 #include "operations/real_time_window.h"
 #include "views/control_data_graph.h"
 #include "views/data_form.h"
+#include "views/graph_axes.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -64,6 +65,9 @@ TEST_F(RealTimeWindowTest, EndedByTheWindowsButtonTheDataStaysAndCanBeSaved)
     EXPECT_FALSE(form->FileSaveCommand()->isEnabled());
     EXPECT_TRUE(form->RealAutoCheck()->isChecked());
     EXPECT_FALSE(form->Graph()->DispChangeEnableFrag());
+    // The graph shows the controller's time window: from one tenth of it before the first reading.
+    EXPECT_NEAR(form->Graph()->GraphDateTimeSub->SUB_DATE_DISP_LEFT, ops->RealTime().ViewStart(), 1e-9);
+    EXPECT_NEAR(form->Graph()->GraphDateTimeSub->SUB_DATE_DISP_RIGHT(), ops->RealTime().ViewEnd(), 1e-9);
     EXPECT_EQ(form->BaseData()->HardStatus.INFOMATION_REC_INTERVAL(), QStringLiteral("2秒"));
     EXPECT_EQ(Journals(), 1);
 
