@@ -183,23 +183,34 @@ std::shared_ptr<Class_OneData> Class_HardModel::GetACMData(const Class_SensorDat
                                                            const Class_CorrectionValue &correction_value,
                                                            bool ResolutionRounding) const
 {
-    auto series = std::make_shared<Class_OneData>(DataKindCode::CurrentMicroAmpere);
-    const Class_OneData &words = *SensorData_ACM.Data1;
-    for (int i = 1; i <= words.EndIndex(); ++i)
-        series->AddOneData(CurrentFromWord(words.StoredValue(i), measure_mode, correction_value, ResolutionRounding));
+    int digit = -2;
     switch (measure_mode) {
     case 0:
-        series->MinimumDigit(-5);
+        digit = -5;
         break;
     case 1:
-        series->MinimumDigit(-4);
+        digit = -4;
         break;
     case 2:
-        series->MinimumDigit(-3);
+        digit = -3;
         break;
     default:
         break;
     }
+    return CurrentSeries(SensorData_ACM, measure_mode, correction_value, ResolutionRounding, digit);
+}
+
+std::shared_ptr<Class_OneData> Class_HardModel::CurrentSeries(const Class_SensorData &SensorData_ACM,
+                                                              std::int32_t measure_mode,
+                                                              const Class_CorrectionValue &correction_value,
+                                                              bool ResolutionRounding, int digit)
+{
+    auto series = std::make_shared<Class_OneData>(DataKindCode::CurrentMicroAmpere);
+    // The digits first: the extremes are chosen on the values as the series reads them.
+    series->MinimumDigit(digit);
+    const Class_OneData &words = *SensorData_ACM.Data1;
+    for (int i = 1; i <= words.EndIndex(); ++i)
+        series->AddOneData(CurrentFromWord(words.StoredValue(i), measure_mode, correction_value, ResolutionRounding));
     return series;
 }
 
@@ -284,8 +295,8 @@ std::shared_ptr<Class_AllData> Class_HardModel::GetAllData(const Class_SensorDat
         const Class_CorrectionValue plain;
         if (CanMeasureCurrent()) {
             all->DataValueAdd(GetACMRange(SensorData_ACM));
-            std::shared_ptr<Class_OneData> current = GetACMData(SensorData_ACM, measure_mode, plain, false);
-            current->MinimumDigit(MINIMUM_DIGIT_LIMIT);
+            std::shared_ptr<Class_OneData> current =
+                CurrentSeries(SensorData_ACM, measure_mode, plain, false, MINIMUM_DIGIT_LIMIT);
             current->SUB_DATA_KIND().value_(DataKindCode::CurrentRaw);
             all->DataValueAdd(current);
         }

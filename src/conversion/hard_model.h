@@ -69,6 +69,11 @@ public:
 
 private:
     static double QuantizeToStep(double value, double step);
+    // Current series (kind 19) with rounding exponent `digit`, set before the values go in.
+    static std::shared_ptr<Class_OneData> CurrentSeries(const Class_SensorData &SensorData_ACM,
+                                                        std::int32_t measure_mode,
+                                                        const Class_CorrectionValue &correction_value,
+                                                        bool ResolutionRounding, int digit);
     static double CurrentFromWord(double word, std::int32_t measure_mode,
                                   const Class_CorrectionValue &correction_value, bool ResolutionRounding);
     static void ConvertToFahrenheit(Class_AllData &all_data, int firstSeries = 1);
