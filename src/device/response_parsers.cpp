@@ -210,11 +210,11 @@ bool ParseResponse(const QString &code, const QString &answer, Class_HardStatus 
     }
     if (code == QLatin1String("44")) {
         const QString flag = data.mid(0, 2);
-        auto n = HexField(data, 3, 2);
+        // The laps as reported, 0..255: a count above 4 is a ring that wrapped more often,
+        // and the record dates count back from it.
+        const auto n = HexField(data, 3, 2);
         if (!n)
             return false;
-        if (*n > 4)
-            n = 0;
         if (flag == QLatin1String("01")) {
             building.HARDSTAT_REC_MODE_RECORDED = StatusCode::LOOP;
             building.HARDSTAT_LOOP_COUNT = *n;

@@ -93,6 +93,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(runtime_.isValid());
+        // Fresh records, also when a test starts over with TearDown and SetUp.
+        ui = RecordingUserInterface();
+        realTime = RecordingRealTime();
         SetUserInterface(&ui);
         ApplicationStatus::SetRealTimeController(&realTime);
         ApplicationStatus::Initialize();
