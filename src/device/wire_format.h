@@ -5,6 +5,18 @@
 
 namespace WireFormat {
 
+// The value of one hexadecimal digit (upper- or lower-case), -1 for any other character.
+constexpr int HexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
 // Command terminator and the answer to a refused command.
 inline constexpr char16_t CommandTerminator = u'\r';
 

@@ -184,6 +184,11 @@ void SetBridgeDriver(IBridgeDriver *driver)
     InstalledDriver() = driver;
 }
 
+IBridgeDriver *InstalledBridgeDriver()
+{
+    return InstalledDriver();
+}
+
 QString VirtualBridgeFolder()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");

@@ -51,6 +51,8 @@ public:
 IBridgeDriver &BridgeDriver();
 // Installs another driver (nullptr restores the real one). The caller keeps ownership.
 void SetBridgeDriver(IBridgeDriver *driver);
+// The installed driver, nullptr when the real one is in use.
+IBridgeDriver *InstalledBridgeDriver();
 
 // The CBUS byte of SetBridgeCbus.
 inline unsigned char CbusMask(int cbus0, int cbus1, int cbus2, int cbus3)

@@ -70,6 +70,11 @@ void SetSerialPortFactory(SerialPortFactory factory)
     InstalledFactory() = std::move(factory);
 }
 
+SerialPortFactory InstalledSerialPortFactory()
+{
+    return InstalledFactory();
+}
+
 QtSerialPort::QtSerialPort(TtyLowLatencyAccess lowLatency)
     : port_(std::make_unique<QSerialPort>()), lowLatency_(std::move(lowLatency))
 {

@@ -56,6 +56,8 @@ using SerialPortFactory = std::function<std::unique_ptr<ISerialPort>()>;
 std::unique_ptr<ISerialPort> CreateSerialPort();
 // Installs another factory; an empty one restores the default.
 void SetSerialPortFactory(SerialPortFactory factory);
+// The installed factory, empty when the default is in use.
+SerialPortFactory InstalledSerialPortFactory();
 
 // The low-latency flag of a tty (the kernel's FTDI driver holds short answers for up to 16 ms
 // without it). The port sets it while open and puts the tty's previous flags back on close.

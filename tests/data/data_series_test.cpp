@@ -1,3 +1,4 @@
+#include "app/platform_context.h"
 #include "data/one_data.h"
 
 #include "support/temp_settings.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -67,7 +69,9 @@ TEST_F(SeriesTest, MinimumDigitIsClampedOnReadingAndGivesTheFormat)
 TEST_F(SeriesTest, KeepsEveryValueAndLetsEventsRunEvery1000)
 {
     int hookCalls = 0;
-    SetPendingEventsHook([&] { ++hookCalls; });
+    PlatformContext context = CurrentPlatformContext();
+    context.pendingEventsHook = [&] { ++hookCalls; };
+    std::optional<ScopedPlatformContext> scope(std::in_place, context);
     Class_OneData s(DataKindCode::RecordNumber);
     EXPECT_EQ(s.size(), 0);
     EXPECT_EQ(s.EndIndex(), 0);
@@ -80,7 +84,7 @@ TEST_F(SeriesTest, KeepsEveryValueAndLetsEventsRunEvery1000)
 
     for (int i = 1; i <= 130000; ++i)
         s.AddOneData(i);
-    SetPendingEventsHook(nullptr);
+    scope.reset();
 
     EXPECT_EQ(s.size(), 130000);
     EXPECT_EQ(hookCalls, 130);

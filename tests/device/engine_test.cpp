@@ -78,9 +78,12 @@ private:
 TEST_F(EngineTest, EndlessAnswerIsCutOffAsAGarbledAnswer)
 {
     qint64 received = 0;
-    SetSerialPortFactory([&received] { return std::make_unique<StreamingPort>(&received); });
-    engine = std::make_unique<Form_CommandControl>();
-    SetSerialPortFactory({});
+    {
+        PlatformContext context = CurrentPlatformContext();
+        context.serialPortFactory = [&received] { return std::make_unique<StreamingPort>(&received); };
+        ScopedPlatformContext streaming(context);
+        engine = std::make_unique<Form_CommandControl>();
+    }
     engine->SetJobEndHandler([this] { ++jobEnds; });
     auto job = Job({"24", "49"});
     Run(job);
