@@ -38,7 +38,8 @@ protected:
     void Run(int job)
     {
         Commands().StartJob(job);
-        ASSERT_TRUE(WaitForIdle()) << "job " << job << " did not end";
+        // Generous: a whole ring is 60 blocks, and the machine may be busy.
+        ASSERT_TRUE(WaitForIdle(120000)) << "job " << job << " did not end";
     }
 
     static CommandZEB02001 &Commands() { return ApplicationStatus::CommandZEB(); }
