@@ -32,20 +32,25 @@ QString DateText(double dayNumber)
 }
 
 // Column boundaries of the list: left edge, after 番号, after 日時, after each series, after 備考.
-std::vector<double> ColumnBounds(int seriesCount)
+// A table wider than the space between the margins (three series on A4) is narrowed in
+// proportion, so the remarks column is not cut off at the paper's edge.
+std::vector<double> ColumnBounds(int seriesCount, double rightEdge)
 {
+    const double natural = kNumberColumn + kDateColumn + kValueColumn * seriesCount + kRemarksColumn;
+    const double space = rightEdge - kLeftMargin;
+    const double scale = space > 0 && natural > space ? space / natural : 1.0;
     std::vector<double> b;
     double x = kLeftMargin;
     b.push_back(x);
-    x += kNumberColumn;
+    x += kNumberColumn * scale;
     b.push_back(x);
-    x += kDateColumn;
+    x += kDateColumn * scale;
     b.push_back(x);
     for (int i = 0; i < seriesCount; ++i) {
-        x += kValueColumn;
+        x += kValueColumn * scale;
         b.push_back(x);
     }
-    x += kRemarksColumn;
+    x += kRemarksColumn * scale;
     b.push_back(x);
     return b;
 }
@@ -296,7 +301,7 @@ void PrintJob::PrintList(const Class_AllData &data, int from, int to, int estima
     from = std::max(from, 1);
     to = std::min(to, data.size());
     const int seriesCount = data.DataValueCount();
-    const std::vector<double> bounds = ColumnBounds(seriesCount);
+    const std::vector<double> bounds = ColumnBounds(seriesCount, geometry_.RightEdge());
     const auto &lang = Lang();
     QStringList titles{lang.Lang_REC_NUMBER_NAME(), lang.Lang_REC_DATE_NAME()};
     std::vector<QString> formats;

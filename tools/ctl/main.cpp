@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -23,8 +25,15 @@ bool RegisterCtlCommand(const CtlCommand &command)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // A command may bring its own application object (the print command draws offscreen).
+    const CtlCommand *chosen = nullptr;
+    for (const CtlCommand &c : Commands()) {
+        if (argc > 1 && std::strcmp(argv[1], c.name) == 0)
+            chosen = &c;
+    }
+    std::unique_ptr<QCoreApplication> app(chosen && chosen->makeApp ? chosen->makeApp(argc, argv)
+                                                                    : new QCoreApplication(argc, argv));
+    QStringList args = app->arguments().mid(1);
     QTextStream err(stderr);
     const QString name = args.isEmpty() ? QString() : args.takeFirst();
     for (const CtlCommand &c : Commands()) {
