@@ -55,6 +55,35 @@ std::vector<double> ColumnBounds(int seriesCount, double rightEdge)
     return b;
 }
 
+// Draws a line of text in runs of Latin letters, of other ASCII (digits, signs, blanks) and of
+// the remaining characters. Shaped together with letters or Japanese text, the digits of the
+// Japanese font take substituted glyphs that PDF readers cannot map back to characters (they
+// vanish from copied or searched text); shaped on their own they keep their plain glyphs.
+// The printed result looks the same.
+int RunClass(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0x80)
+        return 2;
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ? 0 : 1;
+}
+
+void DrawTextRuns(QPainter &painter, const QFontMetricsF &metrics, QPointF at, const QString &text)
+{
+    qsizetype start = 0;
+    double x = at.x();
+    while (start < text.size()) {
+        const int kind = RunClass(text.at(start));
+        qsizetype end = start + 1;
+        while (end < text.size() && RunClass(text.at(end)) == kind)
+            ++end;
+        const QString run = text.mid(start, end - start);
+        painter.drawText(QPointF(x, at.y()), run);
+        x += metrics.horizontalAdvance(run);
+        start = end;
+    }
+}
+
 void PreparePdfWriter(QPdfWriter &writer)
 {
     writer.setResolution(kPdfResolution);
@@ -102,7 +131,7 @@ QString BuildStatisticsText(const Class_AllData &data, int from, int to)
     QString text;
     for (int i = 1; i <= data.DataValueCount(); ++i) {
         const auto series = data.DataValue(i);
-        text += QStringLiteral("\n\n") + series->SUB_DATA_KIND().title_();
+        text += QStringLiteral("\n\n\n") + series->SUB_DATA_KIND().title_();
         if (from > to)
             continue;
         const QString format = series->DigitFormat();
@@ -244,7 +273,7 @@ void PrintJob::PrintInfo(const QStringList &lines, bool numberPages)
                 return;
         }
         if (!line.isEmpty())
-            painter_.drawText(QPointF(X(kLeftMargin), Y(y_) + metrics_->ascent()), line);
+            DrawTextRuns(painter_, *metrics_, QPointF(X(kLeftMargin), Y(y_) + metrics_->ascent()), line);
         y_ += geometry_.lineHeight;
     }
 }
@@ -270,7 +299,7 @@ void PrintJob::Cells(const std::vector<double> &bounds, const QStringList &cells
         const double space = bounds[static_cast<std::size_t>(c) + 1] - left - 1;
         const QString text = FitTextToWidth(cells.at(c), space, *metrics_, unitsX_);
         if (!text.isEmpty())
-            painter_.drawText(QPointF(X(left), baseline), text);
+            DrawTextRuns(painter_, *metrics_, QPointF(X(left), baseline), text);
     }
 }
 
