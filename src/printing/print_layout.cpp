@@ -245,6 +245,7 @@ bool PrintJob::NewPage()
     }
     ++page_;
     y_ = kTopMargin;
+    pageHasContent_ = false;
     return true;
 }
 
@@ -274,6 +275,7 @@ void PrintJob::PrintInfo(const QStringList &lines, bool numberPages)
         }
         if (!line.isEmpty())
             DrawTextRuns(painter_, *metrics_, QPointF(X(kLeftMargin), Y(y_) + metrics_->ascent()), line);
+        pageHasContent_ = true;
         y_ += geometry_.lineHeight;
     }
 }
@@ -377,7 +379,6 @@ void PrintJob::PrintGraphs(const std::vector<QImage> &images)
         total += img.isNull() ? 0 : 1;
     int done = 0;
     const double areaWidth = geometry_.RightEdge() - kLeftMargin;
-    const double areaHeight = geometry_.BottomEdge() - kTopMargin;
     for (const QImage &image : images) {
         if (image.isNull())
             continue;
@@ -389,12 +390,13 @@ void PrintJob::PrintGraphs(const std::vector<QImage> &images)
         const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 3780;
         double w = image.width() * 1000.0 / dpmX;
         double h = image.height() * 1000.0 / dpmY;
-        // Larger than the area between the margins: scaled down, proportions kept.
-        const double scale = std::min({1.0, areaWidth / w, areaHeight / h});
+        // A picture that would pass the bottom edge starts a new page, unless nothing is on
+        // this page yet; one larger than the space left then is scaled down, proportions kept.
+        if (y_ + h > geometry_.BottomEdge() + 1e-9 && pageHasContent_ && !NewPage())
+            return;
+        const double scale = std::min({1.0, areaWidth / w, (geometry_.BottomEdge() - y_) / h});
         w *= scale;
         h *= scale;
-        if (y_ + h > geometry_.BottomEdge() + 1e-9 && y_ > kTopMargin && !NewPage())
-            return;
         QImage inverted = image.convertToFormat(QImage::Format_RGB32);
         inverted.invertPixels();
         const QRectF target(X(kLeftMargin), Y(y_), X(w), Y(h));
@@ -404,6 +406,7 @@ void PrintJob::PrintGraphs(const std::vector<QImage> &images)
         painter_.drawRect(target);
         painter_.restore();
         y_ += h + kBlockGap;
+        pageHasContent_ = true;
         ++done;
         Progress(static_cast<int>(100.0 * done / total + 0.5));
     }

@@ -136,6 +136,7 @@ private:
     double unitsY_ = 1;
     double y_ = kTopMargin;
     int page_ = 1;
+    bool pageHasContent_ = false;
     bool failed_ = false;
 };
 
