@@ -9,6 +9,7 @@
 #include "views/ui_metrics.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -54,6 +55,22 @@ void BM_OpenPrintDialog(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenPrintDialog)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Dropping the end list down on 500,000 records (the list shows around the 100th record).
+void BM_OpenRangeList(benchmark::State &state)
+{
+    const auto data = MakeData(static_cast<int>(state.range(0)));
+    PrintOutForm form;
+    form.Prepare(2, {}, data);
+    form.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        form.ListEndCombo()->showPopup();
+        QCoreApplication::processEvents();
+        form.ListEndCombo()->hidePopup();
+    }
+}
+BENCHMARK(BM_OpenRangeList)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PrintListToPdf(benchmark::State &state)
 {

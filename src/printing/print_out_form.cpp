@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -87,6 +88,21 @@ using namespace printing;
 
 namespace {
 
+// The range lists open as a plain drop-down list: the style's popup mode, which lays the
+// list over the box, measures every entry first (seconds on hundreds of thousands).
+class DropDownListStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 QGroupBox *Frame(const QString &title, QWidget *parent)
 {
     auto *box = new QGroupBox(title, parent);
@@ -132,8 +148,11 @@ PrintOutForm::PrintOutForm(QWidget *parent) : QDialog(parent)
     printFrame2_->setObjectName(QStringLiteral("PrintFrame2"));
     listStartLabel_ = new QLabel(lang.LANG_0077(), printFrame2_);
     listEndLabel_ = new QLabel(lang.LANG_0093(), printFrame2_);
-    auto makeRangeCombo = [this](const QString &name, const QString &accessible) {
+    auto *rangeStyle = new DropDownListStyle(QApplication::style()->name());
+    rangeStyle->setParent(this);
+    auto makeRangeCombo = [this, rangeStyle](const QString &name, const QString &accessible) {
         auto *combo = new QComboBox(printFrame2_);
+        combo->setStyle(rangeStyle);
         combo->setObjectName(name);
         combo->setAccessibleName(accessible);
         combo->setModel(rangeModel_);
@@ -141,7 +160,6 @@ PrintOutForm::PrintOutForm(QWidget *parent) : QDialog(parent)
         // popup and the box stay instant on hundreds of thousands of records.
         auto *view = new QListView(combo);
         view->setUniformItemSizes(true);
-        view->setLayoutMode(QListView::Batched);
         combo->setView(view);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(28);
@@ -181,7 +199,7 @@ PrintOutForm::PrintOutForm(QWidget *parent) : QDialog(parent)
     infoText_->setAccessibleName(lang.LANG_0049());
     infoText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     infoText_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    infoText_->setMinimumHeight(TwipsY(infoText_, 2400));
+    infoText_->setMinimumHeight(TwipsY(infoText_, 3000));
     auto *infoLayout = new QVBoxLayout(infoFrame_);
     infoLayout->addWidget(infoCheck_);
     infoLayout->addWidget(infoText_);
@@ -214,7 +232,7 @@ PrintOutForm::PrintOutForm(QWidget *parent) : QDialog(parent)
     main->addWidget(infoFrame_, 1);
     main->addWidget(progress_);
     main->addLayout(buttons);
-    setMinimumWidth(TwipsX(this, 6600));
+    setMinimumWidth(TwipsX(this, 8400));
 
     connect(selectOption1_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Twips the frames' contents move down (and the frames grow) to clear the frame captions.
+constexpr double kFrameCaption = 150;
+
 // The arrow from the measured side to the scaled side.
 QPixmap ArrowPixmap(QSize size, const QColor &colour)
 {
@@ -55,6 +58,11 @@ Form_Scaling::Form_Scaling(QWidget *parent) : QDialog(parent)
     const auto at = [this](QWidget *w, double x, double y, double width, double height) {
         w->setGeometry(TwipsX(this, x), TwipsY(this, y), TwipsX(this, width), TwipsY(this, height));
     };
+    // Inside a frame: below its caption, which this style draws above the frame's border
+    // rather than on it.
+    const auto inFrame = [this](QWidget *w, double x, double y, double width, double height) {
+        w->setGeometry(TwipsX(this, x), TwipsY(this, y + kFrameCaption), TwipsX(this, width), TwipsY(this, height));
+    };
 
     checkEnabled_ = new QCheckBox(lang.LANG_ConvertData_D(), this);
     checkEnabled_->setObjectName(QStringLiteral("Check_Enabled"));
@@ -64,24 +72,24 @@ Form_Scaling::Form_Scaling(QWidget *parent) : QDialog(parent)
     frameMeasurements_ = new QGroupBox(lang.LANG_Before(), this);
     frameMeasurements_->setObjectName(QStringLiteral("Frame_Measurements"));
     frameMeasurements_->setAccessibleName(lang.LANG_Before());
-    at(frameMeasurements_, 240, 600, 1815, 3015);
+    at(frameMeasurements_, 240, 600, 1815, 3015 + kFrameCaption);
     auto *mNameLabel = new QLabel(lang.LANG_Name(), frameMeasurements_);
-    at(mNameLabel, 240, 240, 1275, 240);
+    inFrame(mNameLabel, 240, 240, 1275, 240);
     mName_ = new QLabel(frameMeasurements_);
     mName_->setObjectName(QStringLiteral("Label_M_Name"));
     mName_->setAccessibleName(lang.LANG_Before() + lang.LANG_Name());
     mName_->setFrameShape(QFrame::Box);
-    at(mName_, 240, 480, 1275, 240);
+    inFrame(mName_, 240, 480, 1275, 240);
     auto *mUnitLabel = new QLabel(lang.LANG_Unit(), frameMeasurements_);
-    at(mUnitLabel, 240, 840, 1275, 240);
+    inFrame(mUnitLabel, 240, 840, 1275, 240);
     mUnit_ = new QLabel(frameMeasurements_);
     mUnit_->setObjectName(QStringLiteral("Label_M_Unit"));
     mUnit_->setAccessibleName(lang.LANG_Before() + lang.LANG_Unit());
     mUnit_->setFrameShape(QFrame::Box);
-    at(mUnit_, 240, 1080, 1275, 240);
+    inFrame(mUnit_, 240, 1080, 1275, 240);
     measurements_ = new Control_ScalingValue(frameMeasurements_);
     measurements_->setObjectName(QStringLiteral("Control_Measurements"));
-    at(measurements_, 120, 1440, 1575, 1455);
+    inFrame(measurements_, 120, 1440, 1575, 1455);
 
     imageArrow_ = new QLabel(this);
     imageArrow_->setObjectName(QStringLiteral("Image_Arrow"));
@@ -92,24 +100,24 @@ Form_Scaling::Form_Scaling(QWidget *parent) : QDialog(parent)
     frameScaling_ = new QGroupBox(lang.LANG_After(), this);
     frameScaling_->setObjectName(QStringLiteral("Frame_Scaling"));
     frameScaling_->setAccessibleName(lang.LANG_After());
-    at(frameScaling_, 2760, 600, 1815, 3015);
+    at(frameScaling_, 2760, 600, 1815, 3015 + kFrameCaption);
     auto *sNameLabel = new QLabel(lang.LANG_Name(), frameScaling_);
-    at(sNameLabel, 240, 240, 1335, 240);
+    inFrame(sNameLabel, 240, 240, 1335, 240);
     sName_ = new QLineEdit(frameScaling_);
     sName_->setObjectName(QStringLiteral("Text_S_Name"));
     sName_->setAccessibleName(lang.LANG_After() + lang.LANG_Name());
-    at(sName_, 240, 480, 1335, 270);
+    inFrame(sName_, 240, 480, 1335, 270);
     sNameLabel->setBuddy(sName_);
     auto *sUnitLabel = new QLabel(lang.LANG_Unit(), frameScaling_);
-    at(sUnitLabel, 240, 840, 1335, 240);
+    inFrame(sUnitLabel, 240, 840, 1335, 240);
     sUnit_ = new QLineEdit(frameScaling_);
     sUnit_->setObjectName(QStringLiteral("Text_S_Unit"));
     sUnit_->setAccessibleName(lang.LANG_After() + lang.LANG_Unit());
-    at(sUnit_, 240, 1080, 1335, 270);
+    inFrame(sUnit_, 240, 1080, 1335, 270);
     sUnitLabel->setBuddy(sUnit_);
     scaling_ = new Control_ScalingValue(frameScaling_);
     scaling_->setObjectName(QStringLiteral("Control_Scaling"));
-    at(scaling_, 120, 1440, 1455, 1455);
+    inFrame(scaling_, 120, 1440, 1455, 1455);
 
     okCommand_ = new QPushButton(lang.LANG_OK(), this);
     okCommand_->setObjectName(QStringLiteral("Command_OK"));
