@@ -364,7 +364,8 @@ void PrintOutForm::PrinterChanged()
 
 bool PrintOutForm::SelectPrinter(const QString &name)
 {
-    const int index = printerCombo_->findText(name);
+    // The PDF entry is always the last one, whatever the installed printers are called.
+    const int index = name == PdfPrinterName() ? printerCombo_->count() - 1 : printerCombo_->findText(name);
     if (index < 0)
         return false;
     printerCombo_->setCurrentIndex(index);
