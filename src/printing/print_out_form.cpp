@@ -450,6 +450,7 @@ void PrintOutForm::Print()
     if (toPdf) {
         ok = PrintToPdfFile(pdfPath, *data_, request, callbacks);
     } else {
+        printer_->setDocName(data_->GetDataFormCaption());
         ok = PrintDocument(printer_.get(), *data_, request, callbacks) && printer_->printerState() != QPrinter::Error;
     }
     printing_ = false;
