@@ -4,6 +4,8 @@
 // offscreen at the size of a new data window's graph page.
 
 #include "ctl_command.h"
+#include "ctl_files.h"
+#include "ctl_options.h"
 
 #include "app/lang.h"
 #include "data/all_data.h"
@@ -18,80 +20,61 @@
 
 namespace {
 
-constexpr const char *kUsage =
-    "print FILE.csv --pdf OUT.pdf [--list [--from N] [--to M] | --graph] [--no-info]";
-
 // The graph page's size when the data window opens at its smallest (twips).
 constexpr double kGraphWidthTwips = 9600;
 constexpr double kGraphHeightTwips = 7200;
 
-int Usage()
-{
-    QTextStream(stderr) << "usage: vn480ctl " << kUsage << "\n";
-    return 2;
-}
-
-// Takes "--name VALUE" out of args; false when the name is there without a value.
-bool TakeOption(QStringList &args, const QString &name, QString *value)
-{
-    const qsizetype at = args.indexOf(name);
-    if (at < 0)
-        return true;
-    if (at + 1 >= args.size() || args[at + 1].startsWith(QStringLiteral("--")))
-        return false;
-    *value = args[at + 1];
-    args.remove(at, 2);
-    return true;
-}
-
-bool TakeNumber(QStringList &args, const QString &name, int *value, bool *given)
-{
-    QString text;
-    if (!TakeOption(args, name, &text))
-        return false;
-    if (text.isNull())
-        return true;
-    bool ok = false;
-    *value = text.toInt(&ok);
-    *given = true;
-    return ok;
-}
-
 int RunPrint(const QStringList &arguments)
 {
-    QStringList args = arguments;
-    QString pdf;
-    int from = 1;
-    int to = 0;
-    bool fromGiven = false;
-    bool toGiven = false;
-    if (!TakeOption(args, QStringLiteral("--pdf"), &pdf) || !TakeNumber(args, QStringLiteral("--from"), &from, &fromGiven) ||
-        !TakeNumber(args, QStringLiteral("--to"), &to, &toGiven))
-        return Usage();
-    const bool list = args.removeAll(QStringLiteral("--list")) > 0;
-    const bool graph = args.removeAll(QStringLiteral("--graph")) > 0;
-    const bool noInfo = args.removeAll(QStringLiteral("--no-info")) > 0;
-    if (args.size() != 1 || args[0].startsWith(QStringLiteral("--")) || pdf.isEmpty() || (list && graph) ||
-        (graph && (fromGiven || toGiven)))
-        return Usage();
+    CtlArgs args;
+    QString why;
+    if (!args.Parse(arguments,
+                    {{QStringLiteral("--pdf"), true}, {QStringLiteral("--list")}, {QStringLiteral("--graph")},
+                     {QStringLiteral("--from"), true}, {QStringLiteral("--to"), true}, {QStringLiteral("--no-info")}},
+                    &why))
+        return CtlUsageError("print", why);
+    if (args.Positional().size() != 1)
+        return CtlUsageError("print", args.Positional().isEmpty()
+                                          ? QStringLiteral("no file given")
+                                          : QStringLiteral("one file at a time (got %1)").arg(args.Positional().size()));
+    const QString pdf = args.Value(QStringLiteral("--pdf"));
+    if (pdf.isEmpty())
+        return CtlUsageError("print", QStringLiteral("--pdf needs the name of the PDF file to write"));
+    const bool graph = args.Has(QStringLiteral("--graph"));
+    if (graph && args.Has(QStringLiteral("--list")))
+        return CtlUsageError("print", QStringLiteral("--list and --graph exclude each other"));
+    const bool fromGiven = args.Has(QStringLiteral("--from"));
+    const bool toGiven = args.Has(QStringLiteral("--to"));
+    if (graph && (fromGiven || toGiven))
+        return CtlUsageError("print", QStringLiteral("--from and --to belong to the list printout"));
+    const auto fromNumber = CtlWholeNumber(args.Value(QStringLiteral("--from")), 1, 1000000000);
+    const auto toNumber = CtlWholeNumber(args.Value(QStringLiteral("--to")), 1, 1000000000);
+    if (fromGiven && !fromNumber)
+        return CtlUsageError("print", QStringLiteral("--from takes a record number, not \"%1\"")
+                                          .arg(args.Value(QStringLiteral("--from"))));
+    if (toGiven && !toNumber)
+        return CtlUsageError("print",
+                             QStringLiteral("--to takes a record number, not \"%1\"").arg(args.Value(QStringLiteral("--to"))));
+    const QString path = args.Positional().first();
 
     DataFileError error = DataFileError::None;
-    const std::shared_ptr<Class_AllData> set = ReadDataFile(args[0], &error);
+    qint64 line = 0;
+    const std::shared_ptr<Class_AllData> set = ReadDataFile(path, &error, &line);
     if (!set) {
-        QTextStream(stderr) << Lang().LANG_0057() << ": " << args[0] << "\n";
+        QTextStream(stderr) << OpenFailureText(path, error, line) << "\n";
         return 1;
     }
-    if (!toGiven)
-        to = set->size();
-    if (!graph && (from < 1 || to > set->size() || from > to)) {
-        QTextStream(stderr) << "vn480ctl print: the range must lie within 1.." << set->size()
-                            << " with --from not after --to\n";
-        return 2;
-    }
+    const int from = fromGiven ? static_cast<int>(*fromNumber) : 1;
+    const int to = toGiven ? static_cast<int>(*toNumber) : set->size();
+    if (!graph && set->size() > 0 && (to > set->size() || from > to))
+        return CtlUsageError("print", QStringLiteral("the records run from 1 to %1; --from %2 --to %3 is outside or reversed")
+                                          .arg(set->size())
+                                          .arg(from)
+                                          .arg(to));
 
     printing::PrintRequest request;
     request.kind = graph ? printing::PrintKind::Graph : printing::PrintKind::List;
-    request.printInfo = !noInfo;
+    request.printInfo = !args.Has(QStringLiteral("--no-info"));
     request.from = from;
     request.to = to;
     request.infoText = printing::BuildInfoText(*set, request.kind, from, to);
@@ -125,4 +108,14 @@ QCoreApplication *MakePrintApp(int &argc, char **argv)
 
 } // namespace
 
-VN480_CTL_APP_COMMAND(print, "print", kUsage, RunPrint, MakePrintApp);
+VN480_CTL_APP_COMMAND(print, "print",
+                      "print FILE.csv --pdf OUT.pdf [--list [--from N] [--to M] | --graph] [--no-info]   print to PDF",
+                      RunPrint,
+                      "Prints a CSV data file to a PDF file (A4) with the print dialog's page layout.\n"
+                      "\n"
+                      "  --pdf OUT.pdf    the file to write; it appears only when the printout is complete\n"
+                      "  --list           the ruled record list with the statistics (the default)\n"
+                      "  --from N, --to M the records to list (default: all)\n"
+                      "  --graph          the graph strips, drawn offscreen at a new data window's size\n"
+                      "  --no-info        without the information block\n",
+                      MakePrintApp);
