@@ -30,6 +30,7 @@ struct State
     std::unique_ptr<Form_CommandControl> Engine;
     std::unique_ptr<CommandZEB02001> Commands;
     bool Scanning = false;
+    bool ShuttingDown = false;
 };
 
 State &S()
@@ -56,6 +57,7 @@ void Initialize()
     s.Commands = std::make_unique<CommandZEB02001>(*s.Engine);
     s.DeviceConnected = 0;
     s.CurrentStatus.reset();
+    s.ShuttingDown = false;
     s.SettingStatus = Class_HardStatus();
     s.Commands->NewBuildingStatus();
     UI().RedrawPanel();
@@ -69,6 +71,23 @@ void Shutdown()
     s.Bridge = Class_BridgeIdentity();
     s.DeviceConnected = 0;
     s.FillingDataForm.reset();
+}
+
+void BeginShutdown()
+{
+    State &s = S();
+    s.ShuttingDown = true;
+    if (s.Engine) {
+        s.Engine->InputTimer().stop();
+        s.Engine->ComEndTimer().stop();
+        s.Engine->MousePointerTimer().stop();
+        s.Engine->Port_Close();
+    }
+}
+
+bool ShuttingDown()
+{
+    return S().ShuttingDown;
 }
 
 Form_CommandControl &CommandControl()
