@@ -9,9 +9,15 @@
 #include "views/ui_metrics.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+
+#include <memory>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+
+#include <unistd.h>
 
 ControllerCommandLine ParseControllerCommandLine(const QStringList &arguments)
 {
@@ -63,6 +69,14 @@ QString ControllerVersionText()
 }
 
 namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminate(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
 
 QStringList RawArguments(int argc, char **argv)
 {
@@ -128,6 +142,23 @@ int RunController(int argc, char **argv)
             main.OpenFilesFromOutside(paths);
         });
         QObject::connect(&main, &MainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // A session that ends (or an interrupt) closes the window the ordinary way, so unsaved
+        // data is asked about and the layout is kept.
+        std::unique_ptr<QSocketNotifier> terminate;
+        if (::pipe(g_signalPipe) == 0) {
+            struct sigaction sa{};
+            sa.sa_handler = OnTerminate;
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(SIGTERM, &sa, nullptr);
+            ::sigaction(SIGINT, &sa, nullptr);
+            ::sigaction(SIGHUP, &sa, nullptr);
+            terminate = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+            QObject::connect(terminate.get(), &QSocketNotifier::activated, &main, [&main] {
+                char buffer[16];
+                [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], buffer, sizeof buffer);
+                main.close();
+            });
+        }
         if (!line.files.isEmpty())
             QTimer::singleShot(0, &main, [&main, files = line.files] { main.OpenFilesFromOutside(files); });
 

@@ -373,6 +373,7 @@ DataWindow *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
     ++fillDepth_;
 #if VN480_HAVE_DATA_FORM
     auto *form = new DataForm;
+    form->setWindowIcon(AppIcon());
     mdiArea_->addSubWindow(form);
     QPointer<DataForm> guard(form);
     ApplicationStatus::SetFillingProgressSource([guard] { return guard ? guard->DataSettingProgressRatio() : 100.0; });
