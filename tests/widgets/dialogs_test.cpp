@@ -91,8 +91,10 @@ TEST_F(DialogsTest, ProgressWindowBarTextAndRefusedClose)
     EXPECT_EQ(form.MessageLabel()->text(), QStringLiteral("データ展開中\nROOM1"));
     EXPECT_EQ(form.Bar()->RateText(), QStringLiteral("0%"));
     EXPECT_NE(PixelAt(form.Bar(), 1, 1), kFill) << "0 leaves the bar empty";
-    // Inner width 6500 twips, bar 95 % of it.
-    EXPECT_NEAR(form.width(), 6500.0 * form.logicalDpiX() / 1440, 1);
+    // Outer width 6500 twips less the frame; the bar 95 % of the inner width, 300 twips high.
+    EXPECT_NEAR(form.width(), (6500.0 - 120) * form.logicalDpiX() / 1440, 1);
+    EXPECT_NEAR(form.Bar()->height(), 300.0 * form.logicalDpiY() / 1440, 1);
+    EXPECT_LE(form.Bar()->geometry().bottom(), form.height());
     EXPECT_NEAR(form.Bar()->width(), form.width() * 0.95, 1);
 
     form.Disp_ProgressRatio(0.6, QStringLiteral("x"), AppName());

@@ -142,7 +142,7 @@ TEST_F(EndToEnd, StopAndDownloadOpensTheSetAndMarksTheMemory)
     const auto &set = *form->BaseData();
     ASSERT_EQ(set.size(), 2500);
     const LoggerState &state = emulator.State();
-    const double interval = state.IntervalSeconds(state.runIntervalUnit, state.runIntervalValue);
+    const double interval = state.runIntervalUnit == 1 ? state.runIntervalValue * 60.0 : state.runIntervalValue;
     for (int i : {1, 2, 1250, 2500}) {
         const double seconds = static_cast<double>(state.runStart) + (i - 1) * interval;
         EXPECT_NEAR(set.RecDate->StoredValue(i), kEmulatorEpochDays + seconds / 86400, 1e-6) << i;
@@ -150,7 +150,9 @@ TEST_F(EndToEnd, StopAndDownloadOpensTheSetAndMarksTheMemory)
         EXPECT_NEAR(set.DataValue(2)->BaseValue(i), ProfileAt(seconds).humidity, 1.0) << i;
     }
     EXPECT_FALSE(set.FileSaveFlag);
-    EXPECT_TRUE(PanelText().contains(QStringLiteral("ダウンロード済み"))) << PanelText().toStdString();
+    EXPECT_TRUE(RunEventsUntil(
+        [] { return ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED; }, 30000))
+        << "the current status carries the downloaded mark";
     auto *qtUi = dynamic_cast<QtUserInterface *>(&UI());
     ASSERT_NE(qtUi, nullptr);
     EXPECT_TRUE(!qtUi->ProgressWindow() || !qtUi->ProgressWindow()->isVisible());

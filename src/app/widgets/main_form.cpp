@@ -191,7 +191,9 @@ void MainForm::ShowDevicePanel()
 #if VN480_HAVE_DEVICE_PANEL
     if (!panel_) {
         panel_ = new VarnelBaseForm;
+        panel_->setWindowIcon(AppIcon());
         mdiArea_->addSubWindow(panel_);
+        panel_->UpdateVarnelInfomation();
     }
     panel_->show();
     mdiArea_->setActiveSubWindow(panel_);

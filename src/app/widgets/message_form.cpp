@@ -12,8 +12,11 @@
 #include <cmath>
 
 namespace {
+// The window's outer size; the inner area is that less a usual frame and title bar.
 constexpr double kFormWidthTwips = 6500;
 constexpr double kFormHeightTwips = 1400;
+constexpr double kFrameTwipsX = 120;
+constexpr double kFrameTwipsY = 400;
 constexpr double kBarHeightTwips = 300;
 constexpr double kBarTopTwips = 600;
 constexpr double kLabelTopTwips = 60;
@@ -70,8 +73,8 @@ MessageForm::MessageForm(QWidget *parent)
 void MessageForm::Disp_ProgressRatio_FirstTime()
 {
     shown_ = true;
-    const int w = TwipsX(this, kFormWidthTwips);
-    const int h = TwipsY(this, kFormHeightTwips);
+    const int w = TwipsX(this, kFormWidthTwips - kFrameTwipsX);
+    const int h = TwipsY(this, kFormHeightTwips - kFrameTwipsY);
     setFixedSize(w, h);
     const int barWidth = static_cast<int>(std::lround(w * 0.95));
     const int left = (w - barWidth) / 2;
