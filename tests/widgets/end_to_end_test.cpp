@@ -124,6 +124,21 @@ TEST_F(EndToEnd, StartUpConnectsWithIdentifyThenStatus)
     EXPECT_TRUE(main_->MENU_TOOL_WINDOW_OpenDataForm(1)->isVisible());
 }
 
+TEST_F(EndToEnd, HiddenPanelLeavesTheWindowMenuUntilShownAgain)
+{
+    main_->WindowCheckTimer_Timer();
+    EXPECT_EQ(main_->MENU_TOOL_WINDOW_OpenDataForm(1)->text(), QStringLiteral("1 ") + main_->Panel()->windowTitle());
+    main_->Panel()->close();
+    EXPECT_NE(main_->Panel(), nullptr) << "closing only hides the panel";
+    main_->WindowCheckTimer_Timer();
+    EXPECT_FALSE(main_->MENU_TOOL_WINDOW_OpenDataForm(1)->isVisible());
+    EXPECT_FALSE(main_->MENU_TOOL_WINDOW_SEPA()->isVisible());
+    main_->MuneVarnelControl()->trigger();
+    main_->WindowCheckTimer_Timer();
+    EXPECT_TRUE(main_->Panel()->isVisible());
+    EXPECT_TRUE(main_->MENU_TOOL_WINDOW_OpenDataForm(1)->isChecked());
+}
+
 TEST_F(EndToEnd, StopAndDownloadOpensTheSetAndMarksTheMemory)
 {
     LoggerEmulator &emulator = PlugIn(2500, false);

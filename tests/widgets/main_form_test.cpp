@@ -69,6 +69,23 @@ TEST_F(MainFormTest, CaptionMenusAndNoWindowEntriesWithoutWindows)
     EXPECT_TRUE(main_->MENU_TOOL_APP_SETTING()->isEnabled());
 }
 
+TEST_F(MainFormTest, SettingsItemIsOffDuringRealTimeMeasurement)
+{
+    struct Measuring : IRealTimeController {
+        int status = 1;
+        void RealEnd() override { status = 0; }
+        int Status_() const override { return status; }
+        void DataAdd_(std::shared_ptr<Class_AllData>) override {}
+    } realTime;
+    ApplicationStatus::SetRealTimeController(&realTime);
+    main_->WindowCheckTimer_Timer();
+    EXPECT_FALSE(main_->MENU_TOOL_APP_SETTING()->isEnabled());
+    realTime.RealEnd();
+    main_->WindowCheckTimer_Timer();
+    EXPECT_TRUE(main_->MENU_TOOL_APP_SETTING()->isEnabled());
+    ApplicationStatus::SetRealTimeController(nullptr);
+}
+
 TEST_F(MainFormTest, WindowMenuWithTenAndElevenWindows)
 {
     std::vector<QMdiSubWindow *> windows;
