@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QMimeData>
 #include <QScreen>
@@ -326,4 +327,26 @@ TEST_F(MainFormTest, CloseAsksTheChildrenAndARefusalKeepsTheProgramRunning)
     RunEventsUntil([&] { return DataWindows().isEmpty(); }, 5000);
     EXPECT_TRUE(DataWindows().isEmpty());
     EXPECT_NE(ReadSetting(AppName(), kSection, "SizeW", "none"), QStringLiteral("none"));
+}
+
+TEST_F(MainFormTest, FilesHandedOverOpenAndTheBadOnesAreNamedOnce)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.csv"));
+    ASSERT_TRUE(QFile::copy(kExample, good));
+    const QString missing = dir.filePath(QStringLiteral("missing.csv"));
+    QStringList messages;
+    OnNextModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        messages << box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    main_->OpenFilesFromOutside({good, missing, dir.path()});
+    EXPECT_EQ(DataWindows().size(), 1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().startsWith(Lang().LANG_0057()));
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("missing.csv")));
+    EXPECT_FALSE(messages.front().contains(QStringLiteral("good.csv")));
+    EXPECT_TRUE(main_->WorkEnabled());
 }
