@@ -31,6 +31,7 @@ struct State
     std::unique_ptr<CommandZEB02001> Commands;
     bool Scanning = false;
     bool ShuttingDown = false;
+    bool AllMemory = false;
 };
 
 State &S()
@@ -59,6 +60,7 @@ void Initialize()
     s.CurrentStatus.reset();
     s.ShuttingDown = false;
     s.SettingStatus = Class_HardStatus();
+    s.AllMemory = false;
     s.Commands->NewBuildingStatus();
     UI().RedrawPanel();
 }
@@ -296,6 +298,16 @@ void RealEnd()
 {
     if (S().RealTime)
         S().RealTime->RealEnd();
+}
+
+void SetAllMemoryOption(bool on)
+{
+    S().AllMemory = on;
+}
+
+bool AllMemoryOption()
+{
+    return S().AllMemory;
 }
 
 int RealTimeStatus()
