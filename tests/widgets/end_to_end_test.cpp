@@ -4,8 +4,6 @@
 
 #include "shell_fixture.h"
 
-#if VN480_HAVE_DATA_FORM && VN480_HAVE_DEVICE_PANEL
-
 #include "app/app_common.h"
 #include "app/lang.h"
 #include "data/all_data.h"
@@ -256,5 +254,3 @@ TEST_F(EndToEnd, CloseWithUnsavedDataNoCancelAndFailedSave)
             EXPECT_TRUE(answers.texts.last().contains(Lang().LANG_0058())) << c.what;
     }
 }
-
-#endif

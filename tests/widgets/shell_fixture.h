@@ -10,6 +10,8 @@
 #include "support/temp_settings.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -22,7 +24,27 @@
 class ShellFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { StartShell(); }
+    void SetUp() override
+    {
+        StartShell();
+        // A dialog nobody answers would hang the run: after a long while it fails the test
+        // and is closed.
+        watchdog_.setInterval(1000);
+        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal != watched_) {
+                watched_ = modal;
+                watchedFor_ = 0;
+            } else if (modal && ++watchedFor_ >= 60) {
+                ADD_FAILURE() << "a dialog stayed unanswered: " << modal->windowTitle().toStdString();
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        watchdog_.start();
+    }
     void TearDown() override { StopShell(); }
 
     void StartShell()
@@ -82,6 +104,9 @@ protected:
         timer->start();
     }
 
+    QTimer watchdog_;
+    QPointer<QWidget> watched_;
+    int watchedFor_ = 0;
     TempSettings settings_;
     TempRuntimeDir runtime_;
     std::unique_ptr<MainForm> main_;

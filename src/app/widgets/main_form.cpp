@@ -11,12 +11,6 @@
 #include "platform/settings_store.h"
 #include "views/ui_metrics.h"
 
-#if VN480_HAVE_DATA_FORM
-#include "views/data_form.h"
-#endif
-#if VN480_HAVE_DEVICE_PANEL
-#include "operations/varnel_base_form.h"
-#endif
 
 #include <QAction>
 #include <QCloseEvent>
@@ -188,7 +182,6 @@ void MainForm::BuildMenus()
 
 void MainForm::ShowDevicePanel()
 {
-#if VN480_HAVE_DEVICE_PANEL
     if (!panel_) {
         panel_ = new VarnelBaseForm;
         panel_->setWindowIcon(AppIcon());
@@ -198,7 +191,6 @@ void MainForm::ShowDevicePanel()
     panel_->show();
     mdiArea_->setActiveSubWindow(panel_);
     panelMenu_->setEnabled(true);
-#endif
 }
 
 // ---- Window list ---------------------------------------------------------------------
@@ -368,33 +360,17 @@ void MainForm::SaveWindowLayout()
 
 // ---- Data windows and files ------------------------------------------------------------
 
-DataWindow *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
+DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
 {
     if (closing_ || ApplicationStatus::ShuttingDown() || !data)
         return nullptr;
     ++fillDepth_;
-#if VN480_HAVE_DATA_FORM
     auto *form = new DataForm;
     form->setWindowIcon(AppIcon());
     mdiArea_->addSubWindow(form);
     QPointer<DataForm> guard(form);
     ApplicationStatus::SetFillingProgressSource([guard] { return guard ? guard->DataSettingProgressRatio() : 100.0; });
     form->AllDataSet(std::move(data));
-#else
-    // Until the data window is part of the program: a window with the set's caption.
-    auto *form = new QMdiSubWindow;
-    form->setObjectName(QStringLiteral("DataForm"));
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    auto *label = new QLabel(data->GetDataFormCaption() + QLatin1Char('\n') + data->INFOMATION_REC_POINT());
-    label->setAlignment(Qt::AlignCenter);
-    form->setWidget(label);
-    form->setWindowTitle(data->GetDataFormCaption());
-    mdiArea_->addSubWindow(form);
-    QPointer<QMdiSubWindow> guard(form);
-    ApplicationStatus::SetFillingProgressSource([] { return 100.0; });
-    form->show();
-    mdiArea_->setActiveSubWindow(form);
-#endif
     ApplicationStatus::SetFillingProgressSource({});
     --fillDepth_;
     if (guard)

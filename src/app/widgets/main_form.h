@@ -3,6 +3,9 @@
 // windows, the main menu, the three application timers, the file drop target and the window
 // menu's list. It remembers its size and position between runs.
 
+#include "operations/varnel_base_form.h"
+#include "views/data_form.h"
+
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -17,22 +20,6 @@ class QAction;
 class QMdiArea;
 class QMenu;
 
-#if __has_include("views/data_form.h")
-#define VN480_HAVE_DATA_FORM 1
-#include "views/data_form.h"
-using DataWindow = DataForm;
-#else
-#define VN480_HAVE_DATA_FORM 0
-using DataWindow = QMdiSubWindow;
-#endif
-#if __has_include("operations/varnel_base_form.h")
-#define VN480_HAVE_DEVICE_PANEL 1
-#include "operations/varnel_base_form.h"
-using DevicePanel = VarnelBaseForm;
-#else
-#define VN480_HAVE_DEVICE_PANEL 0
-using DevicePanel = QMdiSubWindow;
-#endif
 
 class MainForm : public QMainWindow
 {
@@ -50,12 +37,12 @@ public:
 
     // Creates the device panel in the area and shows it (start-up, after the window is shown).
     void ShowDevicePanel();
-    DevicePanel *Panel() const { return panel_; }
+    VarnelBaseForm *Panel() const { return panel_; }
 
     // A new data window in the area, bound to the set and brought to the front; its filling
     // feeds the progress display. The one way every data set gets its window (download, file,
     // real-time). Null when the program is ending.
-    DataWindow *NewDataWindow(std::shared_ptr<Class_AllData> data);
+    DataForm *NewDataWindow(std::shared_ptr<Class_AllData> data);
 
     // Opens files handed to the program (command line, a second instance) under one progress
     // display; the files that cannot be opened are named in one message.
@@ -128,7 +115,7 @@ private:
     void ApplyOuterGeometry(const QRect &outer);
 
     QMdiArea *mdiArea_;
-    QPointer<DevicePanel> panel_;
+    QPointer<VarnelBaseForm> panel_;
     QTimer hardCheckTimer_;
     QTimer progressRatioTimer_;
     QTimer windowCheckTimer_;

@@ -8,9 +8,6 @@
 #include "data/one_data.h"
 #include "views/ui_metrics.h"
 
-#if VN480_HAVE_DEVICE_PANEL
-#include "operations/varnel_base_form.h"
-#endif
 
 #include <QApplication>
 #include <QFileDialog>
@@ -95,20 +92,14 @@ QString QtUserInterface::AskSaveFileName(const QString &title, const QString &fi
 
 void QtUserInterface::SetPanelEnabled(bool enabled)
 {
-#if VN480_HAVE_DEVICE_PANEL
     if (main_ && main_->Panel())
         main_->Panel()->setEnabled(enabled);
-#else
-    Q_UNUSED(enabled);
-#endif
 }
 
 void QtUserInterface::RedrawPanel()
 {
-#if VN480_HAVE_DEVICE_PANEL
     if (main_ && main_->Panel())
         main_->Panel()->UpdateVarnelInfomation();
-#endif
 }
 
 void QtUserInterface::SetMainWindowEnabled(bool enabled)
