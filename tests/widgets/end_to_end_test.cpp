@@ -152,6 +152,7 @@ TEST_F(EndToEnd, StopAndDownloadOpensTheSetAndMarksTheMemory)
     ASSERT_EQ(windows.size(), 1);
     auto *form = qobject_cast<DataForm *>(windows.front());
     ASSERT_NE(form, nullptr);
+    EXPECT_LE(form->geometry().right(), main_->MdiArea()->viewport()->width()) << "within the area";
     const auto &set = *form->BaseData();
     ASSERT_EQ(set.size(), 2500);
     const LoggerState &state = emulator.State();

@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
@@ -367,7 +368,13 @@ DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
     ++fillDepth_;
     auto *form = new DataForm;
     form->setWindowIcon(AppIcon());
+    // New windows cascade from the area's top left, one title bar further each, as in a
+    // multiple-document frame; the area's own placement would start them beside the panel,
+    // where a window of 90 % of the area's width runs off its right edge.
+    const int step = form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form);
+    const int k = static_cast<int>(mdiArea_->subWindowList().size()) % 8;
     mdiArea_->addSubWindow(form);
+    form->move(k * step, k * step);
     QPointer<DataForm> guard(form);
     ApplicationStatus::SetFillingProgressSource([guard] { return guard ? guard->DataSettingProgressRatio() : 100.0; });
     form->AllDataSet(std::move(data));
