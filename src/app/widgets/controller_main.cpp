@@ -6,6 +6,9 @@
 #include "app/widgets/main_form.h"
 #include "app/widgets/qt_user_interface.h"
 #include "app/widgets/single_instance.h"
+#include "data/all_data.h"
+#include "operations/device_operations.h"
+#include "operations/real_time_window.h"
 #include "views/ui_metrics.h"
 
 #include <QApplication>
@@ -134,6 +137,10 @@ int RunController(int argc, char **argv)
         ApplicationStatus::Initialize();
         main.show();
         main.ShowDevicePanel();
+        // The panel's recording, single-setting and real-time operations; real-time runs and
+        // the runs recovered from their journals open in this window's data windows.
+        DeviceOperations operations(main.Panel());
+        BindDataWindows(operations, [&main](std::shared_ptr<Class_AllData> data) { return main.NewDataWindow(std::move(data)); });
         ApplicationStatus::SetDeviceConnected(0);
         UI().RedrawPanel();
 
