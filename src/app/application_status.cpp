@@ -30,6 +30,7 @@ struct State
     std::unique_ptr<Form_CommandControl> Engine;
     std::unique_ptr<CommandZEB02001> Commands;
     bool Scanning = false;
+    bool AllMemory = false;
 };
 
 State &S()
@@ -57,6 +58,7 @@ void Initialize()
     s.DeviceConnected = 0;
     s.CurrentStatus.reset();
     s.SettingStatus = Class_HardStatus();
+    s.AllMemory = false;
     s.Commands->NewBuildingStatus();
     UI().RedrawPanel();
 }
@@ -277,6 +279,16 @@ void RealEnd()
 {
     if (S().RealTime)
         S().RealTime->RealEnd();
+}
+
+void SetAllMemoryOption(bool on)
+{
+    S().AllMemory = on;
+}
+
+bool AllMemoryOption()
+{
+    return S().AllMemory;
 }
 
 int RealTimeStatus()

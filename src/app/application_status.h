@@ -88,6 +88,11 @@ void OpenDataWindow(std::shared_ptr<Class_AllData> all_data);
 // The data window being filled reports its own progress (0-100) through this while it fills.
 void SetFillingProgressSource(std::function<double()> source);
 
+// The inspection build's all-memory download: while set, the recorded-mode answer counts at
+// least one lap of the ring, so the download covers the whole memory. Off at start-up.
+void SetAllMemoryOption(bool on);
+bool AllMemoryOption();
+
 // The real-time controller (none until one registers; then RealEnd, Status_, DataAdd_ reach it).
 void SetRealTimeController(IRealTimeController *controller);
 void RealEnd();

@@ -1,6 +1,7 @@
 #include "device/response_parsers.h"
 
 #include "app/app_common.h"
+#include "app/application_status.h"
 #include "app/daydate.h"
 #include "device/command_parameter.h"
 #include "device/hard_status.h"
@@ -222,6 +223,9 @@ bool ParseResponse(const QString &code, const QString &answer, Class_HardStatus 
             building.HARDSTAT_REC_MODE_RECORDED = StatusCode::ONE_TIME;
             building.HARDSTAT_LOOP_COUNT = 0;
         }
+        // The inspection download of the whole ring reads at least one full lap.
+        if (ApplicationStatus::AllMemoryOption() && building.HARDSTAT_LOOP_COUNT == 0)
+            building.HARDSTAT_LOOP_COUNT = 1;
         return true;
     }
     if (code == QLatin1String("45")) {

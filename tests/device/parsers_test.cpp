@@ -1,6 +1,7 @@
 // Answer parsers and the argument fields of the logger's commands.
 
 #include "app/app_common.h"
+#include "app/application_status.h"
 #include "app/daydate.h"
 #include "device/hard_status.h"
 #include "device/response_parsers.h"
@@ -199,6 +200,17 @@ TEST(ParsersTest, ModeLoopNameFlagsAndWords)
         EXPECT_FALSE(f.ok) << code << " " << data;
         EXPECT_FALSE(f.building.HARDSTAT_RECOGNITION_NAME);
     }
+}
+
+TEST(ParsersTest, AllMemoryDownloadCountsAtLeastOneLap)
+{
+    ApplicationStatus::SetAllMemoryOption(true);
+    const Parsed oneTime = Parse("44", Answer("44", "0000"));
+    const Parsed loops = Parse("44", Answer("44", "0103"));
+    ApplicationStatus::SetAllMemoryOption(false);
+    EXPECT_EQ(oneTime.building.HARDSTAT_LOOP_COUNT, 1);
+    EXPECT_EQ(loops.building.HARDSTAT_LOOP_COUNT, 3);
+    EXPECT_EQ(Parse("44", Answer("44", "0000")).building.HARDSTAT_LOOP_COUNT, 0);
 }
 
 TEST(ParsersTest, CorrectionPairs)
