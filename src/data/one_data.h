@@ -39,6 +39,8 @@ public:
     {
         return index >= 1 && index <= end_ ? values_[static_cast<std::size_t>(index)] : 0;
     }
+    // The stored values in place, 1-based (slot 0 unused); valid until the next append.
+    const double *StoredValues() const { return values_.data(); }
     void ChangeBaseValue(int index, double value);
     void SetAlarmUpper(int index);
     void SetAlarmLower(int index);

@@ -286,10 +286,8 @@ void CommandZEB02001::BuildDownloadJob()
 
 void CommandZEB02001::ConnectJob()
 {
-    if (ApplicationStatus::BridgeComPort() > EngineLimits::HighestPortNumber) {
-        UI().ShowMessage(Lang().LANG_0061(), AppName());
-        return;
-    }
+    // Any port number the driver reports has a device in the port table (/dev/ttyUSB16 is
+    // number 17), so no number is refused here.
     ConnectTriesLeft = ConnectAttempts;
     ConnectAttempt();
 }

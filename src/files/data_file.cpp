@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -62,7 +63,9 @@ bool WriteText(const Class_AllData &allData, Sink &&sink)
     line(lang.INFOMATION_REC_HEAD_DATE(), allData.INFOMATION_REC_HEAD_DATE());
     line(lang.INFOMATION_REC_END_DATE(), allData.INFOMATION_REC_END_DATE());
     line(lang.INFOMATION_REC_INTERVAL(), status.INFOMATION_REC_INTERVAL());
-    line(lang.INFOMATION_REC_POINT(), status.INFOMATION_REC_POINT());
+    // The set's own count: a re-saved file or a real-time set holds other records than the
+    // logger's status reported.
+    line(lang.INFOMATION_REC_POINT(), allData.INFOMATION_REC_POINT());
     line(lang.INFOMATION_NAME(), status.HARDSTAT_MODEL.HARDSTAT_NAME());
     line(lang.INFOMATION_VERSION(), status.INFOMATION_VERSION());
 
@@ -169,26 +172,113 @@ std::shared_ptr<Class_AllData> Fail(DataFileError *error, DataFileError why)
     return nullptr;
 }
 
+// True when a CR stands anywhere but before an LF.
+bool HasLoneCr(const char *p, const char *end)
+{
+    while (const void *at = std::memchr(p, '\r', static_cast<size_t>(end - p))) {
+        const char *cr = static_cast<const char *>(at);
+        if (cr + 1 >= end || cr[1] != '\n')
+            return true;
+        p = cr + 2;
+    }
+    return false;
+}
+
+// Walks the lines of the text. A line ends at LF, at CR LF, or at a lone CR (files saved
+// with the old Macintosh line ends), so all three read alike. Text without a lone CR (the
+// usual case) is split at LF alone; otherwise the next LF and CR are remembered once found,
+// so each byte is searched at most once per kind even in a file that has only the other kind.
+class LineCursor
+{
+public:
+    LineCursor(const char *from, const char *end, bool loneCr) : p_(from), end_(end), loneCr_(loneCr) {}
+
+    // The next line [*from, *stop) without its end; false at the end of the text.
+    bool Next(const char **from, const char **stop)
+    {
+        if (p_ >= end_)
+            return false;
+        *from = p_;
+        ++line_;
+        if (lf_ < p_)
+            lf_ = Find('\n');
+        if (!loneCr_) {
+            *stop = lf_ > p_ && lf_[-1] == '\r' ? lf_ - 1 : lf_;
+            p_ = lf_ < end_ ? lf_ + 1 : end_;
+            return true;
+        }
+        if (cr_ < p_)
+            cr_ = Find('\r');
+        if (cr_ < lf_) {
+            *stop = cr_;
+            p_ = cr_ + 1 < end_ && cr_[1] == '\n' ? cr_ + 2 : cr_ + 1;
+        } else {
+            *stop = lf_;
+            p_ = lf_ < end_ ? lf_ + 1 : end_;
+        }
+        return true;
+    }
+    // Where the next line starts.
+    const char *Position() const { return p_; }
+    // The number (from 1) of the line Next returned last.
+    qint64 Line() const { return line_; }
+
+private:
+    const char *Find(char c) const
+    {
+        const void *at = std::memchr(p_, c, static_cast<size_t>(end_ - p_));
+        return at ? static_cast<const char *>(at) : end_;
+    }
+    const char *p_;
+    const char *end_;
+    bool loneCr_;
+    const char *lf_ = nullptr;
+    const char *cr_ = nullptr;
+    qint64 line_ = 0;
+};
+
+// The fields of a line, counted without splitting it; stops counting past `limit`.
+qint64 FieldCount(const char *from, const char *stop, qint64 limit)
+{
+    qint64 fields = 1;
+    for (const char *p = from; fields <= limit;) {
+        const void *comma = std::memchr(p, ',', static_cast<size_t>(stop - p));
+        if (!comma)
+            break;
+        ++fields;
+        p = static_cast<const char *>(comma) + 1;
+    }
+    return fields;
+}
+
 // The reader. `owner`, when given, holds `bytes` and is released as soon as the text has
 // been read into columns, so the file and the finished set are never held together.
 std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileName, DataFileError *error,
-                                     QByteArray *owner)
+                                     QByteArray *owner, qint64 *errorLine)
 {
     if (error)
         *error = DataFileError::None;
+    if (errorLine)
+        *errorLine = 0;
+    auto failAt = [&](DataFileError why, qint64 line) {
+        if (errorLine)
+            *errorLine = line;
+        return Fail(error, why);
+    };
     if (bytes.isEmpty())
         return Fail(error, DataFileError::Empty);
     const char *const begin = bytes.data();
     const char *const end = begin + bytes.size();
 
-    // Lines end at LF (an LF after the last line ends it, it does not start another).
-    qint64 lines = 0;
-    for (const char *p = begin; p < end;) {
-        const void *lf = std::memchr(p, '\n', end - p);
-        ++lines;
-        if (lines > kDataFileMaxLines)
-            return Fail(error, DataFileError::TooLong);
-        p = lf ? static_cast<const char *>(lf) + 1 : end;
+    const bool loneCr = HasLoneCr(begin, end);
+    // An end after the last line ends it, it does not start another.
+    {
+        LineCursor count(begin, end, loneCr);
+        const char *from = nullptr;
+        const char *stop = nullptr;
+        while (count.Next(&from, &stop))
+            if (count.Line() > kDataFileMaxLines)
+                return Fail(error, DataFileError::TooLong);
     }
 
     QStringDecoder decoder(AnsiCodec, QStringDecoder::Flag::Stateless);
@@ -198,40 +288,35 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
     auto decode = [&decoder](const char *from, const char *to) -> QString {
         return decoder.decode(QByteArrayView(from, to - from));
     };
-    auto lineEnd = [end](const char *from, const char **next) {
-        const void *lf = std::memchr(from, '\n', end - from);
-        const char *stop = lf ? static_cast<const char *>(lf) : end;
-        *next = lf ? stop + 1 : end;
-        if (stop > from && stop[-1] == '\r')
-            --stop;
-        return stop;
-    };
 
     const auto &lang = Lang();
     const QString numberTitle = lang.Lang_REC_NUMBER_NAME();
     const QString dateTitle = lang.Lang_REC_DATE_NAME();
 
     // The header: the first line holding both titles. The information lines above it
-    // fill the status record.
+    // fill the status record. A line is measured before it is decoded or split: one
+    // enormous line must not cost gigabytes before the column limit refuses it.
     Class_HardStatus status;
     QString header;
     const char *rows = nullptr;
-    for (const char *p = begin; p < end;) {
-        const char *next = nullptr;
-        const char *stop = lineEnd(p, &next);
+    qint64 headerLine = 0;
+    LineCursor cursor(begin, end, loneCr);
+    for (const char *p = nullptr, *stop = nullptr; cursor.Next(&p, &stop);) {
         if (stop > p && HasHighByte(QByteArrayView(p, stop - p))) {
+            if (stop - p > kDataFileMaxHeadLineBytes || FieldCount(p, stop, kDataFileMaxColumns) > kDataFileMaxColumns)
+                return failAt(DataFileError::TooLarge, cursor.Line());
             const QString text = decode(p, stop);
             if (text.contains(numberTitle) && text.contains(dateTitle)) {
                 header = text;
-                rows = next;
+                rows = cursor.Position();
+                headerLine = cursor.Line();
                 break;
             }
             ReadInformationLine(text, status);
         }
-        p = next;
     }
     if (!rows)
-        return Fail(error, DataFileError::NoHeader);
+        return failAt(DataFileError::NoHeader, cursor.Line());
     RunPendingEventsHook();
 
     // Converted data: "変更済み" on any line of the file.
@@ -240,16 +325,15 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
     for (qsizetype at = bytes.indexOf(mark); at >= 0 && !converted; at = bytes.indexOf(mark, at + 1)) {
         // A byte match may straddle two characters: confirm on the decoded line.
         const char *from = begin + at;
-        while (from > begin && from[-1] != '\n')
+        while (from > begin && from[-1] != '\n' && from[-1] != '\r')
             --from;
-        const char *next = nullptr;
-        converted = decode(from, lineEnd(from, &next)).contains(lang.LANG_Converted());
+        const char *stop = nullptr;
+        LineCursor(from, end, loneCr).Next(&from, &stop);
+        converted = decode(from, stop).contains(lang.LANG_Converted());
     }
 
     // Columns by their titles.
     const QStringList titles = header.split(u',');
-    if (titles.size() > kDataFileMaxColumns)
-        return Fail(error, DataFileError::TooLarge);
     std::vector<Column> columns(titles.size());
     int dateColumn = -1;
     int valueColumns = 0;
@@ -274,18 +358,19 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
     }
     // Without a date column the set's series would not line up with its records.
     if (dateColumn < 0)
-        return Fail(error, DataFileError::NoDateColumn);
+        return failAt(DataFileError::NoDateColumn, headerLine);
     if (valueColumns == 0)
-        return Fail(error, DataFileError::NoValueColumn);
+        return failAt(DataFileError::NoValueColumn, headerLine);
 
     // The records: every line below the header but the empty ones at the end of the file.
     const char *rowsEnd = end;
     while (rowsEnd > rows && (rowsEnd[-1] == '\n' || rowsEnd[-1] == '\r'))
         --rowsEnd;
     qsizetype recordCount = 0;
-    for (const char *p = rows; p < rowsEnd; ++recordCount) {
-        const void *lf = std::memchr(p, '\n', rowsEnd - p);
-        p = lf ? static_cast<const char *>(lf) + 1 : rowsEnd;
+    {
+        LineCursor count(rows, rowsEnd, loneCr);
+        for (const char *p = nullptr, *stop = nullptr; count.Next(&p, &stop);)
+            ++recordCount;
     }
     // Every line is filled out to the header's width, so the cells are columns x lines.
     if (static_cast<qint64>(columns.size()) * recordCount > kDataFileMaxCells)
@@ -309,20 +394,17 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         return true;
     };
     qsizetype row = 0;
-    for (const char *p = rows; p < rowsEnd;) {
-        const void *lf = std::memchr(p, '\n', rowsEnd - p);
-        const char *next = lf ? static_cast<const char *>(lf) + 1 : rowsEnd;
-        const char *stop = lf ? static_cast<const char *>(lf) : rowsEnd;
-        if (stop > p && stop[-1] == '\r')
-            --stop;
+    LineCursor records(rows, rowsEnd, loneCr);
+    for (const char *p = nullptr, *stop = nullptr; records.Next(&p, &stop);) {
+        const qint64 line = headerLine + records.Line();
         qsizetype j = 0;
         for (const char *field = p;; ++j) {
             const void *comma = std::memchr(field, ',', stop - field);
             const char *fieldEnd = comma ? static_cast<const char *>(comma) : stop;
             if (j >= columnCount)
-                return Fail(error, DataFileError::WideLine);
+                return failAt(DataFileError::WideLine, line);
             if (!readCell(columns[j], field, fieldEnd))
-                return Fail(error, DataFileError::BadDate);
+                return failAt(DataFileError::BadDate, line);
             if (!comma)
                 break;
             field = fieldEnd + 1;
@@ -330,10 +412,9 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         // Missing fields are empty cells.
         for (++j; j < columnCount; ++j)
             if (!readCell(columns[j], stop, stop))
-                return Fail(error, DataFileError::BadDate);
+                return failAt(DataFileError::BadDate, line);
         if (++row % 1000 == 0)
             RunPendingEventsHook();
-        p = next;
     }
     if (owner)
         *owner = QByteArray();
@@ -384,43 +465,98 @@ QByteArray WriteDataFileBytes(const Class_AllData &allData)
     return out;
 }
 
-bool SaveDataFile(const QString &path, const Class_AllData &allData)
+QString DataFileWriteProblem(const QString &path)
 {
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    if (path.isEmpty())
+        return QStringLiteral("no file name");
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QStringLiteral("it is a folder");
+    // A save renames a new file over the target: a pipe or a device node would be replaced
+    // by a plain file rather than written to.
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("it is not a regular file");
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isDir())
+        return QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(folder.filePath()));
+    return QString();
+}
+
+bool SaveDataFile(const QString &path, const Class_AllData &allData, QString *reason)
+{
+    auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
         return false;
+    };
+    if (reason)
+        reason->clear();
+    const QString problem = DataFileWriteProblem(path);
+    if (!problem.isEmpty())
+        return fail(problem);
     try {
         // QSaveFile writes a temporary file beside the target and renames it over the
         // target on commit (after flushing it to disk); without a commit the temporary
         // file is removed and the target never changes.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
-            return false;
+            return fail(file.errorString());
         const bool written = WriteText(allData, [&file](const std::string &chunk) {
             return file.write(chunk.data(), static_cast<qint64>(chunk.size())) == static_cast<qint64>(chunk.size());
         });
         if (!written) {
+            const QString why = file.errorString();
             file.cancelWriting();
-            return false;
+            return fail(why.isEmpty() ? QStringLiteral("the text could not be written") : why);
         }
-        return file.commit();
+        // Checked again just before the rename: something may have appeared there meanwhile.
+        const QFileInfo target(path);
+        if (target.exists() && !target.isFile()) {
+            file.cancelWriting();
+            return fail(QStringLiteral("it is not a regular file"));
+        }
+        if (!file.commit())
+            return fail(file.errorString());
+        return true;
     } catch (const std::bad_alloc &) {
-        return false;
+        return fail(QStringLiteral("out of memory"));
     }
 }
 
-std::shared_ptr<Class_AllData> ParseDataFile(QByteArrayView bytes, const QString &fileName, DataFileError *error)
+bool CanWriteDataFile(const QString &path, QString *reason)
+{
+    QString problem = DataFileWriteProblem(path);
+    if (problem.isEmpty()) {
+        // Creating a file beside the target is what the save will do: try it now.
+        QTemporaryFile probe(QFileInfo(path).absolutePath() + QStringLiteral("/.vn480-write-check-XXXXXX"));
+        if (!probe.open())
+            problem = probe.errorString();
+        else if (QFileInfo(path).exists() && !QFileInfo(path).isWritable())
+            problem = QStringLiteral("the file is write-protected");
+    }
+    if (reason)
+        *reason = problem;
+    return problem.isEmpty();
+}
+
+std::shared_ptr<Class_AllData> ParseDataFile(QByteArrayView bytes, const QString &fileName, DataFileError *error,
+                                             qint64 *errorLine)
 {
     try {
-        return Parse(bytes, fileName, error, nullptr);
+        return Parse(bytes, fileName, error, nullptr, errorLine);
     } catch (const std::bad_alloc &) {
         return Fail(error, DataFileError::Unreadable);
     }
 }
 
-std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *error)
+std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *error, qint64 *errorLine)
 {
     if (error)
         *error = DataFileError::None;
+    if (errorLine)
+        *errorLine = 0;
     if (!path.contains(QStringLiteral(".csv")))
         return Fail(error, DataFileError::NotCsv);
     try {
@@ -434,7 +570,7 @@ std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *
             return Fail(error, DataFileError::Unreadable);
         file.close();
         const QByteArrayView view(bytes);
-        return Parse(view, path, error, &bytes);
+        return Parse(view, path, error, &bytes, errorLine);
     } catch (const std::bad_alloc &) {
         return Fail(error, DataFileError::Unreadable);
     }
@@ -452,7 +588,7 @@ QString ConvertDataQuestion(const ClassScalingValue &scaling)
            lang.LANG_Min() + u'\t' + Number00(m.Bottom) + kArrow + Number00(s.Bottom);
 }
 
-bool OpenDataFile(const QString &path, DataFileError *error)
+bool OpenDataFile(const QString &path, DataFileError *error, qint64 *errorLine)
 {
     QString chosen = path;
     if (chosen.isEmpty()) {
@@ -463,7 +599,7 @@ bool OpenDataFile(const QString &path, DataFileError *error)
             return false;
         }
     }
-    const auto set = ReadDataFile(chosen, error);
+    const auto set = ReadDataFile(chosen, error, errorLine);
     if (!set)
         return false;
     const auto first = set->DataValue(1);
@@ -519,13 +655,40 @@ QString AskOpenPath()
     return path;
 }
 
+QString SafeFileNamePart(const QString &text)
+{
+    QString name;
+    name.reserve(text.size());
+    for (const QChar c : text) {
+        // Separators and the characters no file system on the way accepts in a name; control
+        // characters are never wanted in one.
+        const bool forbidden = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"/\\:*?\"<>|").contains(c);
+        name += forbidden ? QChar(u'_') : c;
+    }
+    name = name.trimmed();
+    // No hidden file, and never "." or "..".
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    name = name.trimmed();
+    if (name.size() > kSafeFileNameMaxChars)
+        name = name.left(kSafeFileNameMaxChars).trimmed();
+    // Nothing but replaced characters is no name.
+    if (name.count(u'_') == name.size())
+        name.clear();
+    return name;
+}
+
 QString SuggestedFileName(const Class_AllData &allData)
 {
-    const QString name = allData.HardStatus.INFOMATION_RECOGNITION_NAME();
+    // The recognition name comes from the logger or from a file: outside input.
+    const QString name = SafeFileNamePart(allData.HardStatus.INFOMATION_RECOGNITION_NAME());
     const Class_OneData &dates = *allData.RecDate;
-    if (dates.size() == 0)
-        return name;
-    return name + u'_' + FormatDate(dates.BaseValue(dates.MinIndex()), u"yymmdd_hhnnss");
+    QString date;
+    if (dates.size() > 0)
+        date = FormatDate(dates.BaseValue(dates.MinIndex()), u"yymmdd_hhnnss");
+    if (name.isEmpty())
+        return date.isEmpty() ? QStringLiteral("data") : date;
+    return date.isEmpty() ? name : name + u'_' + date;
 }
 
 bool OpenDataFileFromMenu()

@@ -42,14 +42,28 @@ constexpr int kDataFileMaxLines = 1000001;
 // file cannot make the reader run for hours or exhaust memory.
 constexpr int kDataFileMaxColumns = 16384;
 constexpr qint64 kDataFileMaxCells = 50000000;
+// The longest information or header line, in bytes (a header of the most columns with
+// long titles stays far below it).
+constexpr qint64 kDataFileMaxHeadLineBytes = 4 * 1024 * 1024;
+// The longest recognition name part of a suggested file name.
+constexpr qsizetype kSafeFileNameMaxChars = 100;
 
 // --- Writing ------------------------------------------------------------------------
 
 // Writes the set to `path` (headless). The text goes to a temporary file in the same
 // folder, which is flushed and then renamed over `path` in one step; on any failure the
 // temporary file is removed, an existing file at `path` is left untouched, and false is
-// returned. The caller sets FileSaveFlag on success and shows LANG_0058 on failure.
-bool SaveDataFile(const QString &path, const Class_AllData &allData);
+// returned with the reason in `reason` when given. Only a regular file (or nothing) is
+// replaced: a folder, pipe or device at `path` fails the save. The caller sets
+// FileSaveFlag on success and shows LANG_0058 on failure.
+bool SaveDataFile(const QString &path, const Class_AllData &allData, QString *reason = nullptr);
+// Why SaveDataFile would refuse `path` without trying (a folder, not a regular file, a
+// missing folder); empty when there is no such reason.
+QString DataFileWriteProblem(const QString &path);
+// True when a save to `path` can go ahead: no DataFileWriteProblem, and a file can be
+// created in its folder (tried, then removed). A caller checks before anything it cannot
+// undo, such as a download that marks the logger's memory.
+bool CanWriteDataFile(const QString &path, QString *reason = nullptr);
 // The complete file text of the set, as it is written (for callers that keep it in memory).
 QByteArray WriteDataFileBytes(const Class_AllData &allData);
 
@@ -59,17 +73,23 @@ QString ScalingNoteText(const ClassScalingValue *scaling);
 // --- Reading ------------------------------------------------------------------------
 
 // Reads a data file into a new set of origin "file" (headless: no question is asked and
-// no window opened). Null on failure, with the reason in `error` when given.
-std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *error = nullptr);
+// no window opened). Null on failure, with the reason in `error` when given and, in
+// `errorLine`, the line (from 1) it concerns: the bad line (BadDate, WideLine), the
+// header (NoDateColumn, NoValueColumn), the line that is too long or too wide (TooLarge; 0
+// when the cells are too many), the number of lines searched (NoHeader); 0 when no line is
+// concerned.
+// Lines end at LF, CR LF or a lone CR.
+std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *error = nullptr,
+                                            qint64 *errorLine = nullptr);
 // Reads the bytes of a data file whose file name (for HARDSTAT_OTHERS) is `fileName`.
 std::shared_ptr<Class_AllData> ParseDataFile(QByteArrayView bytes, const QString &fileName,
-                                             DataFileError *error = nullptr);
+                                             DataFileError *error = nullptr, qint64 *errorLine = nullptr);
 
 // Reads the file at `path` and opens a data window for it. An empty path first asks with
 // the open dialog. When the first value series has a scaling that is switched on, the
 // user is asked whether to convert; any answer but Yes switches that series' scaling off
 // (the saved setting stays). False on any failure; nothing is left behind then.
-bool OpenDataFile(const QString &path, DataFileError *error = nullptr);
+bool OpenDataFile(const QString &path, DataFileError *error = nullptr, qint64 *errorLine = nullptr);
 // The question asked for a switched-on scaling of the first value series.
 QString ConvertDataQuestion(const ClassScalingValue &scaling);
 
@@ -86,8 +106,14 @@ QString DefaultDataFolder();
 QString DataDirPath();
 void SaveDataDirPath(const QString &path);
 // Recognition name, "_" and the earliest record date as "yymmdd_hhnnss" (ROOM1_240501_100000);
-// the name alone for a set without records.
+// the name alone for a set without records. Always one safe file name (SafeFileNamePart):
+// the date alone when the name is blank, "data" when nothing is left.
 QString SuggestedFileName(const Class_AllData &allData);
+// `text` made fit to be (part of) a single file name: path separators, characters that are
+// forbidden in names and control characters become "_", leading and trailing blanks and
+// leading dots go, and it is cut to kSafeFileNameMaxChars. Empty when nothing but
+// replaced characters is left.
+QString SafeFileNamePart(const QString &text);
 
 // --- The callers' flows ------------------------------------------------------------
 

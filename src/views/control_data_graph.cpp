@@ -357,6 +357,10 @@ void Control_DataGraph::SetData(std::shared_ptr<Class_AllData> data)
 void Control_DataGraph::RebuildCaches()
 {
     caches_.Clear(baseData_ ? baseData_->DataValueCount() : 0);
+    // Dates without a conversion are read in place: one copy less of the largest column.
+    if (baseData_ && baseData_->RecDate && !baseData_->RecDate->SUB_DATA_KIND().ScalingValue &&
+        !baseData_->RecDate->SUB_DATA_KIND().IsMeasuredValue())
+        caches_.ShareDates(baseData_->RecDate);
     AppendCaches();
 }
 

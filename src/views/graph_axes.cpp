@@ -259,8 +259,10 @@ void GraphCaches::Clear(int seriesCount)
 {
     size_ = 0;
     ascending_ = true;
+    sharedDates_.reset();
     dates_.assign(1, 0.0);
     markers_.assign(1, 0);
+    runStarts_.clear();
     values_.assign(std::max(0, seriesCount), std::vector<double>(1, 0.0));
     blocks_.assign(values_.size(), {});
 }
@@ -292,13 +294,32 @@ void GraphCaches::Summarize(std::size_t series, int record)
     bl.sum += x;
 }
 
+int GraphCaches::LastRunStart(int from, int to) const
+{
+    const auto it = std::upper_bound(runStarts_.begin(), runStarts_.end(), to);
+    if (it == runStarts_.begin() || *(it - 1) < from)
+        return 0;
+    return *(it - 1);
+}
+
+void GraphCaches::ShareDates(std::shared_ptr<const Class_OneData> dates)
+{
+    if (size_ != 0 || !dates)
+        return;
+    sharedDates_ = std::move(dates);
+    dates_.clear();
+    dates_.shrink_to_fit();
+}
+
 void GraphCaches::Reserve(int needed)
 {
-    // Room grows in steps of 60000 records, as the series themselves do.
-    if (static_cast<std::size_t>(needed) + 1 <= dates_.capacity())
+    if (static_cast<std::size_t>(needed) + 1 <= markers_.capacity())
         return;
-    const std::size_t room = static_cast<std::size_t>(needed) + 60000 + 1;
-    dates_.reserve(room);
+    // The first fill takes exactly what it needs (a downloaded or read set stays as it is);
+    // later additions grow in steps of 60000 records, as the series themselves do.
+    const std::size_t room = static_cast<std::size_t>(needed) + (size_ == 0 ? 0 : 60000) + 1;
+    if (!sharedDates_)
+        dates_.reserve(room);
     markers_.reserve(room);
     for (auto &v : values_)
         v.reserve(room);
@@ -311,12 +332,18 @@ void GraphCaches::Append(const Class_OneData &dates, const Class_OneData &marker
     if (total <= size_)
         return;
     Reserve(total);
+    const bool shared = sharedDates_.get() == &dates;
+    double previous = size_ > 0 ? this->dates()[size_] : 0;
     for (int k = size_ + 1; k <= total; ++k) {
         const double date = dates.ConvertedValue(k);
-        if (k > 1 && date < dates_.back())
+        if (k > 1 && date < previous)
             ascending_ = false;
-        dates_.push_back(date);
+        previous = date;
+        if (!shared)
+            dates_.push_back(date);
         markers_.push_back(k <= markers.size() ? static_cast<std::uint8_t>(markers.ConvertedValue(k)) : 0);
+        if (markers_.back() == 1 || markers_.back() == 2)
+            runStarts_.push_back(k);
     }
     for (std::size_t s = 0; s < values_.size(); ++s) {
         const Class_OneData *series = s < values.size() ? values[s] : nullptr;
@@ -339,12 +366,19 @@ void GraphCaches::AppendRecord(double date, int marker, const std::vector<double
             for (int k = 1; k <= size_; ++k)
                 Summarize(s, k);
     }
+    if (sharedDates_) {
+        const double *shared = sharedDates_->StoredValues();
+        dates_.assign(shared, shared + size_ + 1);
+        sharedDates_.reset();
+    }
     Reserve(size_ + 1);
     if (size_ > 0 && date < dates_.back())
         ascending_ = false;
     dates_.push_back(date);
     markers_.push_back(static_cast<std::uint8_t>(marker));
     ++size_;
+    if (marker == 1 || marker == 2)
+        runStarts_.push_back(size_);
     for (std::size_t s = 0; s < values_.size(); ++s) {
         values_[s].push_back(s < values.size() ? values[s] : 0.0);
         Summarize(s, size_);
@@ -408,13 +442,33 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     auto visit = [&](int j) {
         sink.Visit(j, date[j], value[j], marker[j] == 1 || marker[j] == 2);
     };
+    // The last record of the current pixel column that starts a run, 0 when none does.
+    int runStart = 0;
     auto flush = [&] {
         sink.MoveTo(last, date[last], value[last]);
         const int a = std::min(hi, lo);
         const int b = std::max(hi, lo);
-        visit(a);
-        visit(b);
-        last = hi = lo = b;
+        if (runStart > last) {
+            // A run starts inside this column: the extremes before it still end the old
+            // run, the start itself lifts the pen, and the extremes after it begin the new
+            // run. Otherwise a line would join the two runs across the gap between them.
+            if (a < runStart)
+                visit(a);
+            if (b < runStart && b != a)
+                visit(b);
+            visit(runStart);
+            if (a > runStart)
+                visit(a);
+            if (b > runStart && b != a)
+                visit(b);
+            last = std::max(b, runStart);
+        } else {
+            visit(a);
+            visit(b);
+            last = b;
+        }
+        hi = lo = last;
+        runStart = 0;
     };
 
     // The extremes are kept with their values in registers and chosen without branches:
@@ -435,6 +489,8 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     // Records from..to into the extremes; whole blocks by their summaries (a block's last
     // maximum is where the record-by-record scan would end up).
     auto take = [&](int from, int to) {
+        if (const int r = c.LastRunStart(from, to))
+            runStart = r;
         int k = from;
         for (; k <= to && (k - 1) % B != 0; ++k)
             takeOne(k);
@@ -493,6 +549,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
         hiValue = higher ? x : hiValue;
         lo = lower ? k : lo;
         loValue = lower ? x : loValue;
+        runStart = marker[k] == 1 || marker[k] == 2 ? k : runStart;
         if (dk > right || k >= n) {
             flush();
             break;

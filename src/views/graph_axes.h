@@ -5,14 +5,14 @@
 // x coordinates are dates minus SUB_DATE_BASE_DATE (days), y coordinates are values in
 // the series' shown units. Pixel metrics (surface size, text sizes) are passed in.
 
+#include "data/one_data.h"
+
 #include <QImage>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class Class_OneData;
 
 // One time tick step: unit (days) times count.
 struct DateLevel {
@@ -138,7 +138,10 @@ public:
                 const std::vector<const Class_OneData *> &values);
     int size() const { return size_; }
     int seriesCount() const { return static_cast<int>(values_.size()); }
-    const double *dates() const { return dates_.data(); }
+    // Reads the dates in place from this series from now on instead of copying them (a
+    // date series needs no conversion); Clear and AppendRecord go back to a copy.
+    void ShareDates(std::shared_ptr<const Class_OneData> dates);
+    const double *dates() const { return sharedDates_ ? sharedDates_->StoredValues() : dates_.data(); }
     const std::uint8_t *markers() const { return markers_.data(); }
     const double *values(int series) const { return values_[series - 1].data(); }
     // True while every date is not before the one before it (allows binary searches).
@@ -148,12 +151,14 @@ public:
 
     // Extremes and sum of each run of kBlock records (records b*kBlock+1 .. (b+1)*kBlock),
     // kept up to date on every append, so long ranges are scanned a block at a time.
-    static constexpr int kBlock = 16;
+    static constexpr int kBlock = 32;
     struct Block {
         double max = 0, min = 0, sum = 0;
         int firstMax = 0, lastMax = 0, firstMin = 0, lastMin = 0;
     };
     const Block *blocks(int series) const { return blocks_[series - 1].data(); }
+    // The last record from..to that starts a run (marker 1 or 2), 0 when none does.
+    int LastRunStart(int from, int to) const;
 
 private:
     void Reserve(int needed);
@@ -161,7 +166,10 @@ private:
     int size_ = 0;
     bool ascending_ = true;
     std::vector<double> dates_{0.0};
+    std::shared_ptr<const Class_OneData> sharedDates_;
     std::vector<std::uint8_t> markers_{0};
+    // The records that start a run, ascending (few: one per recording run).
+    std::vector<int> runStarts_;
     std::vector<std::vector<double>> values_;
     std::vector<std::vector<Block>> blocks_;
 };

@@ -116,13 +116,12 @@ TEST_F(JobsTest, UnknownModelWalksThePortsDownThreeTimesThenAsks)
     EXPECT_FALSE(ApplicationStatus::HasCurrentStatus());
 }
 
-TEST_F(JobsTest, PortNumberAbove16IsRefusedWithoutACommand)
+TEST_F(JobsTest, PortNumberAbove16ConnectsThroughThePortTable)
 {
-    StartEmulator(17);
-    ApplicationStatus::DeviceWatch();
-    EXPECT_EQ(ui.messages, QStringList{Lang().LANG_0061()});
-    EXPECT_EQ(ui.titles, QStringList{AppName()});
-    EXPECT_EQ(emulator->CommandsReceived(), 0);
+    // /dev/ttyUSB16 and later are ports 17 and up: the port table has a device for them.
+    Connect(17);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(Commands().PortNumber, 17);
 }
 
 TEST_F(JobsTest, StopAndDownloadOpensTheDataAndMarksTheMemory)

@@ -218,3 +218,17 @@ TEST(DataFileWrite, SaveWithDialogAppendsCsvRemembersTheFolderAndMarksTheSetSave
     EXPECT_FALSE(set->FileSaveFlag);
     EXPECT_EQ(ui.messages, QStringList{QStringLiteral("VN480-TH Controller|ファイル保存できませんでした")});
 }
+
+TEST(DataFileWrite, PointCountLineIsTheSetsOwnRecordCount)
+{
+    TempSettings settings;
+    // A status that reports other points than the set holds: the logger's pointer of a
+    // re-saved file, or no points at all for a real-time set.
+    for (const int pointer : {999, 0}) {
+        auto set = MakeDownloadedSet();
+        set->HardStatus.HARDSTAT_REC_MEMORY_POINTER = pointer;
+        const QList<QByteArray> lines = WriteDataFileBytes(*set).split('\n');
+        ASSERT_GE(lines.size(), 6);
+        EXPECT_EQ(lines[5], Cp932(QStringLiteral("記録点数,3点\r"))) << pointer;
+    }
+}

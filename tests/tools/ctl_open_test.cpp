@@ -17,6 +17,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 class CtlOpen : public ::testing::Test
@@ -133,14 +135,61 @@ TEST_F(CtlOpen, ConversionQuestionIsAnsweredByTheOptionsAndNoWithoutTerminal)
     }
 }
 
-TEST_F(CtlOpen, FailedOpenPrintsTheMessageAndExitsNonZero)
+TEST_F(CtlOpen, FailedOpenPrintsTheMessageThenTheFileAndTheReason)
 {
-    const QString bad = Write(QStringLiteral("bad.csv"), QStringLiteral("番号,日時,温度[℃]\r\n1,not a date,1\r\n"));
-    for (const QString &path : {bad, dir_.filePath(QStringLiteral("missing.csv")), dir_.filePath(QStringLiteral("x.txt"))}) {
-        const CtlRun r = Ctl({path, QStringLiteral("--json")});
-        EXPECT_NE(r.exitCode, 0);
+    const QString bad = Write(QStringLiteral("bad.csv"), QStringLiteral("番号,日時,温度[℃]\r\n1,2024/05/01,1\r\n2,not a date,1\r\n"));
+    const QString wide = Write(QStringLiteral("wide.csv"), QStringLiteral("x\r\n番号,日時,温度[℃]\r\n1,2024/05/01,1,2\r\n"));
+    const QString nohead = Write(QStringLiteral("nohead.csv"), QStringLiteral("a\r\nb\r\nc\r\n"));
+    const QString empty = Write(QStringLiteral("empty.csv"), QString());
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {bad, QStringLiteral("line 3: the \"日時\" cell is not a date and time")},
+        {wide, QStringLiteral("line 3 has more fields than the header")},
+        {nohead, QStringLiteral("no header line (one holding both \"番号\" and \"日時\") in its 3 lines")},
+        {empty, QStringLiteral("the file is empty")},
+        {dir_.filePath(QStringLiteral("missing.csv")), QStringLiteral("no such file")},
+        {dir_.filePath(QStringLiteral("x.txt")), QStringLiteral("the name does not contain \".csv\"")},
+    };
+    for (const Case &c : cases) {
+        const CtlRun r = Ctl({c.path, QStringLiteral("--json")});
+        EXPECT_EQ(r.exitCode, 1) << c.path.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_EQ(QString::fromUtf8(r.err).trimmed(), QStringLiteral("ファイル開けませんでした"));
+        EXPECT_EQ(QString::fromUtf8(r.err), QStringLiteral("ファイル開けませんでした\n") + c.path + QStringLiteral(": ") + c.reason +
+                                                 QStringLiteral("\n"));
     }
-    EXPECT_EQ(Ctl({}).exitCode, 2);
+}
+
+TEST_F(CtlOpen, FailedSaveSaysWhyAndLeavesWhatWasThere)
+{
+    const QString file = Write(QStringLiteral("ok.csv"), QStringLiteral("番号,日時,温度[℃]\r\n1,2024/05/01,1\r\n"));
+    // A pipe (or a device node) at the target would be replaced by a plain file by a rename.
+    const QString fifo = dir_.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    struct Case {
+        QString target;
+        QString reason;
+    };
+    const Case cases[] = {
+        {fifo, QStringLiteral("it is not a regular file")},
+        {dir_.path(), QStringLiteral("it is a folder")},
+        {dir_.filePath(QStringLiteral("no/such/folder.csv")),
+         QStringLiteral("the folder %1 does not exist").arg(dir_.filePath(QStringLiteral("no/such")))},
+    };
+    for (const Case &c : cases) {
+        const CtlRun r = Ctl({file, QStringLiteral("--save=") + c.target});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(r.err).endsWith(QStringLiteral("ファイル保存できませんでした\n") + c.target +
+                                                      QStringLiteral(": ") + c.reason + QStringLiteral("\n")))
+            << r.err.constData();
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.toLocal8Bit().constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // "--save=OUT" and "--save OUT" are the same option.
+    const CtlRun saved = Ctl({QStringLiteral("--save=") + dir_.filePath(QStringLiteral("copy.csv")), file});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err.constData();
+    EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("copy.csv"))).isFile());
 }

@@ -349,6 +349,87 @@ TEST(GraphCurve, OrderedShortcutMatchesRecordByRecord)
     }
 }
 
+TEST(GraphCurve, RunStartInsideAColumnLiftsThePen)
+{
+    // Two dense runs of noisy records one second apart, an hour between them. The record that
+    // starts the second run lies mid-range in its pixel column, so it is neither the column's
+    // high nor its low; the pen must still lift there instead of drawing across the gap.
+    const double second = 1.0 / 86400;
+    std::vector<double> dates, values;
+    std::vector<int> markers;
+    for (int k = 0; k < 4000; ++k) {
+        const bool second_run = k >= 2000;
+        dates.push_back(100 + k * second + (second_run ? 1.0 / 24 : 0));
+        markers.push_back(k == 0 || k == 2000 ? 1 : 0);
+        values.push_back(k == 2000 ? 5.0 : (k * 7919 % 11)); // 0..10, the start sits at 5
+    }
+    GraphCaches c = MakeCaches(dates, values, markers);
+    // Columns of 7 and of 100 seconds: short scans and scans over whole blocks of records.
+    for (const double secondsPerPixel : {7.0, 100.0}) {
+        for (auto pass : {&CurvePass, &CurvePassRecordByRecord}) {
+            Class_SUB_DATE d;
+            d.Set_DispDate(dates.front(), dates.back());
+            d.SUB_DATE_DATE_PAR_PIX = secondsPerPixel * second;
+            Class_SUB_DATA v;
+            struct PenSink : RecordingSink {
+                int pen = 0;
+                std::vector<std::pair<int, int>> lines;
+                void MoveTo(int record, double, double) override { pen = record; }
+                void Visit(int record, double, double, bool startsTrace) override
+                {
+                    if (!startsTrace && record != pen)
+                        lines.push_back({pen, record});
+                    pen = record;
+                    visits.push_back({record, startsTrace});
+                }
+            } pen;
+            pass(c, 1, d, v, pen);
+            bool startVisited = false;
+            for (auto [r, s] : pen.visits)
+                startVisited |= (r == 2001 && s);
+            EXPECT_TRUE(startVisited) << secondsPerPixel;
+            for (auto [from, to] : pen.lines)
+                EXPECT_FALSE(from <= 2000 && to >= 2001) << "line " << from << "-" << to << " at " << secondsPerPixel;
+            // Time order holds inside every column.
+            for (std::size_t i = 1; i < pen.visits.size(); ++i)
+                EXPECT_LE(pen.visits[i - 1].first, pen.visits[i].first);
+        }
+    }
+}
+
+TEST(GraphCaches, SharedDatesFollowTheSeriesAndFallBackToACopy)
+{
+    auto dates = std::make_shared<Class_OneData>(1);
+    Class_OneData markers(2), values(11);
+    for (int k = 1; k <= 3; ++k) {
+        dates->AddOneData(100 + k);
+        markers.AddOneData(k == 1);
+        values.AddOneData(k);
+    }
+    GraphCaches c;
+    c.Clear(1);
+    c.ShareDates(dates);
+    c.Append(*dates, markers, {&values});
+    EXPECT_EQ(c.dates(), dates->StoredValues());
+    // Growth of the series (which may move its storage) is read where it now lives.
+    for (int k = 4; k <= 70000; ++k) {
+        dates->AddOneData(100 + k);
+        markers.AddOneData(0);
+        values.AddOneData(k);
+    }
+    c.Append(*dates, markers, {&values});
+    ASSERT_EQ(c.size(), 70000);
+    EXPECT_EQ(c.dates(), dates->StoredValues());
+    EXPECT_DOUBLE_EQ(c.dates()[70000], 70100);
+    EXPECT_TRUE(c.ascending());
+    // A raw append takes a copy first; a date out of order is still noticed.
+    c.AppendRecord(50, 0, {1});
+    EXPECT_NE(c.dates(), dates->StoredValues());
+    EXPECT_DOUBLE_EQ(c.dates()[70000], 70100);
+    EXPECT_DOUBLE_EQ(c.dates()[70001], 50);
+    EXPECT_FALSE(c.ascending());
+}
+
 TEST(GraphCurve, NearestRecord)
 {
     std::vector<double> dates;

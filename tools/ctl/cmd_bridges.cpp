@@ -1,6 +1,7 @@
 // vn480ctl bridges: what the bridge driver sees (real FTDI bridges, then virtual ones).
 
 #include "ctl_command.h"
+#include "ctl_options.h"
 
 #include "app/application_status.h"
 #include "platform/bridge_driver.h"
@@ -16,13 +17,13 @@ namespace {
 
 int RunBridges(const QStringList &argsIn)
 {
-    QStringList args = argsIn;
-    const bool json = args.removeAll(QStringLiteral("--json")) > 0;
-    QTextStream err(stderr);
-    if (!args.isEmpty()) {
-        err << "usage: vn480ctl bridges [--json]\n";
-        return 2;
-    }
+    CtlArgs args;
+    QString why;
+    if (!args.Parse(argsIn, {{QStringLiteral("--json")}}, &why))
+        return CtlUsageError("bridges", why);
+    if (!args.Positional().isEmpty())
+        return CtlUsageError("bridges", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+    const bool json = args.Has(QStringLiteral("--json"));
     IBridgeDriver &driver = BridgeDriver();
     const int count = driver.BridgeCount();
     QJsonArray list;
@@ -59,4 +60,8 @@ int RunBridges(const QStringList &argsIn)
 
 } // namespace
 
-VN480_CTL_COMMAND(bridges, "bridges", "bridges [--json]   list the USB bridges the driver sees", RunBridges);
+VN480_CTL_COMMAND_DETAILS(bridges, "bridges", "bridges [--json]   list the USB bridges the driver sees", RunBridges,
+                          "Lists every bridge: index, serial number, description, port number and device;\n"
+                          "\"logger\" marks the logger's bridges (serial number containing ZEB).\n"
+                          "\n"
+                          "  --json   one JSON array of {index, serial, description, port, path, logger}\n");

@@ -2,6 +2,8 @@
 // can write the set back through the writer.
 
 #include "ctl_command.h"
+#include "ctl_files.h"
+#include "ctl_options.h"
 #include "terminal_ui.h"
 
 #include "app/daydate.h"
@@ -79,38 +81,48 @@ void PrintSummary(const Class_AllData &set, bool json)
 
 int RunOpen(const QStringList &arguments)
 {
-    QStringList args = arguments;
-    TerminalUserInterface ui(args); // takes --yes / --no
-    const bool json = args.removeAll(QStringLiteral("--json")) > 0;
-    QString savePath;
-    const qsizetype save = args.indexOf(QStringLiteral("--save"));
-    if (save >= 0) {
-        if (save + 1 >= args.size()) {
-            QTextStream(stderr) << "usage: vn480ctl open FILE.csv [--yes|--no] [--save OUT.csv] [--json]\n";
-            return 2;
-        }
-        savePath = args[save + 1];
-        args.remove(save, 2);
-    }
-    if (args.size() != 1 || args[0].startsWith(QStringLiteral("--"))) {
-        QTextStream(stderr) << "usage: vn480ctl open FILE.csv [--yes|--no] [--save OUT.csv] [--json]\n";
-        return 2;
-    }
+    CtlArgs args;
+    QString why;
+    if (!args.Parse(arguments,
+                    {{QStringLiteral("--json")}, {QStringLiteral("--save"), true}, {QStringLiteral("--yes")},
+                     {QStringLiteral("--no")}},
+                    &why))
+        return CtlUsageError("open", why);
+    if (args.Positional().size() != 1)
+        return CtlUsageError("open", args.Positional().isEmpty()
+                                         ? QStringLiteral("no file given")
+                                         : QStringLiteral("one file at a time (got %1)").arg(args.Positional().size()));
+    if (args.Has(QStringLiteral("--yes")) && args.Has(QStringLiteral("--no")))
+        return CtlUsageError("open", QStringLiteral("--yes and --no exclude each other"));
+    if (args.Has(QStringLiteral("--save")) && args.Value(QStringLiteral("--save")).isEmpty())
+        return CtlUsageError("open", QStringLiteral("--save needs a file name"));
+    std::optional<bool> answer;
+    if (args.Has(QStringLiteral("--yes")))
+        answer = true;
+    else if (args.Has(QStringLiteral("--no")))
+        answer = false;
+    TerminalUserInterface ui(answer);
+    const bool json = args.Has(QStringLiteral("--json"));
+    const QString savePath = args.Value(QStringLiteral("--save"));
+    const QString path = args.Positional().first();
 
     std::shared_ptr<Class_AllData> set;
     ui.SetDataWindowHandler([&set](std::shared_ptr<Class_AllData> opened) { set = std::move(opened); });
     SetUserInterface(&ui);
     ui.BeginProgress(1);
-    const bool opened = OpenDataFile(args[0]) && set;
+    DataFileError error = DataFileError::None;
+    qint64 line = 0;
+    const bool opened = OpenDataFile(path, &error, &line) && set;
     ui.EndProgress();
     SetUserInterface(nullptr);
     if (!opened) {
-        QTextStream(stderr) << Lang().LANG_0057() << "\n";
+        QTextStream(stderr) << OpenFailureText(path, error, line) << "\n";
         return 1;
     }
     PrintSummary(*set, json);
-    if (!savePath.isEmpty() && !SaveDataFile(savePath, *set)) {
-        QTextStream(stderr) << Lang().LANG_0058() << "\n";
+    QString reason;
+    if (!savePath.isEmpty() && !SaveDataFile(savePath, *set, &reason)) {
+        QTextStream(stderr) << SaveFailureText(savePath, reason) << "\n";
         return 1;
     }
     return 0;
@@ -118,4 +130,10 @@ int RunOpen(const QStringList &arguments)
 
 } // namespace
 
-VN480_CTL_COMMAND(open, "open", "open FILE.csv [--yes|--no] [--save OUT.csv] [--json]", RunOpen);
+VN480_CTL_COMMAND_DETAILS(open, "open", "open FILE.csv [--yes|--no] [--save OUT.csv] [--json]   read a data file", RunOpen,
+                          "Reads a CSV data file as the main window's open does and prints a summary: caption,\n"
+                          "records, first and last date, the status lines and each value series.\n"
+                          "\n"
+                          "  --json           the summary as one JSON object\n"
+                          "  --save OUT.csv   write the set back through the writer\n"
+                          "  --yes, --no      answer the question whether to convert with the saved scaling\n");

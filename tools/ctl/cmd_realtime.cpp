@@ -3,6 +3,7 @@
 
 #include "ctl_command.h"
 #include "ctl_device.h"
+#include "ctl_files.h"
 
 #include "app/app_common.h"
 #include "app/application_status.h"
@@ -64,30 +65,52 @@ int IntervalSeconds(const QString &text)
 
 int RunRealtime(const QStringList &argsIn)
 {
-    QStringList args = argsIn;
-    CtlDeviceUi ui(args);
-    bool outGiven = false;
-    const QString out = TakeOption(args, QStringLiteral("--out"), &outGiven);
-    bool intervalGiven = false;
-    const QString intervalText = TakeOption(args, QStringLiteral("--interval"), &intervalGiven);
-    bool countGiven = false;
-    bool countOk = false;
-    const int count = TakeOption(args, QStringLiteral("--count"), &countGiven).toInt(&countOk);
-    bool ok = true;
-    const int waitMs = TakeWaitMs(args, &ok);
-    const int interval = intervalGiven ? IntervalSeconds(intervalText) : 2;
+    CtlArgs args;
+    QString why;
+    DeviceOptions device;
+    if (!args.Parse(argsIn,
+                    DeviceOptionList() << CtlOption{QStringLiteral("--out"), true}
+                                        << CtlOption{QStringLiteral("--interval"), true}
+                                        << CtlOption{QStringLiteral("--count"), true},
+                    &why)
+        || !ReadDeviceOptions(args, device, &why))
+        return CtlUsageError("realtime", why);
+    if (!args.Positional().isEmpty())
+        return CtlUsageError("realtime", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+    if (!args.Has(QStringLiteral("--count")))
+        return CtlUsageError("realtime", QStringLiteral("--count N is required (how many readings to take)"));
+    const auto count = CtlWholeNumber(args.Value(QStringLiteral("--count")), 1, 500000);
+    if (!count)
+        return CtlUsageError("realtime", QStringLiteral("--count takes a whole number from 1 to 500000, not \"%1\"")
+                                             .arg(args.Value(QStringLiteral("--count"))));
+    const QString intervalText = args.Value(QStringLiteral("--interval"));
+    const int interval = args.Has(QStringLiteral("--interval")) ? IntervalSeconds(intervalText) : 2;
+    if (interval <= 0)
+        return CtlUsageError("realtime", QStringLiteral("\"%1\" is not a valid interval; valid are 2秒 to 59秒, 1分 "
+                                                        "to 240分, or a number of seconds from 2 to 14400")
+                                             .arg(intervalText));
+    const bool outGiven = args.Has(QStringLiteral("--out"));
+    const QString out = args.Value(QStringLiteral("--out"));
+    if (outGiven && out.isEmpty())
+        return CtlUsageError("realtime", QStringLiteral("--out needs a file name"));
     QTextStream err(stderr);
-    if (!ok || !args.isEmpty() || interval <= 0 || (countGiven && (!countOk || count < 1)) || !countGiven
-        || (outGiven && out.isEmpty())) {
-        err << "usage: vn480ctl realtime --count N [--interval 2秒|1分|SECONDS] [--out FILE.csv] [--wait S]\n";
-        return 2;
+    QString problem;
+    if (outGiven && !CanWriteDataFile(out, &problem)) {
+        err << SaveFailureText(out, problem) << "\n";
+        return 1;
     }
 
+    InstallInterruptHandler();
+    CtlDeviceUi ui(device.answer);
     CtlRealTime realTime;
     ApplicationStatus::SetRealTimeController(&realTime);
-    if (!ConnectLogger(ui, waitMs, err)) {
+    if (!ConnectLogger(ui, device, err)) {
         DisconnectLogger();
         ApplicationStatus::SetRealTimeController(nullptr);
+        if (Interrupted()) {
+            err << "interrupted before the first reading\n";
+            return InterruptedExitCode;
+        }
         err << "the logger's status could not be read\n";
         return 1;
     }
@@ -97,7 +120,7 @@ int RunRealtime(const QStringList &argsIn)
     std::uint32_t lastStart = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (realTime.status == 0 || DeviceBusy(ui) || started >= count)
+        if (realTime.status == 0 || DeviceBusy(ui) || started >= *count || Interrupted())
             return;
         const std::uint32_t now = Clock().NowMs();
         if (started > 0 && ElapsedMs(lastStart, now) < interval * 1000)
@@ -107,25 +130,45 @@ int RunRealtime(const QStringList &argsIn)
         ApplicationStatus::CommandZEB().StartJob(JobNumber::RealReadJob);
     });
     poll.start(100);
-    RunEventsUntil([&] { return realTime.status == 0 || (started >= count && !DeviceBusy(ui)); },
+    RunEventsUntil([&] { return realTime.status == 0 || Interrupted() || (started >= *count && !DeviceBusy(ui)); },
                    std::numeric_limits<int>::max());
     poll.stop();
+    // A reading under way when interrupted is let finish (it takes well under a second).
+    if (Interrupted())
+        RunEventsUntil([&] { return !DeviceBusy(ui); }, 3000);
     DisconnectLogger();
     ApplicationStatus::SetRealTimeController(nullptr);
 
-    if (realTime.count < count)
-        err << realTime.count << " of " << count << " readings taken\n";
+    if (realTime.count < *count)
+        err << realTime.count << " of " << *count << " readings taken\n";
+    bool saved = true;
     if (outGiven && realTime.data) {
-        if (!SaveDataFile(out, *realTime.data)) {
-            err << "cannot write " << out << "\n";
-            return 1;
-        }
-        err << realTime.count << " records written to " << out << "\n";
+        saved = SaveOrRecover(out, *realTime.data, err);
+        if (saved)
+            err << realTime.count << " records written to " << out << "\n";
     }
-    return realTime.count == count ? 0 : 1;
+    if (Interrupted()) {
+        err << "interrupted; ";
+        if (!outGiven)
+            err << "the readings taken are above\n";
+        else if (saved)
+            err << "the " << realTime.count << " readings taken were saved to " << out << "\n";
+        else
+            err << "the readings were not saved to " << out << "\n";
+        return InterruptedExitCode;
+    }
+    return saved && realTime.count == *count ? 0 : 1;
 }
 
 } // namespace
 
-VN480_CTL_COMMAND(realtime, "realtime",
-                  "realtime --count N [--interval 2秒] [--out FILE.csv] [--wait S]   real-time readings", RunRealtime);
+VN480_CTL_COMMAND_DETAILS(realtime, "realtime",
+                          "realtime --count N [--interval 2秒] [--out FILE.csv] [--wait S] [--serial TEXT]   real-time "
+                          "readings",
+                          RunRealtime,
+                          "Takes N readings, one per interval, and prints each. Interrupted (Ctrl-C), it saves\n"
+                          "the readings taken so far and exits with status 130.\n"
+                          "\n"
+                          "  --count N          how many readings (1 to 500000)\n"
+                          "  --interval TEXT    2秒 to 59秒, 1分 to 240分, or seconds 2 to 14400 (default 2秒)\n"
+                          "  --out FILE.csv     save the readings as a CSV data file\n" VN480_CTL_DEVICE_OPTION_DETAILS);

@@ -2,6 +2,7 @@
 
 #include "ctl_command.h"
 #include "ctl_device.h"
+#include "ctl_options.h"
 
 #include "app/app_common.h"
 #include "app/application_status.h"
@@ -31,6 +32,12 @@ QJsonValue Json(const std::optional<QString> &v)
 QJsonValue DateJson(const std::optional<double> &v)
 {
     return v ? QJsonValue(FormatDate(*v, Lang().LANG_0025())) : QJsonValue();
+}
+
+// The day number as an ISO 8601 local date and time (the logger's clock has no time zone).
+QJsonValue IsoJson(const std::optional<double> &v)
+{
+    return v ? QJsonValue(DateTimeFromDayNumber(*v).toString(Qt::ISODate)) : QJsonValue();
 }
 
 QJsonObject Pair(const Class_CV_One &cv)
@@ -63,6 +70,7 @@ QJsonObject StatusJson(const Class_HardStatus &s)
     o.insert("INFOMATION_VOLTAGE_OF_INTERNAL_BATTERY", s.INFOMATION_VOLTAGE_OF_INTERNAL_BATTERY());
     o.insert("INFOMATION_COUNT_OF_INTERNAL_BATTERY", Json(s.INFOMATION_COUNT_OF_INTERNAL_BATTERY));
     o.insert("HARDSTAT_REC_START_DATE", Json(s.HARDSTAT_REC_START_DATE));
+    o.insert("HARDSTAT_REC_START_DATE_ISO8601", IsoJson(s.HARDSTAT_REC_START_DATE));
     o.insert("INFOMATION_REC_START_DATE", s.INFOMATION_REC_START_DATE());
     o.insert("HARDSTAT_REC_INTERVAL_VAL", Json(s.HARDSTAT_REC_INTERVAL_VAL));
     o.insert("HARDSTAT_REC_INTERVAL_UNIT", Json(s.HARDSTAT_REC_INTERVAL_UNIT));
@@ -71,6 +79,7 @@ QJsonObject StatusJson(const Class_HardStatus &s)
     o.insert("HARDSTAT_REC_POINT", s.HARDSTAT_REC_POINT());
     o.insert("INFOMATION_REC_POINT", s.INFOMATION_REC_POINT());
     o.insert("HARDSTAT_RESERVE_REC_START_DATE", Json(s.HARDSTAT_RESERVE_REC_START_DATE));
+    o.insert("HARDSTAT_RESERVE_REC_START_DATE_ISO8601", IsoJson(s.HARDSTAT_RESERVE_REC_START_DATE));
     o.insert("INFOMATION_RESERVATION_START_DATE", s.INFOMATION_RESERVATION_START_DATE());
     o.insert("HARDSTAT_RESERVE_REC_INTERVAL_VAL", Json(s.HARDSTAT_RESERVE_REC_INTERVAL_VAL));
     o.insert("HARDSTAT_RESERVE_REC_INTERVAL_UNIT", Json(s.HARDSTAT_RESERVE_REC_INTERVAL_UNIT));
@@ -89,6 +98,7 @@ QJsonObject StatusJson(const Class_HardStatus &s)
     o.insert("INFOMATION_ALARM_UPPER_BOUND", s.INFOMATION_ALARM_UPPER_BOUND());
     o.insert("INFOMATION_ALARM_LOWER_BOUND", s.INFOMATION_ALARM_LOWER_BOUND());
     o.insert("HARDSTAT_CLOCK", Json(s.HARDSTAT_CLOCK));
+    o.insert("HARDSTAT_CLOCK_ISO8601", IsoJson(s.HARDSTAT_CLOCK));
     o.insert("INFOMATION_CLOCK", DateJson(s.HARDSTAT_CLOCK));
     o.insert("HARDSTAT_REC_MODE_NOW_SETTING", Json(s.HARDSTAT_REC_MODE_NOW_SETTING));
     o.insert("INFOMATION_REC_MODE_NOW_SETTING", s.INFOMATION_REC_MODE_NOW_SETTING());
@@ -136,20 +146,26 @@ void PrintListing(const Class_HardStatus &s, QTextStream &out)
 
 int RunStatus(const QStringList &argsIn)
 {
-    QStringList args = argsIn;
-    CtlDeviceUi ui(args);
-    const bool json = TakeFlag(args, QStringLiteral("--json"));
-    bool ok = true;
-    const int waitMs = TakeWaitMs(args, &ok);
+    CtlArgs args;
+    QString why;
+    DeviceOptions device;
+    if (!args.Parse(argsIn, DeviceOptionList() << CtlOption{QStringLiteral("--json")}, &why)
+        || !ReadDeviceOptions(args, device, &why))
+        return CtlUsageError("status", why);
+    if (!args.Positional().isEmpty())
+        return CtlUsageError("status", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+    const bool json = args.Has(QStringLiteral("--json"));
     QTextStream err(stderr);
-    if (!ok || !args.isEmpty()) {
-        err << "usage: vn480ctl status [--json] [--wait SECONDS] [--yes|--no]\n";
-        return 2;
-    }
-    const bool connected = ConnectLogger(ui, waitMs, err);
+    InstallInterruptHandler();
+    CtlDeviceUi ui(device.answer);
+    const bool connected = ConnectLogger(ui, device, err);
     const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
     DisconnectLogger();
     if (!connected) {
+        if (Interrupted()) {
+            err << "interrupted\n";
+            return InterruptedExitCode;
+        }
         err << "the logger's status could not be read\n";
         return 1;
     }
@@ -163,5 +179,10 @@ int RunStatus(const QStringList &argsIn)
 
 } // namespace
 
-VN480_CTL_COMMAND(status, "status", "status [--json] [--wait S] [--yes|--no]   connect and print the logger's status",
-                  RunStatus);
+VN480_CTL_COMMAND_DETAILS(status, "status",
+                          "status [--json] [--wait S] [--serial TEXT] [--yes|--no]   connect and print the logger's status",
+                          RunStatus,
+                          "Connects as the device watch does and prints the logger's status.\n"
+                          "\n"
+                          "  --json           the whole status record as one JSON object; dates are day numbers,\n"
+                          "                   each with an ISO 8601 text beside it (KEY_ISO8601)\n" VN480_CTL_DEVICE_OPTION_DETAILS);

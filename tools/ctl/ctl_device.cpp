@@ -2,12 +2,20 @@
 
 #include "app/application_status.h"
 #include "device/form_command_control.h"
+#include "platform/bridge_driver.h"
 
+#include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 std::unique_ptr<QTimer> g_watch;
@@ -15,6 +23,68 @@ std::unique_ptr<QTimer> g_progress;
 constexpr int WatchIntervalMs = 100;
 constexpr int ProgressIntervalMs = 100;
 constexpr int DefaultWaitSeconds = 10;
+// Nothing running with the panel still disabled for this long: the job chain has ended.
+constexpr int IdleEndMs = 3000;
+
+// Shows the device watch only the bridge with one serial number, so `--serial` picks a
+// logger when several are attached.
+class SerialFilterDriver : public IBridgeDriver
+{
+public:
+    SerialFilterDriver(IBridgeDriver &inner, QString serial) : inner_(inner), serial_(std::move(serial)) {}
+
+    int BridgeCount() override
+    {
+        // The list can change between ticks: map the indices afresh each time it is counted.
+        map_.clear();
+        const int n = inner_.BridgeCount();
+        for (int i = 0; i < n; ++i)
+            if (inner_.BridgeSerialNumber(i) == serial_)
+                map_.push_back(i);
+        return static_cast<int>(map_.size());
+    }
+    QString BridgeSerialNumber(int index) override { return Valid(index) ? inner_.BridgeSerialNumber(map_[index]) : QString(); }
+    QString BridgeDescription(int index) override { return Valid(index) ? inner_.BridgeDescription(map_[index]) : QString(); }
+    int BridgeComPortNumber(int index) override { return Valid(index) ? inner_.BridgeComPortNumber(map_[index]) : 0; }
+    void SetBridgeCbus(int index, int cbus0, int cbus1, int cbus2, int cbus3) override
+    {
+        if (Valid(index))
+            inner_.SetBridgeCbus(map_[index], cbus0, cbus1, cbus2, cbus3);
+    }
+    QString PortPath(int number) override { return inner_.PortPath(number); }
+
+private:
+    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(map_.size()); }
+    IBridgeDriver &inner_;
+    QString serial_;
+    std::vector<int> map_;
+};
+std::unique_ptr<SerialFilterDriver> g_filter;
+
+// The serial numbers of the attached logger bridges.
+QStringList LoggerSerials()
+{
+    IBridgeDriver &driver = BridgeDriver();
+    QStringList serials;
+    const int n = driver.BridgeCount();
+    for (int i = 0; i < n; ++i) {
+        const QString s = driver.BridgeSerialNumber(i);
+        if (s.contains(QStringView(ApplicationStatus::LoggerBridgeMark)))
+            serials << s;
+    }
+    return serials;
+}
+
+int g_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_interrupted = 0;
+std::unique_ptr<QSocketNotifier> g_signalNotifier;
+
+void OnSignal(int)
+{
+    g_interrupted = 1;
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
 } // namespace
 
 void CtlDeviceUi::BeginProgress(int mode)
@@ -72,9 +142,60 @@ bool TakeFlag(QStringList &args, const QString &name)
     return args.removeAll(name) > 0;
 }
 
+bool ReadDeviceOptions(const CtlArgs &args, DeviceOptions &options, QString *error)
+{
+    options = DeviceOptions();
+    if (args.Has(QStringLiteral("--wait"))) {
+        bool ok = false;
+        const double seconds = args.Value(QStringLiteral("--wait")).toDouble(&ok);
+        if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > 86400) {
+            *error = QStringLiteral("--wait takes a number of seconds from 0 to 86400, not \"%1\"")
+                         .arg(args.Value(QStringLiteral("--wait")));
+            return false;
+        }
+        options.waitMs = static_cast<int>(seconds * 1000);
+    }
+    if (args.Has(QStringLiteral("--serial"))) {
+        options.serial = args.Value(QStringLiteral("--serial"));
+        if (options.serial.isEmpty()) {
+            *error = QStringLiteral("--serial needs a serial number");
+            return false;
+        }
+    }
+    if (args.Has(QStringLiteral("--yes")) && args.Has(QStringLiteral("--no"))) {
+        *error = QStringLiteral("--yes and --no exclude each other");
+        return false;
+    }
+    if (args.Has(QStringLiteral("--yes")))
+        options.answer = true;
+    else if (args.Has(QStringLiteral("--no")))
+        options.answer = false;
+    return true;
+}
+
 bool DeviceBusy(const CtlDeviceUi &ui)
 {
     return !ui.panelEnabled || ApplicationStatus::CommandControl().Running();
+}
+
+void WaitForJobs(const CtlDeviceUi &ui)
+{
+    QElapsedTimer idle;
+    auto done = [&] {
+        if (!DeviceBusy(ui) || ApplicationStatus::GetDeviceConnected() == 0 || Interrupted())
+            return true;
+        if (ApplicationStatus::CommandControl().Running()) {
+            idle.invalidate();
+            return false;
+        }
+        if (!idle.isValid())
+            idle.start();
+        return idle.elapsed() >= IdleEndMs;
+    };
+    // The check also runs inside nested waits (a bridge pulse), where a job may be about to
+    // start: only a check at this level ends the wait.
+    while (!RunEventsUntil(done, std::numeric_limits<int>::max())) {
+    }
 }
 
 int TakeWaitMs(QStringList &args, bool *ok)
@@ -92,6 +213,17 @@ int TakeWaitMs(QStringList &args, bool *ok)
 
 bool ConnectLogger(CtlDeviceUi &ui, int waitMs, QTextStream &err)
 {
+    DeviceOptions options;
+    options.waitMs = waitMs;
+    return ConnectLogger(ui, options, err);
+}
+
+bool ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &err)
+{
+    if (!options.serial.isEmpty()) {
+        g_filter = std::make_unique<SerialFilterDriver>(BridgeDriver(), options.serial);
+        SetBridgeDriver(g_filter.get());
+    }
     SetUserInterface(&ui);
     ApplicationStatus::Initialize();
     g_watch = std::make_unique<QTimer>();
@@ -99,19 +231,34 @@ bool ConnectLogger(CtlDeviceUi &ui, int waitMs, QTextStream &err)
     g_watch->start(WatchIntervalMs);
     ApplicationStatus::DeviceWatch();
 
-    if (!RunEventsUntil([] { return ApplicationStatus::GetDeviceConnected() == 1; }, waitMs)) {
-        err << "no logger bridge (serial number containing \"ZEB\") found\n";
+    if (!RunEventsUntil([] { return ApplicationStatus::GetDeviceConnected() == 1 || Interrupted(); }, options.waitMs)
+        || Interrupted()) {
+        if (Interrupted())
+            return false;
+        if (options.serial.isEmpty()) {
+            err << "no logger bridge (serial number containing \"ZEB\") found\n";
+        } else {
+            SetBridgeDriver(nullptr);
+            const QStringList serials = LoggerSerials();
+            err << "no logger bridge with serial number \"" << options.serial << "\" found";
+            if (!serials.isEmpty())
+                err << " (attached: " << serials.join(QStringLiteral(", ")) << ")";
+            err << "\n";
+        }
         return false;
     }
-    const int messages = ui.MessageCount();
-    // The connect ends with the status read, a failure message, or the retry question answered No.
-    // (A port number above 16 leaves the panel disabled, with its message.)
-    RunEventsUntil([&] {
-        return !DeviceBusy(ui) || ui.MessageCount() > messages || ApplicationStatus::GetDeviceConnected() == 0;
-    }, std::numeric_limits<int>::max());
+    if (options.serial.isEmpty()) {
+        const QStringList serials = LoggerSerials();
+        if (serials.size() > 1)
+            err << "several loggers are attached (" << serials.join(QStringLiteral(", ")) << "); using "
+                << ApplicationStatus::BridgeIdentity().SerialNumber << " (choose one with --serial)\n";
+    }
+    // The connect ends with the status read, a failure message, the retry question answered
+    // No, or the logger gone; a message shown while attaching counts as well.
+    WaitForJobs(ui);
     // Let a job that is still ending finish.
     RunEventsUntil([&] { return !ApplicationStatus::CommandControl().Running(); }, 5000);
-    return ApplicationStatus::HasCurrentStatus();
+    return ApplicationStatus::HasCurrentStatus() && !Interrupted();
 }
 
 void DisconnectLogger()
@@ -120,4 +267,32 @@ void DisconnectLogger()
     g_progress.reset();
     ApplicationStatus::Shutdown();
     SetUserInterface(nullptr);
+    if (g_filter) {
+        SetBridgeDriver(nullptr);
+        g_filter.reset();
+    }
+}
+
+void InstallInterruptHandler()
+{
+    if (g_signalPipe[0] >= 0)
+        return;
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    g_signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(g_signalNotifier.get(), &QSocketNotifier::activated, [] {
+        char buffer[16];
+        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool Interrupted()
+{
+    return g_interrupted != 0;
 }

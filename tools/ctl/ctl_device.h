@@ -3,6 +3,7 @@
 // the device panel's enable state and the progress display, and the connect that the device
 // watch does.
 
+#include "ctl_options.h"
 #include "terminal_ui.h"
 
 #include "app/wait.h"
@@ -27,17 +28,32 @@ public:
 };
 
 // Takes "--name VALUE" or "--name=VALUE" out of args; empty when absent. `found` tells
-// whether the option was given at all.
+// whether the option was given at all. (Older commands; new ones parse with CtlArgs.)
 QString TakeOption(QStringList &args, const QString &name, bool *found = nullptr);
 bool TakeFlag(QStringList &args, const QString &name);
 
+// What every device command takes: --wait SECONDS (default 10), --serial TEXT, --yes/--no.
+struct DeviceOptions {
+    int waitMs = 10000;
+    QString serial;          // empty: the first logger bridge
+    std::optional<bool> answer; // --yes / --no
+};
+// Reads the options of DeviceOptionList() from parsed arguments; false with the reason.
+bool ReadDeviceOptions(const CtlArgs &args, DeviceOptions &options, QString *error);
 
 // True while a job runs or its follow-up is pending.
 bool DeviceBusy(const CtlDeviceUi &ui);
 
+// Runs events until the jobs started so far have ended: the panel is enabled again, the
+// logger is gone, the tool was interrupted, or nothing has run for a few seconds with the
+// panel still disabled (a job that ended without re-enabling it). Always returns.
+void WaitForJobs(const CtlDeviceUi &ui);
+
 // Installs `ui`, starts the application state and its 100 ms device watch, and waits up to
-// `waitMs` for a bridge whose serial number contains "ZEB"; then waits for the connect job
-// (identify and status) to end. True when the logger's status was read.
+// `options.waitMs` for a bridge whose serial number contains "ZEB" (only the one with serial
+// number `options.serial` when given); then waits for the connect job (identify and status)
+// to end, whichever way it ends. True when the logger's status was read.
+bool ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &err);
 bool ConnectLogger(CtlDeviceUi &ui, int waitMs, QTextStream &err);
 
 // Stops the watch and the application state; uninstalls the user interface.
@@ -45,3 +61,10 @@ void DisconnectLogger();
 
 // Wait for a bridge, in milliseconds, from "--wait SECONDS" (default 10 s).
 int TakeWaitMs(QStringList &args, bool *ok);
+
+// SIGINT and SIGTERM set a flag instead of ending the process, so a command can save what
+// it has and say what state the logger was left in. Install once, before connecting.
+void InstallInterruptHandler();
+bool Interrupted();
+// The exit code of an interrupted command.
+inline constexpr int InterruptedExitCode = 130;

@@ -2,9 +2,15 @@
 
 #include "ctl_command.h"
 
+#include "app/app_common.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -12,6 +18,77 @@ std::vector<CtlCommand> &Commands()
 {
     static std::vector<CtlCommand> commands;
     return commands;
+}
+
+void PrintUsage(QTextStream &to)
+{
+    to << "usage: vn480ctl <command> [options]\n"
+          "       vn480ctl <command> --help\n"
+          "       vn480ctl --help | --version\n"
+          "\n"
+          "Commands:\n";
+    std::vector<CtlCommand> sorted = Commands();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const CtlCommand &a, const CtlCommand &b) { return std::strcmp(a.name, b.name) < 0; });
+    for (const CtlCommand &c : sorted)
+        to << "  vn480ctl " << QString::fromUtf8(c.usage) << "\n";
+    to << "\nExit status: 0 done, 1 the operation failed, 2 usage error, 130 interrupted.\n";
+}
+
+void PrintCommandHelp(const CtlCommand &c, QTextStream &to)
+{
+    to << "usage: vn480ctl " << QString::fromUtf8(c.usage) << "\n";
+    if (c.details)
+        to << "\n" << QString::fromUtf8(c.details);
+}
+
+// True when `--help` is among the options (before a "--").
+bool AsksForHelp(const QStringList &args)
+{
+    for (const QString &a : args) {
+        if (a == QLatin1String("--"))
+            return false;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
+
+int Run(QStringList args)
+{
+    QTextStream err(stderr);
+    if (args.isEmpty()) {
+        PrintUsage(err);
+        return 2;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        QTextStream out(stdout);
+        if (!args.isEmpty()) {
+            if (const CtlCommand *c = FindCtlCommand(args.first())) {
+                PrintCommandHelp(*c, out);
+                return 0;
+            }
+        }
+        PrintUsage(out);
+        return 0;
+    }
+    if (name == QLatin1String("--version")) {
+        QTextStream(stdout) << "vn480ctl (" << AppName() << ") " << AppVersionText() << "\n";
+        return 0;
+    }
+    const CtlCommand *c = FindCtlCommand(name);
+    if (!c) {
+        err << "vn480ctl: unknown command \"" << name << "\"\n\n";
+        PrintUsage(err);
+        return 2;
+    }
+    if (AsksForHelp(args)) {
+        QTextStream out(stdout);
+        PrintCommandHelp(*c, out);
+        return 0;
+    }
+    return c->run(args);
 }
 } // namespace
 
@@ -21,18 +98,35 @@ bool RegisterCtlCommand(const CtlCommand &command)
     return true;
 }
 
+const CtlCommand *FindCtlCommand(const QString &name)
+{
+    for (const CtlCommand &c : Commands())
+        if (name == QString::fromUtf8(c.name))
+            return &c;
+    return nullptr;
+}
+
+int CtlUsageError(const char *command, const QString &what)
+{
+    QTextStream err(stderr);
+    err << "vn480ctl " << command << ": " << what << "\n";
+    if (const CtlCommand *c = FindCtlCommand(QString::fromUtf8(command)))
+        err << "usage: vn480ctl " << QString::fromUtf8(c->usage) << "\n";
+    err << "(vn480ctl " << command << " --help lists the options)\n";
+    return 2;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QTextStream err(stderr);
-    const QString name = args.isEmpty() ? QString() : args.takeFirst();
-    for (const CtlCommand &c : Commands()) {
-        if (name == QLatin1String(c.name))
-            return c.run(args);
+    int rc = Run(app.arguments().mid(1));
+    // Output that never arrived (a full disk, a closed pipe) is a failure, not a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int e = errno;
+        QTextStream(stderr) << "vn480ctl: cannot write to standard output: " << QString::fromLocal8Bit(std::strerror(e))
+                            << "\n";
+        if (rc == 0)
+            rc = 1;
     }
-    err << "usage: vn480ctl <command> [options]\n";
-    for (const CtlCommand &c : Commands())
-        err << "  vn480ctl " << c.usage << "\n";
-    return name.isEmpty() || name == QLatin1String("help") ? 0 : 2;
+    return rc;
 }

@@ -31,6 +31,7 @@ void TerminalUserInterface::ShowMessage(const QString &text, const QString &titl
 
 bool TerminalUserInterface::AskYesNo(const QString &text, const QString &title)
 {
+    ++questions_;
     QTextStream err(stderr);
     if (answer_) {
         err << text << (*answer_ ? " -> Yes\n" : " -> No\n");

@@ -16,6 +16,8 @@ class TerminalUserInterface : public IUserInterface
 public:
     // Takes --yes / --no out of args (they answer every question).
     explicit TerminalUserInterface(QStringList &args);
+    // Answers every question with `answer` when given (--yes / --no parsed by the caller).
+    explicit TerminalUserInterface(std::optional<bool> answer) : answer_(answer) {}
 
     void ShowMessage(const QString &text, const QString &title) override;
     bool AskYesNo(const QString &text, const QString &title) override;
@@ -41,6 +43,8 @@ public:
     // Number of messages shown (a tool decides its exit code from it).
     int MessageCount() const { return messages_; }
     QStringList Messages() const { return messageTexts_; }
+    // Number of questions asked.
+    int QuestionCount() const { return questions_; }
 
 private:
     std::optional<bool> answer_;
@@ -48,5 +52,6 @@ private:
     std::function<void(std::shared_ptr<Class_AllData>)> dataWindow_;
     bool progressShown_ = false;
     int messages_ = 0;
+    int questions_ = 0;
     QStringList messageTexts_;
 };

@@ -3,12 +3,17 @@
 
 #include "logger_emulator.h"
 
+#include "app/ansi_text.h"
+#include "app/app_common.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 
@@ -61,12 +66,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vn480-emulator"));
+    QCoreApplication::setApplicationVersion(AppVersionText());
 
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Serves the VN480-TH logger's side of the serial protocol on a pseudo-terminal and announces it as a "
         "virtual USB bridge. Runs until interrupted; removes its bridge on exit."));
-    p.addHelpOption();
+    const QCommandLineOption help = p.addHelpOption();
+    const QCommandLineOption versionInfo = p.addVersionOption();
     const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Bridge serial number (default ZEB0E001)."), QStringLiteral("text"));
     const QCommandLineOption number(QStringLiteral("number"), QStringLiteral("Port number to declare (default: the driver chooses)."), QStringLiteral("n"));
     const QCommandLineOption noThrottle(QStringLiteral("no-throttle"), QStringLiteral("Answer as fast as the pty takes it, not at 115200 baud."));
@@ -76,7 +83,7 @@ int main(int argc, char **argv)
     const QCommandLineOption points(QStringLiteral("points"), QStringLiteral("Points recorded so far; in loop mode may exceed 60000 (default 1000)."), QStringLiteral("n"));
     const QCommandLineOption stopped(QStringLiteral("stopped"), QStringLiteral("The recorded run has ended (default: still recording)."));
     const QCommandLineOption empty(QStringLiteral("empty"), QStringLiteral("Nothing recorded."));
-    const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Recognition name (4 characters)."), QStringLiteral("name"));
+    const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Recognition name: up to 4 one-byte characters of code page 932 (ASCII or half-width katakana, e.g. ﾃｽﾄ1)."), QStringLiteral("name"));
     const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model name answered to 00 (default VN480-aTH)."), QStringLiteral("name"));
     const QCommandLineOption version(QStringLiteral("firmware"), QStringLiteral("Two version digits (default 15 = 1.05)."), QStringLiteral("digits"));
     const QCommandLineOption downloaded(QStringLiteral("downloaded"), QStringLiteral("The memory is already marked as downloaded."));
@@ -97,20 +104,31 @@ int main(int argc, char **argv)
     p.addOptions({serial, number, noThrottle, baud, mode, interval, points, stopped, empty, name, model, version,
                   downloaded, batteryLow, noTrailingComma, latency, pieces, refuse, refuseNext, drop, dropNext, garble,
                   garbleNext, foreignNext, shortBlock, unplug, verbose});
-    p.process(app);
-
     QTextStream err(stderr);
     QTextStream out(stdout);
+    // Every usage error exits 2, like vn480ctl's; help and version go to standard output.
     auto fail = [&err](const QString &message) {
-        err << "vn480-emulator: " << message << Qt::endl;
+        err << "vn480-emulator: " << message << "\n(vn480-emulator --help lists the options)" << Qt::endl;
         return 2;
     };
+    if (!p.parse(app.arguments()))
+        return fail(p.errorText());
+    if (p.isSet(help)) {
+        out << p.helpText() << Qt::flush;
+        return out.status() == QTextStream::Ok ? 0 : 1;
+    }
+    if (p.isSet(versionInfo)) {
+        out << "vn480-emulator (" << AppName() << ") " << AppVersionText() << Qt::endl;
+        return out.status() == QTextStream::Ok ? 0 : 1;
+    }
+    if (!p.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first()));
     auto intOption = [&p](const QCommandLineOption &o, qint64 fallback, bool *ok) -> qint64 {
         if (!p.isSet(o))
             return fallback;
         bool good = false;
         const qint64 v = p.value(o).toLongLong(&good);
-        if (!good || v < 0)
+        if (!good || v < 0 || v > INT_MAX)
             *ok = false;
         return v;
     };
@@ -121,11 +139,13 @@ int main(int argc, char **argv)
         options.serial = p.value(serial);
     if (!options.serial.contains(QLatin1String("ZEB")))
         err << "vn480-emulator: note: the controller only recognises serial numbers containing ZEB" << Qt::endl;
-    options.number = static_cast<int>(intOption(number, 0, &ok));
+    const qint64 numberValue = intOption(number, 0, &ok);
     options.throttle = !p.isSet(noThrottle);
-    options.baud = static_cast<int>(intOption(baud, 115200, &ok));
-    if (!ok || options.baud <= 0)
-        return fail(QStringLiteral("--number and --baud take positive whole numbers"));
+    const qint64 baudValue = intOption(baud, 115200, &ok);
+    if (!ok || numberValue > 9999 || baudValue <= 0 || baudValue > 100000000)
+        return fail(QStringLiteral("--number takes a whole number from 1 to 9999 and --baud one from 1 to 100000000"));
+    options.number = static_cast<int>(numberValue);
+    options.baud = static_cast<int>(baudValue);
 
     RunProfile run;
     if (p.isSet(mode)) {
@@ -146,12 +166,28 @@ int main(int argc, char **argv)
 
     LoggerEmulator emulator(options);
     LoggerState &state = emulator.State();
-    if (p.isSet(model))
-        state.modelName = p.value(model).toLatin1();
-    if (p.isSet(version))
-        state.version = p.value(version).toLatin1();
-    if (p.isSet(name))
-        state.name = p.value(name).toLatin1().leftJustified(4, ' ', true);
+    if (p.isSet(model)) {
+        const QString text = p.value(model);
+        if (text.isEmpty() || text.size() > 20 || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; }))
+            return fail(QStringLiteral("--model takes up to 20 printable ASCII characters"));
+        state.modelName = text.toLatin1();
+    }
+    if (p.isSet(version)) {
+        const QString text = p.value(version);
+        if (text.size() != 2 || !text[0].isDigit() || !text[1].isDigit() || text[0].unicode() > '9' || text[1].unicode() > '9')
+            return fail(QStringLiteral("--firmware takes two digits (15 for 1.05)"));
+        state.version = text.toLatin1();
+    }
+    if (p.isSet(name)) {
+        // The logger keeps four bytes of code page 932, as the controller writes them: one
+        // byte a character (ASCII or half-width katakana).
+        const QString text = p.value(name).leftJustified(4, u' ', true);
+        const QByteArray bytes = TextToAnsi(text);
+        if (bytes.size() != 4 || AnsiToText(bytes) != text)
+            return fail(QStringLiteral("--name takes up to 4 characters of one byte each in code page 932 "
+                                       "(ASCII or half-width katakana such as ﾃｽﾄ1)"));
+        state.name = bytes;
+    }
     if (!p.isSet(empty))
         state.Preload(run);
     state.intervalUnit = run.intervalUnit;

@@ -1,0 +1,561 @@
+#include "views/data_form.h"
+
+#include "app/app_common.h"
+#include "app/lang.h"
+#include "app/user_interface.h"
+#include "data/all_data.h"
+#include "files/data_file.h"
+#include "platform/settings_store.h"
+#include "views/control_data_graph.h"
+#include "views/control_data_list.h"
+#include "views/form_scaling_file_type.h"
+#include "views/ui_metrics.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// The smallest canvas; a smaller window scrolls it.
+constexpr double kMinCanvasWidth = 8550;
+constexpr double kMinCanvasHeight = kMinCanvasWidth * 3 / 4;
+constexpr double kBarThickness = 250;
+constexpr double kMargin = 100;
+constexpr double kPanelHeight = 2175;
+// Line steps of the panel's texts: at least a little over one em, and more where the
+// Japanese font's glyphs need it, so the rows never touch.
+constexpr double kLineTwipsPerPoint = 21;
+
+const QString kSection = QStringLiteral("DataForm");
+const QString kSizeW = QStringLiteral("SizeW");
+const QString kSizeH = QStringLiteral("SizeH");
+
+// A stored size in twips, or nothing for a missing, unreadable or absurd value.
+std::optional<double> StoredTwips(const QString &key)
+{
+    const QString text = ReadSetting(AppName(), kSection, key, QString()).trimmed();
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v <= 0)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+namespace data_form_detail {
+
+// The information panel: a title and seven rows of particulars, drawn as text.
+class InfoPanel : public QWidget
+{
+public:
+    explicit InfoPanel(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("MianControlPicture"));
+        setAutoFillBackground(true);
+    }
+
+    QString title;
+    // The text whose width places the title (the origin name, also for file data).
+    QString placement;
+    QList<QPair<QString, QString>> rows;
+
+    // The distance from one text line to the next in the given font.
+    double LineStep(const QFont &font, double points) const
+    {
+        return std::max<double>(TwipsY(this, points * kLineTwipsPerPoint), QFontMetricsF(font).height() * 0.85);
+    }
+    // The height the title and the seven rows need, with a small margin below.
+    int NeededHeight() const
+    {
+        const double h = TwipsY(this, 100) + LineStep(UiFont(12, true), 12) + TwipsY(this, 100) +
+                         7 * LineStep(UiFont(10), 10) + TwipsY(this, 200) + TwipsY(this, 60);
+        return static_cast<int>(std::ceil(h));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(Qt::black);
+        const QFont titleFont = UiFont(12, true);
+        const QFont rowFont = UiFont(10);
+        auto baseline = [](double top, double step, const QFontMetricsF &fm) {
+            // The glyphs' box centred on the line.
+            return top + (step - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+        };
+        p.setFont(titleFont);
+        const QFontMetricsF tfm(titleFont);
+        const double w = tfm.horizontalAdvance(placement);
+        double top = TwipsY(this, 100);
+        const double titleStep = LineStep(titleFont, 12);
+        p.drawText(QPointF(TwipsX(this, 2000) - w / 2, baseline(top, titleStep, tfm)), title);
+        top += titleStep + TwipsY(this, 100);
+
+        p.setFont(rowFont);
+        const QFontMetricsF fm(rowFont);
+        const double labelEnd = TwipsX(this, 1900);
+        const double valueStart = TwipsX(this, 2100);
+        const double step = LineStep(rowFont, 10);
+        for (int i = 0; i < rows.size(); ++i) {
+            const double y = baseline(top, step, fm);
+            p.drawText(QPointF(labelEnd - fm.horizontalAdvance(rows[i].first), y), rows[i].first);
+            p.drawText(QPointF(valueStart, y), rows[i].second);
+            top += step;
+            if (i == 0 || i == 4)
+                top += TwipsY(this, 100);
+        }
+    }
+};
+
+} // namespace data_form_detail
+
+using data_form_detail::InfoPanel;
+
+DataForm::DataForm(QWidget *parent) : QMdiSubWindow(parent)
+{
+    const auto &lang = Lang();
+    setObjectName(QStringLiteral("DataForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAccessibleName(QStringLiteral("DataForm"));
+
+    root_ = new QWidget(this);
+    root_->setObjectName(QStringLiteral("DataFormClient"));
+    root_->installEventFilter(this);
+    setWidget(root_);
+
+    windowPicture_ = new QWidget(root_);
+    windowPicture_->setObjectName(QStringLiteral("WindowPicture"));
+    basePicture_ = new QWidget(windowPicture_);
+    basePicture_->setObjectName(QStringLiteral("BasePicture"));
+
+    auto bar = [this](Qt::Orientation o, const QString &name) {
+        auto *b = new QScrollBar(o, root_);
+        b->setObjectName(name);
+        b->setAccessibleName(name);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setTracking(true);
+        b->hide();
+        connect(b, &QScrollBar::valueChanged, this, &DataForm::PlaceCanvas);
+        return b;
+    };
+    hScroll_ = bar(Qt::Horizontal, QStringLiteral("WindowHScroll"));
+    vScroll_ = bar(Qt::Vertical, QStringLiteral("WindowVScroll"));
+
+    panel_ = new InfoPanel(basePicture_);
+    panel_->setAccessibleName(QStringLiteral("MianControlPicture"));
+
+    auto button = [](QWidget *parent, const QString &name, const QString &caption) {
+        auto *b = new QPushButton(caption, parent);
+        b->setObjectName(name);
+        b->setAccessibleName(caption.isEmpty() ? name : caption);
+        b->setFont(UiFont(9));
+        return b;
+    };
+    auto frame = [](QWidget *parent, const QString &name, const QString &caption) {
+        auto *f = new QGroupBox(caption, parent);
+        f->setObjectName(name);
+        f->setAccessibleName(caption.isEmpty() ? name : caption);
+        f->setFont(UiFont(9));
+        return f;
+    };
+    auto place = [](QWidget *w, double x, double y, double width, double height) {
+        w->setGeometry(TwipsX(w, x), TwipsY(w, y), TwipsX(w, width), TwipsY(w, height));
+    };
+
+    frameScaling_ = frame(panel_, QStringLiteral("FrameScaling"), QString());
+    place(frameScaling_, 0, 0, 1695, 575);
+    scalingCommand_ = button(frameScaling_, QStringLiteral("Command_Scaling"), lang.LANG_ConvertData_T());
+    place(scalingCommand_, 120, 150, 1455, 350);
+    connect(scalingCommand_, &QPushButton::clicked, this, &DataForm::ScalingRequested);
+
+    dataSaveFrame_ = frame(panel_, QStringLiteral("DataSaveFrame"), QString());
+    place(dataSaveFrame_, 0, 0, 2895, 735);
+    printOutCommand_ = button(dataSaveFrame_, QStringLiteral("PrintOutCommand"), lang.LANG_0071());
+    place(printOutCommand_, 240, 160, 1095, 495);
+    connect(printOutCommand_, &QPushButton::clicked, this, &DataForm::PrintRequested);
+    fileSaveCommand_ = button(dataSaveFrame_, QStringLiteral("FileSaveCommand"), lang.LANG_0115());
+    place(fileSaveCommand_, 1560, 160, 1095, 495);
+    connect(fileSaveCommand_, &QPushButton::clicked, this, [this] { FileSave(); });
+
+    realFrame_ = frame(panel_, QStringLiteral("RealFrame"), lang.LANG_0062());
+    place(realFrame_, 0, 0, 2895, 735);
+    realTimer_ = new QTimer(this);
+    realTimer_->setObjectName(QStringLiteral("RealTimer"));
+    realCommand_ = button(realFrame_, QStringLiteral("RealCommand"), QString());
+    realCommand_->setAccessibleName(QStringLiteral("RealCommand"));
+    place(realCommand_, 120, 240, 1215, 375);
+    realAutoCheck_ = new QCheckBox(realFrame_);
+    realAutoCheck_->setObjectName(QStringLiteral("RealAutoCheck"));
+    realAutoCheck_->setAccessibleName(lang.LANG_0092());
+    realAutoCheck_->setChecked(true);
+    realAutoLabel_ = new QLabel(lang.LANG_0092(), realFrame_);
+    realAutoLabel_->setObjectName(QStringLiteral("RealAutoLabel"));
+    realAutoLabel_->setAccessibleName(lang.LANG_0092());
+    realAutoLabel_->setFont(UiFont(9));
+    realAutoLabel_->setBuddy(realAutoCheck_);
+    {
+        // The frame's caption takes its font's height at the top, so the controls move down
+        // by what the caption needs beyond the design's; the check box and its label share
+        // one line, keep the height their font needs, and the frame widens to hold the label.
+        const int shift = std::max(0, realFrame_->fontMetrics().height() + 4 - TwipsY(realFrame_, 240));
+        realCommand_->move(realCommand_->x(), realCommand_->y() + shift);
+        const int centre = TwipsY(realFrame_, 360 + 90) + shift;
+        const QSize box = realAutoCheck_->sizeHint();
+        const int boxH = std::max(TwipsY(realFrame_, 180), box.height());
+        realAutoCheck_->setGeometry(TwipsX(realFrame_, 1440), centre - boxH / 2,
+                                    std::max(TwipsX(realFrame_, 255), box.width()), boxH);
+        const QSize text = realAutoLabel_->sizeHint();
+        realAutoLabel_->setGeometry(std::max(TwipsX(realFrame_, 1680), realAutoCheck_->geometry().right() + 2),
+                                    centre - text.height() / 2, text.width(), text.height());
+        realFrame_->resize(std::max(realFrame_->width(), realAutoLabel_->geometry().right() + TwipsX(realFrame_, 120)),
+                           realFrame_->height() + shift);
+    }
+    realFrame_->hide();
+
+    tabStrip_ = new QTabWidget(basePicture_);
+    tabStrip_->setObjectName(QStringLiteral("MainTabStrip"));
+    tabStrip_->setAccessibleName(QStringLiteral("MainTabStrip"));
+    tabStrip_->setFont(UiFont(9));
+    graph_ = new Control_DataGraph(tabStrip_);
+    graph_->setObjectName(QStringLiteral("Control_DataGraph1"));
+    graph_->setAccessibleName(lang.LANG_0040());
+    list_ = new Control_DataList(tabStrip_);
+    tabStrip_->addTab(graph_, lang.LANG_0040());
+    tabStrip_->addTab(list_, lang.LANG_0070());
+    connect(graph_, &Control_DataGraph::PrintClick, this, &DataForm::PrintRequested);
+
+    dispSelectCommand_ = new QPushButton(lang.LANG_0007(), basePicture_);
+    dispSelectCommand_->setObjectName(QStringLiteral("MianControlDispSelectCommand"));
+    dispSelectCommand_->setAccessibleName(QStringLiteral("MianControlDispSelectCommand"));
+    dispSelectCommand_->setToolTip(lang.LANG_0007());
+    dispSelectCommand_->setFocusPolicy(Qt::NoFocus);
+    dispSelectCommand_->setFont(UiFont(6));
+    // The button is only 180 twips high: no padding, or the arrows are cut.
+    dispSelectCommand_->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
+    connect(dispSelectCommand_, &QPushButton::clicked, this, &DataForm::TogglePanel);
+
+    panelHeight_ = PanelHeight();
+    UpdateCommandStates();
+}
+
+int DataForm::PanelHeight() const
+{
+    // The designed height, or more where the font's lines are taller than the design's.
+    return std::max(TwipsY(this, kPanelHeight), panel_->NeededHeight());
+}
+
+DataForm::~DataForm() = default;
+
+QWidget *DataForm::MianControlPicture() const
+{
+    return panel_;
+}
+
+void DataForm::AllDataSet(std::shared_ptr<Class_AllData> data)
+{
+    const auto &lang = Lang();
+    baseData_ = std::move(data);
+    if (!baseData_)
+        return;
+    setWindowTitle(baseData_->GetDataFormCaption());
+    setWindowIcon(QApplication::windowIcon());
+
+    tabStrip_->setCurrentIndex(0);
+    RestoreWindowSize();
+
+    dispSelectCommand_->setFocusPolicy(Qt::NoFocus);
+    dispSelectCommand_->setFont(UiFont(6));
+    panelHeight_ = PanelHeight();
+    panelShown_ = true;
+    panel_->show();
+    dispSelectCommand_->setText(lang.LANG_0007());
+    dispSelectCommand_->setToolTip(lang.LANG_0007());
+
+    InfoUpdate();
+    realFrame_->setVisible(baseData_->RealTimeEnabled());
+    const auto first = baseData_->DataValue(1);
+    frameScaling_->setVisible(first && first->SUB_DATA_KIND().ScalingChangeEnabled());
+
+    graph_->SetData(baseData_);
+    list_->SetData(baseData_);
+    graph_->DispChangeEnableFrag(baseData_->InitDispChangeEnable());
+    fileSaveCommand_->setEnabled(baseData_->InitFileSave());
+    UpdateCommandStates();
+
+    Form_Resize();
+    show();
+    raise();
+    if (QMdiArea *area = mdiArea())
+        area->setActiveSubWindow(this);
+}
+
+void DataForm::RestoreWindowSize()
+{
+    QSize area(800, 600);
+    if (QMdiArea *a = mdiArea())
+        area = a->viewport()->size();
+    const int defaultW = static_cast<int>(area.width() * 0.9);
+    const int defaultH = static_cast<int>(area.height() * 0.9);
+    const auto w = StoredTwips(kSizeW);
+    const auto h = StoredTwips(kSizeH);
+    // A stored size is kept within the area and above a usable minimum, so a damaged store
+    // never makes a window vanish or reach far beyond the main window.
+    const int minW = TwipsX(this, 2000);
+    const int minH = TwipsY(this, 1500);
+    auto fit = [](double px, int lo, int hi) { return static_cast<int>(std::clamp(px, double(lo), double(std::max(lo, hi)))); };
+    const int width = w ? fit(TwipsX(this, std::min(*w, 1e6)), minW, area.width()) : defaultW;
+    const int height = h ? fit(TwipsY(this, std::min(*h, 1e6)), minH, area.height()) : defaultH;
+    resize(std::max(width, minW), std::max(height, minH));
+}
+
+void DataForm::SaveWindowSize()
+{
+    if (isMinimized() || isMaximized())
+        return;
+    WriteSetting(AppName(), kSection, kSizeW, QString::number(std::lround(PixelsToTwipsX(this, width()))));
+    WriteSetting(AppName(), kSection, kSizeH, QString::number(std::lround(PixelsToTwipsY(this, height()))));
+}
+
+void DataForm::Form_Resize()
+{
+    if (isMinimized() || laying_)
+        return;
+    laying_ = true;
+    const QSize inner = root_->size();
+    windowPicture_->setGeometry(0, 0, inner.width(), inner.height());
+    const int minW = TwipsX(this, kMinCanvasWidth);
+    const int minH = TwipsY(this, kMinCanvasHeight);
+    const int canvasW = std::max(inner.width(), minW);
+    const int canvasH = std::max(inner.height(), minH);
+    basePicture_->resize(canvasW, canvasH);
+
+    const int barW = TwipsX(this, kBarThickness);
+    const int barH = TwipsY(this, kBarThickness);
+    // Twice: the second pass sees the viewport the first one left.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (windowPicture_->width() < minW || windowPicture_->height() < minH) {
+            vScroll_->setGeometry(inner.width() - barW, 0, barW, std::max(0, inner.height() - barH));
+            hScroll_->setGeometry(0, inner.height() - barH, std::max(0, inner.width() - barW), barH);
+            windowPicture_->resize(std::max(0, inner.width() - barW), std::max(0, inner.height() - barH));
+            const int vw = windowPicture_->width();
+            const int vh = windowPicture_->height();
+            hScroll_->setRange(0, std::max(0, canvasW - vw));
+            vScroll_->setRange(0, std::max(0, canvasH - vh));
+            hScroll_->setSingleStep(std::max(1, vw / 10));
+            hScroll_->setPageStep(std::max(1, vw * 9 / 10));
+            vScroll_->setSingleStep(std::max(1, vh / 10));
+            vScroll_->setPageStep(std::max(1, vh * 9 / 10));
+            hScroll_->show();
+            vScroll_->show();
+        } else {
+            hScroll_->hide();
+            vScroll_->hide();
+            hScroll_->setRange(0, 0);
+            vScroll_->setRange(0, 0);
+        }
+    }
+    PlaceCanvas();
+
+    const int panelNow = panelShown_ ? panelHeight_ : 0;
+    panel_->setGeometry(0, 0, canvasW, panelNow);
+    panel_->setVisible(panelShown_);
+    const int margin = TwipsX(this, kMargin);
+    const int marginY = TwipsY(this, kMargin);
+    dataSaveFrame_->move(canvasW - margin - dataSaveFrame_->width(), panelHeight_ - dataSaveFrame_->height());
+    frameScaling_->move(canvasW - margin - frameScaling_->width(), dataSaveFrame_->y() - frameScaling_->height());
+    realFrame_->move(canvasW - margin - realFrame_->width(), marginY);
+
+    const int tabW = canvasW - 2 * margin;
+    tabStrip_->setGeometry(margin, panelNow, tabW, canvasH - panelNow - marginY);
+    const int buttonW = TwipsX(this, 2895);
+    dispSelectCommand_->setGeometry((tabW - buttonW) / 2, panelNow, buttonW, TwipsY(this, 180));
+    dispSelectCommand_->raise();
+    laying_ = false;
+    InfoUpdate();
+}
+
+void DataForm::PlaceCanvas()
+{
+    basePicture_->move(-hScroll_->value(), -vScroll_->value());
+}
+
+void DataForm::TogglePanel()
+{
+    const auto &lang = Lang();
+    panelShown_ = !panelShown_;
+    const QString caption = panelShown_ ? lang.LANG_0007() : lang.LANG_0009();
+    dispSelectCommand_->setText(caption);
+    dispSelectCommand_->setToolTip(caption);
+    Form_Resize();
+    tabStrip_->tabBar()->setFocus();
+}
+
+void DataForm::InfoUpdate()
+{
+    if (!baseData_)
+        return;
+    const auto &lang = Lang();
+    const Class_AllData &d = *baseData_;
+    const Class_HardStatus &s = d.HardStatus;
+    // A real-time set learns its first date after the window opened.
+    const QString caption = d.GetDataFormCaption();
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+    panel_->placement = d.GetDataFormName();
+    panel_->title = d.DataFormType() == DataFormTypeCode::File ? caption : panel_->placement;
+    panel_->rows = {
+        {lang.INFOMATION_RECOGNITION_NAME(), s.INFOMATION_RECOGNITION_NAME()},
+        {lang.INFOMATION_REC_HEAD_DATE(), d.INFOMATION_REC_HEAD_DATE()},
+        {lang.INFOMATION_REC_END_DATE(), d.INFOMATION_REC_END_DATE()},
+        {lang.INFOMATION_REC_INTERVAL(), s.INFOMATION_REC_INTERVAL()},
+        {lang.INFOMATION_REC_POINT(), d.INFOMATION_REC_POINT()},
+        {lang.INFOMATION_NAME(), s.HARDSTAT_MODEL.HARDSTAT_NAME()},
+        {lang.INFOMATION_VERSION(), s.INFOMATION_VERSION()},
+    };
+    panel_->update();
+}
+
+QString DataForm::InfoTitle() const
+{
+    return panel_->title;
+}
+
+QList<QPair<QString, QString>> DataForm::InfoRows() const
+{
+    return panel_->rows;
+}
+
+int DataForm::SelectedTab() const
+{
+    return tabStrip_->currentIndex() + 1;
+}
+
+void DataForm::SelectTab(int tab)
+{
+    if (tab >= 1 && tab <= tabStrip_->count())
+        tabStrip_->setCurrentIndex(tab - 1);
+}
+
+double DataForm::DataSettingProgressRatio() const
+{
+    return list_->DataSettingProgressRatio();
+}
+
+void DataForm::SetGraphPrintOutCommandEnabled(bool enabled)
+{
+    printEnabled_ = enabled;
+    UpdateCommandStates();
+}
+
+void DataForm::UpdateCommandStates()
+{
+    // Printing and conversion are offered once someone handles the requests.
+    const bool print = printEnabled_ && isSignalConnected(QMetaMethod::fromSignal(&DataForm::PrintRequested));
+    printOutCommand_->setEnabled(print);
+    graph_->GraphPrintOutCommandEnabled(print);
+    scalingCommand_->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&DataForm::ScalingRequested)));
+}
+
+void DataForm::connectNotify(const QMetaMethod &signal)
+{
+    QMdiSubWindow::connectNotify(signal);
+    if (signal == QMetaMethod::fromSignal(&DataForm::PrintRequested) ||
+        signal == QMetaMethod::fromSignal(&DataForm::ScalingRequested))
+        QMetaObject::invokeMethod(this, &DataForm::UpdateCommandStates, Qt::QueuedConnection);
+}
+
+void DataForm::disconnectNotify(const QMetaMethod &signal)
+{
+    QMdiSubWindow::disconnectNotify(signal);
+    if (signal == QMetaMethod::fromSignal(&DataForm::PrintRequested) ||
+        signal == QMetaMethod::fromSignal(&DataForm::ScalingRequested))
+        QMetaObject::invokeMethod(this, &DataForm::UpdateCommandStates, Qt::QueuedConnection);
+}
+
+bool DataForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == root_ && e->type() == QEvent::Resize)
+        Form_Resize();
+    return QMdiSubWindow::eventFilter(watched, e);
+}
+
+DataForm::SaveResult DataForm::FileSave()
+{
+    if (!baseData_)
+        return SaveResult::Cancelled;
+    const auto &lang = Lang();
+    const auto first = baseData_->DataValue(1);
+    ClassScalingValue *scaling = first ? first->SUB_DATA_KIND().ScalingValue.get() : nullptr;
+    const bool scalingOn = scaling && scaling->Enabled;
+    if (scalingOn) {
+        const int type = Form_ScalingFileType::GetScalingFileType(this);
+        if (type == 0)
+            return SaveResult::Cancelled;
+        const QString notSaved = type == 1 ? lang.LANG_ConvertedDataNotSaved() : lang.LANG_OriginalDataNotSaved();
+        if (!UI().AskYesNo(notSaved + QStringLiteral("\r\n") + lang.LANG_SaveDataQ(), AppName()))
+            return SaveResult::Cancelled;
+        if (type == 1)
+            scaling->Enabled = false;
+    }
+    SaveResult result = SaveResult::Cancelled;
+    const QString path = AskSavePath(SuggestedFileName(*baseData_));
+    if (!path.isEmpty()) {
+        if (SaveDataFile(path, *baseData_)) {
+            baseData_->FileSaveFlag = true;
+            result = SaveResult::Saved;
+        } else {
+            UI().ShowMessage(lang.LANG_0058(), AppName());
+            result = SaveResult::Failed;
+        }
+    }
+    if (scalingOn)
+        scaling->Enabled = true;
+    return result;
+}
+
+bool DataForm::FileSaveCheck()
+{
+    if (!baseData_ || baseData_->size() < 1 || baseData_->FileSaveFlag)
+        return true;
+    const QString question = QStringLiteral(" '") + windowTitle() + QStringLiteral("' ") + Lang().LANG_0051();
+    if (!UI().AskYesNo(question, AppName()))
+        return true;
+    // A failed save keeps the window open, so the data is not lost.
+    return FileSave() != SaveResult::Failed;
+}
+
+void DataForm::closeEvent(QCloseEvent *e)
+{
+    if (closing_) {
+        e->ignore();
+        return;
+    }
+    closing_ = true;
+    emit FormQueryUnload();
+    SaveWindowSize();
+    const bool mayClose = FileSaveCheck();
+    closing_ = false;
+    if (!mayClose) {
+        e->ignore();
+        return;
+    }
+    if (baseData_)
+        baseData_->FileSaveFlag = true;
+    QMdiSubWindow::closeEvent(e);
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The data window: one data set shown with an information panel on top and a tab strip
+// with the graph and the list below, inside a canvas that scrolls when the window is
+// smaller than its minimum size. Closing offers to save unsaved data.
+
+#include <QMdiSubWindow>
+
+#include <memory>
+
+class Class_AllData;
+class Control_DataGraph;
+class Control_DataList;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTabWidget;
+class QTimer;
+
+namespace data_form_detail {
+class InfoPanel;
+}
+
+class DataForm : public QMdiSubWindow
+{
+    Q_OBJECT
+public:
+    explicit DataForm(QWidget *parent = nullptr);
+    ~DataForm() override;
+
+    // Binds the set and shows the window, brought to the front. The caller adds the form to
+    // its QMdiArea (QMdiArea::addSubWindow) BEFORE calling this (size defaults use the area).
+    void AllDataSet(std::shared_ptr<Class_AllData> data);
+    const std::shared_ptr<Class_AllData> &BaseData() const { return baseData_; }
+    // Redraws the information panel (after every real-time addition).
+    void InfoUpdate();
+    // Lays the window out again and redraws the panel.
+    void Form_Resize();
+    // Offers to save unsaved data. Returns false only when the user answered Yes and the save
+    // failed (the window must then stay open).
+    bool FileSaveCheck();
+    // The save button's flow: the scaling question, the file dialog, the write.
+    enum class SaveResult { Saved, Cancelled, Failed };
+    SaveResult FileSave();
+    // Enables or disables both print buttons (the graph's and the panel's).
+    void SetGraphPrintOutCommandEnabled(bool enabled);
+    double DataSettingProgressRatio() const;
+    Control_DataGraph *Graph() const { return graph_; }
+    Control_DataList *List() const { return list_; }
+    int SelectedTab() const;
+    void SelectTab(int tab);
+    // Real-time frame controls, driven by the real-time controller.
+    QTimer *RealTimer() const { return realTimer_; }
+    QPushButton *RealCommand() const { return realCommand_; }
+    QCheckBox *RealAutoCheck() const { return realAutoCheck_; }
+    // Print and data-conversion buttons: enabled once someone handles their signals.
+    QPushButton *PrintOutCommand() const { return printOutCommand_; }
+    QPushButton *ScalingCommand() const { return scalingCommand_; }
+
+    // The layout's parts (for the owner's tests and tools).
+    QPushButton *FileSaveCommand() const { return fileSaveCommand_; }
+    QPushButton *MianControlDispSelectCommand() const { return dispSelectCommand_; }
+    QWidget *MianControlPicture() const;
+    QGroupBox *FrameScaling() const { return frameScaling_; }
+    QGroupBox *DataSaveFrame() const { return dataSaveFrame_; }
+    QGroupBox *RealFrame() const { return realFrame_; }
+    QTabWidget *MainTabStrip() const { return tabStrip_; }
+    QWidget *WindowPicture() const { return windowPicture_; }
+    QWidget *BasePicture() const { return basePicture_; }
+    QScrollBar *WindowHScroll() const { return hScroll_; }
+    QScrollBar *WindowVScroll() const { return vScroll_; }
+    bool PanelShown() const { return panelShown_; }
+    // The panel's full height in pixels: 2175 twips, or more where the font needs it.
+    int PanelFullHeight() const { return panelHeight_; }
+    // The panel's title text and its rows (label, value) as last drawn.
+    QString InfoTitle() const;
+    QList<QPair<QString, QString>> InfoRows() const;
+    // Shows or hides the information panel (the toggle button's click).
+    void TogglePanel();
+
+signals:
+    void FormQueryUnload();  // first thing when asked to close
+    void PrintRequested();   // PrintOutCommand or the graph's print button
+    void ScalingRequested(); // Command_Scaling
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    int PanelHeight() const;
+    void RestoreWindowSize();
+    void SaveWindowSize();
+    void UpdateCommandStates();
+    void PlaceCanvas();
+
+    std::shared_ptr<Class_AllData> baseData_;
+    QWidget *root_ = nullptr;
+    QWidget *windowPicture_ = nullptr;
+    QWidget *basePicture_ = nullptr;
+    QScrollBar *hScroll_ = nullptr;
+    QScrollBar *vScroll_ = nullptr;
+    data_form_detail::InfoPanel *panel_ = nullptr;
+    QPushButton *dispSelectCommand_ = nullptr;
+    QGroupBox *frameScaling_ = nullptr;
+    QPushButton *scalingCommand_ = nullptr;
+    QGroupBox *dataSaveFrame_ = nullptr;
+    QPushButton *printOutCommand_ = nullptr;
+    QPushButton *fileSaveCommand_ = nullptr;
+    QGroupBox *realFrame_ = nullptr;
+    QTimer *realTimer_ = nullptr;
+    QPushButton *realCommand_ = nullptr;
+    QCheckBox *realAutoCheck_ = nullptr;
+    QLabel *realAutoLabel_ = nullptr;
+    QTabWidget *tabStrip_ = nullptr;
+    Control_DataGraph *graph_ = nullptr;
+    Control_DataList *list_ = nullptr;
+    int panelHeight_ = 0; // pixels
+    bool panelShown_ = true;
+    bool printEnabled_ = true;
+    bool laying_ = false;
+    bool closing_ = false;
+};

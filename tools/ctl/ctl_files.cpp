@@ -1,0 +1,120 @@
+#include "ctl_files.h"
+
+#include "app/lang.h"
+#include "data/all_data.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString OpenFailureText(const QString &path, DataFileError error, qint64 line)
+{
+    const QFileInfo info(path);
+    const QString at = QStringLiteral("line %1").arg(line);
+    QString why;
+    switch (error) {
+    case DataFileError::None:
+        why = QStringLiteral("it holds no data set");
+        break;
+    case DataFileError::NoPath:
+        why = QStringLiteral("no file was given");
+        break;
+    case DataFileError::NotCsv:
+        why = QStringLiteral("the name does not contain \".csv\"");
+        break;
+    case DataFileError::Unreadable:
+        if (!info.exists())
+            why = QStringLiteral("no such file");
+        else if (info.isDir())
+            why = QStringLiteral("it is a folder");
+        else if (!info.isFile())
+            why = QStringLiteral("it is not a regular file");
+        else if (!info.isReadable())
+            why = QStringLiteral("permission denied");
+        else
+            why = QStringLiteral("it cannot be read");
+        break;
+    case DataFileError::Empty:
+        why = QStringLiteral("the file is empty");
+        break;
+    case DataFileError::TooLong:
+        why = QStringLiteral("more than %1 lines").arg(kDataFileMaxLines);
+        break;
+    case DataFileError::TooLarge:
+        why = line > 0 ? QStringLiteral("%1 is longer than %2 bytes or has more than %3 columns")
+                             .arg(at)
+                             .arg(kDataFileMaxHeadLineBytes)
+                             .arg(kDataFileMaxColumns)
+                       : QStringLiteral("more than %1 cells (columns x records)").arg(kDataFileMaxCells);
+        break;
+    case DataFileError::NoHeader:
+        why = QStringLiteral("no header line (one holding both \"%1\" and \"%2\") in its %3 lines")
+                  .arg(Lang().Lang_REC_NUMBER_NAME(), Lang().Lang_REC_DATE_NAME())
+                  .arg(line);
+        break;
+    case DataFileError::WideLine:
+        why = QStringLiteral("%1 has more fields than the header").arg(at);
+        break;
+    case DataFileError::BadDate:
+        why = QStringLiteral("%1: the \"%2\" cell is not a date and time").arg(at, Lang().Lang_REC_DATE_NAME());
+        break;
+    case DataFileError::NoDateColumn:
+        why = QStringLiteral("the header (%1) has no \"%2\" column").arg(at, Lang().Lang_REC_DATE_NAME());
+        break;
+    case DataFileError::NoValueColumn:
+        why = QStringLiteral("the header (%1) has no value column").arg(at);
+        break;
+    case DataFileError::CannotWrite:
+        why = QStringLiteral("it cannot be written");
+        break;
+    }
+    return Lang().LANG_0057() + u'\n' + QDir::toNativeSeparators(path) + QStringLiteral(": ") + why;
+}
+
+QString SaveFailureText(const QString &path, const QString &reason)
+{
+    return Lang().LANG_0058() + u'\n' + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+           (reason.isEmpty() ? QStringLiteral("it cannot be written") : reason);
+}
+
+QString DataFolder()
+{
+    const QFileInfo remembered(DataDirPath());
+    if (!DataDirPath().isEmpty()) {
+        if (remembered.isDir())
+            return remembered.absoluteFilePath();
+        if (QFileInfo(remembered.absolutePath()).isDir())
+            return remembered.absolutePath();
+    }
+    const QString documents = DefaultDataFolder();
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &err, bool *recovered)
+{
+    if (recovered)
+        *recovered = false;
+    QString reason;
+    if (SaveDataFile(path, set, &reason))
+        return true;
+    err << SaveFailureText(path, reason) << "\n";
+    const QDir folder(DataFolder());
+    const QString base = SuggestedFileName(set) + QStringLiteral("_recovered");
+    for (int n = 1; n <= 1000; ++n) {
+        const QString name = n == 1 ? base + QStringLiteral(".csv") : QStringLiteral("%1_%2.csv").arg(base).arg(n);
+        const QString candidate = folder.filePath(name);
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+            continue;
+        QString why;
+        if (SaveDataFile(candidate, set, &why)) {
+            err << "the data was saved to " << QDir::toNativeSeparators(candidate) << " instead\n";
+            if (recovered)
+                *recovered = true;
+            return false;
+        }
+        err << "the data could not be saved to " << QDir::toNativeSeparators(candidate) << " either: " << why << "\n";
+        return false;
+    }
+    err << "the data could not be saved: no free recovery file name in " << QDir::toNativeSeparators(folder.path())
+        << "\n";
+    return false;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Data files as vn480ctl reports them: why an open failed, and a save that never loses a
+// data set taken from the logger.
+
+#include "files/data_file.h"
+
+#include <QString>
+#include <QTextStream>
+
+class Class_AllData;
+
+// "ファイル開けませんでした", then on the next line the file name and the reader's reason.
+QString OpenFailureText(const QString &path, DataFileError error, qint64 line);
+// "ファイル保存できませんでした", then on the next line the file name and the reason.
+QString SaveFailureText(const QString &path, const QString &reason);
+
+// The folder for files nobody chose: the one of the remembered "DirPath", else the
+// documents folder, else the home folder.
+QString DataFolder();
+
+// Saves `set` to `path`. When that fails, the failure is reported and the set is written to
+// a new recovery file in the data folder instead, and the tool says where (for a set that
+// exists nowhere else). False when the set did not reach `path`; `recovered` then tells
+// whether it reached the recovery file.
+bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &err, bool *recovered = nullptr);

@@ -1,0 +1,66 @@
+#include "ctl_options.h"
+
+bool CtlArgs::Parse(const QStringList &args, const QList<CtlOption> &accepted, QString *error)
+{
+    values_.clear();
+    positional_.clear();
+    auto find = [&accepted](const QString &name) -> const CtlOption * {
+        for (const CtlOption &s : accepted)
+            if (s.name == name)
+                return &s;
+        return nullptr;
+    };
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (optionsEnded || !a.startsWith(QLatin1String("--")) || a == QLatin1String("-")) {
+            positional_ << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype eq = a.indexOf(u'=');
+        const QString name = eq < 0 ? a : a.left(eq);
+        const CtlOption *s = find(name);
+        if (!s) {
+            *error = QStringLiteral("unknown option %1").arg(name);
+            return false;
+        }
+        if (!s->takesValue) {
+            if (eq >= 0) {
+                *error = QStringLiteral("%1 takes no value").arg(name);
+                return false;
+            }
+            values_.insert(name, QString());
+            continue;
+        }
+        if (eq >= 0) {
+            values_.insert(name, a.mid(eq + 1));
+            continue;
+        }
+        // "--out --json" is a forgotten value, not a file called "--json".
+        if (i + 1 >= args.size() || (args[i + 1].startsWith(QLatin1String("--")) && find(args[i + 1].section(u'=', 0, 0)))) {
+            *error = QStringLiteral("%1 needs a value").arg(name);
+            return false;
+        }
+        values_.insert(name, args[++i]);
+    }
+    return true;
+}
+
+QList<CtlOption> DeviceOptionList()
+{
+    return {{QStringLiteral("--wait"), true}, {QStringLiteral("--serial"), true}, {QStringLiteral("--yes")},
+            {QStringLiteral("--no")}};
+}
+
+std::optional<long long> CtlWholeNumber(const QString &text, long long low, long long high)
+{
+    bool ok = false;
+    const long long v = text.trimmed().toLongLong(&ok);
+    if (!ok || v < low || v > high)
+        return std::nullopt;
+    return v;
+}
