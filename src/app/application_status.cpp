@@ -24,6 +24,7 @@ struct State
     std::optional<Class_HardStatus> CurrentStatus;
     Class_HardStatus SettingStatus;
     int ProgressMode = 0;
+    bool ProgressShown = false;
     std::shared_ptr<Class_AllData> FillingDataForm;
     std::function<double()> FillingProgress;
     IRealTimeController *RealTime = nullptr;
@@ -56,6 +57,7 @@ void Initialize()
     s.Engine = std::make_unique<Form_CommandControl>();
     s.Commands = std::make_unique<CommandZEB02001>(*s.Engine);
     s.DeviceConnected = 0;
+    s.ProgressShown = false;
     s.CurrentStatus.reset();
     s.SettingStatus = Class_HardStatus();
     s.AllMemory = false;
@@ -70,6 +72,7 @@ void Shutdown()
     s.Engine.reset();
     s.Bridge = Class_BridgeIdentity();
     s.DeviceConnected = 0;
+    s.ProgressShown = false;
     s.FillingDataForm.reset();
 }
 
@@ -100,14 +103,20 @@ int ScanBridges()
 {
     State &s = S();
     IBridgeDriver &driver = BridgeDriver();
-    const int count = driver.BridgeCount();
-    if (count <= 0)
-        return 0;
+    // Other USB-serial adapters may stay plugged in: only a logger's bridge counts, and the
+    // attached one only while its own serial number is still listed.
+    const QStringList serials = driver.BridgeSerialNumbers();
     if (!s.Bridge.SerialNumber.isEmpty())
-        return 1;
+        return serials.contains(s.Bridge.SerialNumber) ? 1 : 0;
+    const bool anyLogger = std::any_of(serials.begin(), serials.end(), [](const QString &serial) {
+        return serial.contains(QStringView(LoggerBridgeMark));
+    });
+    if (!anyLogger)
+        return 0;
     // The waits below let further watch ticks run; they must not start a second scan.
     if (s.Scanning)
         return 1;
+    const int count = driver.BridgeCount();
     s.Scanning = true;
     int result = 1;
     for (int i = 0; i < count; ++i) {
@@ -126,6 +135,21 @@ int ScanBridges()
     }
     s.Scanning = false;
     return result;
+}
+
+std::vector<int> LoggerBridgePorts()
+{
+    IBridgeDriver &driver = BridgeDriver();
+    std::vector<int> ports;
+    const int count = driver.BridgeCount();
+    for (int i = 0; i < count; ++i) {
+        if (!driver.BridgeSerialNumber(i).contains(QStringView(LoggerBridgeMark)))
+            continue;
+        const int port = driver.BridgeComPortNumber(i);
+        if (port > 0)
+            ports.push_back(port);
+    }
+    return ports;
 }
 
 void Attach()
@@ -207,7 +231,12 @@ void BeginProgress(int mode)
 {
     UI().SetMainWindowEnabled(false);
     S().ProgressMode = mode;
-    UI().BeginProgress(mode);
+    // A job run again (a whole-job retry) keeps the display that is already shown; its
+    // value starts over from the new run.
+    if (!S().ProgressShown) {
+        S().ProgressShown = true;
+        UI().BeginProgress(mode);
+    }
     ProgressTick();
 }
 
@@ -248,6 +277,7 @@ void ProgressTick()
 
 void EndProgress()
 {
+    S().ProgressShown = false;
     UI().EndProgress();
     UI().SetMainWindowEnabled(true);
 }

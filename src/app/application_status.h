@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Class_AllData;
 class CommandZEB02001;
@@ -55,8 +56,12 @@ CommandZEB02001 &CommandZEB();
 
 // Device watch, once per tick of the 100 ms watch timer.
 void DeviceWatch();
-// 0 no bridge, 1 bridges but none is the logger's (or one is already known), 2 found the logger's.
+// 0 no logger bridge (none whose serial number has the mark, or the attached one is gone),
+// 1 the attached logger's bridge is still there (or a scan is already running),
+// 2 found a logger's bridge and took it as the attached one.
 int ScanBridges();
+// The port numbers of every bridge whose serial number has the mark (those the driver could read).
+std::vector<int> LoggerBridgePorts();
 void Attach();
 void Detach();
 int GetDeviceConnected();

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -356,41 +357,14 @@ int GeneralNumberChars(double value, char *out)
 
 double LeadingNumber(QStringView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    const qsizetype start = i;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128) {
-        ++i;
-        ++digits;
+    // A number is ASCII: the text up to its first other character reads like the bytes.
+    QVarLengthArray<char, 64> ascii;
+    for (QChar c : text) {
+        if (c.unicode() >= 128)
+            break;
+        ascii.append(static_cast<char>(c.unicode()));
     }
-    if (i < text.size() && text[i] == u'.') {
-        ++i;
-        while (i < text.size() && text[i].unicode() < 128 && text[i].isDigit()) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0;
-    qsizetype end = i;
-    // An exponent counts only when digits follow it.
-    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        if (j < text.size() && (text[j] == u'+' || text[j] == u'-'))
-            ++j;
-        const qsizetype expStart = j;
-        while (j < text.size() && text[j].unicode() < 128 && text[j].isDigit())
-            ++j;
-        if (j > expStart)
-            end = j;
-    }
-    bool ok = false;
-    const double v = text.mid(start, end - start).toString().toDouble(&ok);
-    return ok ? v : 0;
+    return LeadingNumber(QByteArrayView(ascii.constData(), ascii.size()));
 }
 
 double LeadingNumber(QByteArrayView text, int *decimals)
@@ -443,7 +417,7 @@ double LeadingNumber(QByteArrayView text, int *decimals)
     const char *from = *start == '+' ? start + 1 : start;
     double value = 0;
     const auto res = std::from_chars(from, numberEnd, value);
-    // Out of the double range reads as 0, as the text version does.
+    // Out of the double range reads as 0.
     if (res.ec != std::errc())
         return 0;
     if (decimals)

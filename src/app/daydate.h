@@ -11,6 +11,11 @@
 
 constexpr double kSecondDays = 1.0 / 86400.0;
 constexpr double kMinuteDays = 1.0 / 1440.0;
+// The steps of the logger's record dates: one second and one minute rounded to 15 significant
+// digits. Every record date is counted in these, so a set's dates come out the same wherever
+// they are computed.
+constexpr double kRecordSecondDays = 1.15740740740741E-05;
+constexpr double kRecordMinuteDays = 6.94444444444446E-04;
 // 1 January 2100: the upper bound of the time axis.
 constexpr double kMaxDayNumber = 73051.0;
 

@@ -219,7 +219,8 @@
     X(LANG_Converted, u"変更済み") \
     X(LANG_Range_AUTO, u"自動") \
     X(LANG_Range_A, u"0～10μA") \
-    X(LANG_Range_B, u"0～100μA")
+    X(LANG_Range_B, u"0～100μA") \
+    X(LANG_PrintFailed, u"印刷できませんでした")
 
 class Class_LangageJapanese
 {

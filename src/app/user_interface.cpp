@@ -34,3 +34,8 @@ void SetUserInterface(IUserInterface *ui)
 {
     g_ui = ui;
 }
+
+IUserInterface *InstalledUserInterface()
+{
+    return g_ui;
+}

@@ -49,3 +49,5 @@ public:
 IUserInterface &UI();
 // Installs a user interface (nullptr restores the silent one). The caller keeps ownership.
 void SetUserInterface(IUserInterface *ui);
+// The installed user interface, nullptr when none is.
+IUserInterface *InstalledUserInterface();

@@ -31,11 +31,16 @@ constexpr double kShuntOhms = 10170.0;
 
 } // namespace
 
-std::optional<int> Class_HardModel::ModelCodeFromVersionReply(const QString &reply)
+std::optional<int> Class_HardModel::ModelCodeFromVersionReply(const QString &reply, qsizetype *nameEnd)
 {
     for (const CatalogueEntry &e : kCatalogue) {
-        if (reply.contains(QString::fromUtf16(e.identification)))
+        const QStringView name(e.identification);
+        const qsizetype at = reply.indexOf(name);
+        if (at >= 0) {
+            if (nameEnd)
+                *nameEnd = at + name.size();
             return e.code;
+        }
     }
     return std::nullopt;
 }
@@ -117,12 +122,17 @@ double Class_HardModel::QuantizeToStep(double value, double step)
     return static_cast<double>(static_cast<std::int32_t>(n)) * step;
 }
 
-double Class_HardModel::CurrentFromWord(double word, std::int32_t measure_mode,
-                                        const Class_CorrectionValue &correction_value, bool ResolutionRounding)
+int Class_HardModel::RawWord(double word)
 {
     // Raw words are 16 bits; anything else cannot come from the logger.
     const double clamped = std::isnan(word) ? 0.0 : std::clamp(word, 0.0, 65535.0);
-    const int w = static_cast<int>(std::lround(clamped));
+    return static_cast<int>(std::lround(clamped));
+}
+
+double Class_HardModel::CurrentFromWord(double word, std::int32_t measure_mode,
+                                        const Class_CorrectionValue &correction_value, bool ResolutionRounding)
+{
+    const int w = RawWord(word);
     const int range = w & 3;
     const double cleared = w - range;
     const auto microAmpere = [cleared](double gain) {
@@ -183,23 +193,34 @@ std::shared_ptr<Class_OneData> Class_HardModel::GetACMData(const Class_SensorDat
                                                            const Class_CorrectionValue &correction_value,
                                                            bool ResolutionRounding) const
 {
-    auto series = std::make_shared<Class_OneData>(DataKindCode::CurrentMicroAmpere);
-    const Class_OneData &words = *SensorData_ACM.Data1;
-    for (int i = 1; i <= words.EndIndex(); ++i)
-        series->AddOneData(CurrentFromWord(words.StoredValue(i), measure_mode, correction_value, ResolutionRounding));
+    int digit = -2;
     switch (measure_mode) {
     case 0:
-        series->MinimumDigit(-5);
+        digit = -5;
         break;
     case 1:
-        series->MinimumDigit(-4);
+        digit = -4;
         break;
     case 2:
-        series->MinimumDigit(-3);
+        digit = -3;
         break;
     default:
         break;
     }
+    return CurrentSeries(SensorData_ACM, measure_mode, correction_value, ResolutionRounding, digit);
+}
+
+std::shared_ptr<Class_OneData> Class_HardModel::CurrentSeries(const Class_SensorData &SensorData_ACM,
+                                                              std::int32_t measure_mode,
+                                                              const Class_CorrectionValue &correction_value,
+                                                              bool ResolutionRounding, int digit)
+{
+    auto series = std::make_shared<Class_OneData>(DataKindCode::CurrentMicroAmpere);
+    // The digits first: the extremes are chosen on the values as the series reads them.
+    series->MinimumDigit(digit);
+    const Class_OneData &words = *SensorData_ACM.Data1;
+    for (int i = 1; i <= words.EndIndex(); ++i)
+        series->AddOneData(CurrentFromWord(words.StoredValue(i), measure_mode, correction_value, ResolutionRounding));
     return series;
 }
 
@@ -208,9 +229,7 @@ std::shared_ptr<Class_OneData> Class_HardModel::GetACMRange(const Class_SensorDa
     auto series = std::make_shared<Class_OneData>(DataKindCode::CurrentRange);
     const Class_OneData &words = *SensorData_ACM.Data1;
     for (int i = 1; i <= words.EndIndex(); ++i) {
-        const double word = words.StoredValue(i);
-        const int w = std::isnan(word) ? 0 : static_cast<int>(std::lround(std::clamp(word, 0.0, 65535.0)));
-        series->AddOneData((w & 3) + 1);
+        series->AddOneData((RawWord(words.StoredValue(i)) & 3) + 1);
     }
     return series;
 }
@@ -284,8 +303,8 @@ std::shared_ptr<Class_AllData> Class_HardModel::GetAllData(const Class_SensorDat
         const Class_CorrectionValue plain;
         if (CanMeasureCurrent()) {
             all->DataValueAdd(GetACMRange(SensorData_ACM));
-            std::shared_ptr<Class_OneData> current = GetACMData(SensorData_ACM, measure_mode, plain, false);
-            current->MinimumDigit(MINIMUM_DIGIT_LIMIT);
+            std::shared_ptr<Class_OneData> current =
+                CurrentSeries(SensorData_ACM, measure_mode, plain, false, MINIMUM_DIGIT_LIMIT);
             current->SUB_DATA_KIND().value_(DataKindCode::CurrentRaw);
             all->DataValueAdd(current);
         }

@@ -28,8 +28,9 @@ public:
     void OtherModelName(const QString &name) { otherModelName_ = name; }
 
     // The model code whose identification text occurs in a version reply, first catalogue
-    // entry first; none when the reply names no catalogue model.
-    static std::optional<int> ModelCodeFromVersionReply(const QString &reply);
+    // entry first; none when the reply names no catalogue model. `nameEnd`, when given,
+    // receives the position just after the text that matched (the version digits follow it).
+    static std::optional<int> ModelCodeFromVersionReply(const QString &reply, qsizetype *nameEnd = nullptr);
 
     // OtherModelName when set, else the built-in name of the code.
     QString HARDSTAT_NAME() const;
@@ -69,6 +70,13 @@ public:
 
 private:
     static double QuantizeToStep(double value, double step);
+    // A raw word as the logger can send it: 0..65535 (NaN as 0).
+    static int RawWord(double word);
+    // Current series (kind 19) with rounding exponent `digit`, set before the values go in.
+    static std::shared_ptr<Class_OneData> CurrentSeries(const Class_SensorData &SensorData_ACM,
+                                                        std::int32_t measure_mode,
+                                                        const Class_CorrectionValue &correction_value,
+                                                        bool ResolutionRounding, int digit);
     static double CurrentFromWord(double word, std::int32_t measure_mode,
                                   const Class_CorrectionValue &correction_value, bool ResolutionRounding);
     static void ConvertToFahrenheit(Class_AllData &all_data, int firstSeries = 1);

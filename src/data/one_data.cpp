@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::uint8_t FlagUpper = 1;
 constexpr std::uint8_t FlagLower = 2;
-constexpr int CapacityStep = 60000;
 constexpr int PendingEventsEvery = 1000;
 
 std::function<void()> &PendingEventsHook()
@@ -19,8 +18,8 @@ std::function<void()> &PendingEventsHook()
     return hook;
 }
 
-// 1 / 10^digit for the clamped exponents -2 .. -10, computed exactly the way RoundToDigit
-// describes it (for -5 and -9 that is not the exact power of ten, and the results differ).
+// 1 / 10^digit for the clamped exponents -2 .. -10, computed as 1 / 10^digit rather than as
+// the exact power of ten (for -5 and -9 the two differ, and so do some rounded results).
 // A function-local table so series filled during static initialisation find it ready.
 const std::array<double, 9> &RoundingFactors()
 {
@@ -65,6 +64,11 @@ SeriesRounding RoundingOf(const Class_OneData &series)
 void SetPendingEventsHook(std::function<void()> hook)
 {
     PendingEventsHook() = std::move(hook);
+}
+
+std::function<void()> InstalledPendingEventsHook()
+{
+    return PendingEventsHook();
 }
 
 void RunPendingEventsHook()
@@ -158,17 +162,9 @@ void Class_OneData::AddAllData(const Class_OneData &other)
         AddOneData(other.BaseValue(i));
 }
 
-inline void Class_OneData::EnsureCapacity()
-{
-    // The storage vectors grow geometrically on their own; this keeps the reported slot count.
-    while (end_ > capacity_)
-        capacity_ += CapacityStep;
-}
-
 void Class_OneData::AddOneData(double value)
 {
     ++end_;
-    EnsureCapacity();
     const auto slot = static_cast<std::size_t>(end_);
     if (slot < values_.size()) {
         values_[slot] = value;
@@ -177,8 +173,8 @@ void Class_OneData::AddOneData(double value)
         values_.push_back(value);
         flags_.push_back(0);
     }
-    // The extremes as UpdateMaxIndex/UpdateMinIndex keep them. The rounded value at each
-    // extreme is remembered with the stored value and rounding it came from, so a long load
+    // The extremes: the first index of the largest and of the smallest rounded value (a later
+    // equal value does not move them). The rounded value at each extreme is remembered with the stored value and rounding it came from, so a long load
     // rounds once per append; anything changed since (value, digit, kind) recomputes it.
     const SeriesRounding round = RoundingOf(*this);
     const double key = round.measured ? round.factor : 0;
@@ -218,31 +214,6 @@ void Class_OneData::AddOneData(double value)
     extremesKey_ = key;
     if (end_ % PendingEventsEvery == 0)
         RunPendingEventsHook();
-}
-
-int Class_OneData::Capacity() const
-{
-    return capacity_;
-}
-
-void Class_OneData::UpdateMaxIndex(int index)
-{
-    if (maxIndex_ == 0) {
-        maxIndex_ = 1;
-        return;
-    }
-    if (BaseValue(maxIndex_) < BaseValue(index))
-        maxIndex_ = index;
-}
-
-void Class_OneData::UpdateMinIndex(int index)
-{
-    if (minIndex_ == 0) {
-        minIndex_ = 1;
-        return;
-    }
-    if (BaseValue(minIndex_) > BaseValue(index))
-        minIndex_ = index;
 }
 
 double Class_OneData::ConvertedMaxValue() const

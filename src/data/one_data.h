@@ -15,6 +15,8 @@
 // during long loads. Empty by default (the core never touches the event loop itself).
 void SetPendingEventsHook(std::function<void()> hook);
 void RunPendingEventsHook();
+// The installed hook (empty when none is).
+std::function<void()> InstalledPendingEventsHook();
 
 class Class_OneData
 {
@@ -64,21 +66,17 @@ public:
     const Class_DataKind &SUB_DATA_KIND() const { return kind_; }
     void SUB_DATA_KIND(const Class_DataKind &kind) { kind_ = kind; }
 
-    // Half away from zero to a multiple of 10^digit, in binary arithmetic as the logger software does.
+    // Half away from zero to a multiple of 10^digit, in binary arithmetic: the value times
+    // 1 / 10^digit, plus or minus 0.5, truncated, divided again. Near a half the binary factor
+    // decides, so 2.4999999999999998e-05 at -5 goes down.
     static double RoundToDigit(double value, int digit);
-    // Slots allocated (grows in steps of 60000).
-    int Capacity() const;
 
 private:
-    void EnsureCapacity();
-    void UpdateMaxIndex(int index);
-    void UpdateMinIndex(int index);
 
     Class_DataKind kind_;
     std::vector<double> values_ = std::vector<double>(2); // slot 0 unused
     std::vector<std::uint8_t> flags_ = std::vector<std::uint8_t>(2);
     int end_ = 0;
-    int capacity_ = 1; // the described slot count; the vectors themselves grow geometrically
     int maxIndex_ = 0;
     int minIndex_ = 0;
     int minimumDigit_ = -2;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace WireFormat;
 
@@ -235,9 +236,12 @@ bool CommandZEB02001::BuildJob(int number)
     case JobNumber::CorrectionSetJob:
         for (int i = 0; i < 7; ++i) {
             const Class_CV_One &pair = CorrectionPair(correctionToWrite_, i);
-            AddCommand(QString::fromLatin1(CorrectionWrites[i]),
-                       FixedField(pair.CV_Slope, pair.CV_Slope_DecimalPlace())
-                           + FixedField(pair.CV_Intercept, pair.CV_Intercept_DecimalPlace()));
+            const QString slope = FixedField(pair.CV_Slope, pair.CV_Slope_DecimalPlace());
+            const QString intercept = FixedField(pair.CV_Intercept, pair.CV_Intercept_DecimalPlace());
+            // A value that is not a number has no field: nothing of the set is written.
+            if (slope.isEmpty() || intercept.isEmpty())
+                return false;
+            AddCommand(QString::fromLatin1(CorrectionWrites[i]), slope + intercept);
         }
         for (const char *code : CorrectionReads)
             AddCommand(QString::fromLatin1(code), QString());
@@ -298,8 +302,33 @@ void CommandZEB02001::ConnectAttempt()
     ApplicationStatus::PulseBridge();
     engine_.Port_Close();
     const int port = ApplicationStatus::BridgeComPort();
-    PortNumber = port > 0 ? port : EngineLimits::HighestPortNumber;
-    StartJob(JobNumber::IdentifyJob);
+    const int start = port > 0 ? port : EngineLimits::HighestPortNumber;
+    // From the bridge's own port downwards, but only ports of logger bridges: a port of other
+    // USB-serial equipment must never receive our bytes.
+    probePorts_.clear();
+    for (int p : ApplicationStatus::LoggerBridgePorts())
+        if (p <= start && std::find(probePorts_.begin(), probePorts_.end(), p) == probePorts_.end())
+            probePorts_.push_back(p);
+    std::sort(probePorts_.begin(), probePorts_.end(), std::greater<>());
+    ProbeNextPort();
+}
+
+void CommandZEB02001::ProbeNextPort()
+{
+    if (!probePorts_.empty()) {
+        PortNumber = probePorts_.front();
+        probePorts_.erase(probePorts_.begin());
+        StartJob(JobNumber::IdentifyJob);
+        return;
+    }
+    if (ConnectTriesLeft > 0) {
+        ConnectAttempt();
+        return;
+    }
+    if (UI().AskYesNo(Lang().LANG_0107() + QStringLiteral("\r\n") + Lang().LANG_0087(), AppName()))
+        StartJob(JobNumber::ConnectJob);
+    else
+        UI().SetPanelEnabled(true);
 }
 
 bool CommandZEB02001::ParseResponse(const QString &code, const QString &answer)
@@ -321,6 +350,8 @@ void CommandZEB02001::ParseAllResponses()
 
 void CommandZEB02001::AbortJob()
 {
+    // An abandoned job takes its retries with it: the next job starts with all of them.
+    JobRetryCount = 0;
     ApplicationStatus::EndProgress();
     engine_.ComEntryReset();
     ApplicationStatus::RealEnd();
@@ -363,7 +394,6 @@ void CommandZEB02001::JobEnd()
             } else if (++JobRetryCount < JobRetryLimit) {
                 StartJob(j);
             } else {
-                JobRetryCount = 0;
                 UI().ShowMessage(Lang().LANG_0123(), AppName());
                 AbortJob();
             }
@@ -383,17 +413,7 @@ void CommandZEB02001::IdentifyEnd()
         StartJob(JobNumber::StatusJob);
         return;
     }
-    --PortNumber;
-    if (PortNumber > 0) {
-        StartJob(JobNumber::IdentifyJob);
-        return;
-    }
-    if (ConnectTriesLeft > 0) {
-        ConnectAttempt();
-        return;
-    }
-    if (UI().AskYesNo(Lang().LANG_0107() + QStringLiteral("\r\n") + Lang().LANG_0087(), AppName()))
-        StartJob(JobNumber::ConnectJob);
+    ProbeNextPort();
 }
 
 void CommandZEB02001::CloseAndMessage(const QString &text)

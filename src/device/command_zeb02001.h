@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Form_CommandControl;
 
@@ -83,6 +84,9 @@ public:
 private:
     void ConnectJob();
     void ConnectAttempt();
+    // Identifies on the next port of the connect walk; after the last, the next attempt or
+    // the retry question.
+    void ProbeNextPort();
     void AddStatusList();
     void AddNameCommand(Class_HardStatus &settings);
     void AddModeCommand(const Class_HardStatus &settings);
@@ -100,6 +104,7 @@ private:
     void CloseAndMessage(const QString &text);
 
     Form_CommandControl &engine_;
+    std::vector<int> probePorts_; // ports of the connect walk still to try, in order
     Class_CorrectionValue correctionToWrite_;
     bool converting_ = false;
     std::uint32_t convertStartMs_ = 0;

@@ -2,6 +2,7 @@
 
 #include "data/sensor_data.h"
 #include "device/command_parameter.h"
+#include "device/wire_format.h"
 
 #include <QStringList>
 
@@ -18,15 +19,8 @@ bool HexWord(QStringView s, int &value)
         return false;
     int v = 0;
     for (QChar c : s) {
-        const char16_t u = c.unicode();
-        int d;
-        if (u >= u'0' && u <= u'9')
-            d = u - u'0';
-        else if (u >= u'A' && u <= u'F')
-            d = u - u'A' + 10;
-        else if (u >= u'a' && u <= u'f')
-            d = u - u'a' + 10;
-        else
+        const int d = WireFormat::HexDigit(c.unicode());
+        if (d < 0)
             return false;
         v = v * 16 + d;
     }

@@ -200,6 +200,14 @@ void Form_CommandControl::InputTimerTick()
             return;
         bytesReceived_ += chunk.size();
         inputBuffer_.append(chunk);
+        if (inputBuffer_.size() > EngineLimits::MaxAnswerBytes && !inputBuffer_.contains(EndMarker)) {
+            // No answer is this long: whatever streams here belongs to no command. Recorded
+            // as an answer without its code, so the job's end treats it as garbled.
+            inputBuffer_.clear();
+            currentCommand_->InCommand_STR.clear();
+            EndJob();
+            return;
+        }
     }
     if (PortFailed())
         return;

@@ -26,6 +26,9 @@ inline constexpr int ErrorLimit = 20;          // refusals in a job after which 
 inline constexpr int PreSendWaitMs = 50;       // settle time before each send
 inline constexpr int InterByteWaitMs = 1;      // pause after each byte written
 inline constexpr int ReceiveBufferSize = 32766;
+// The longest answer taken: a 1000-record block is about 9 KB. A device that streams more
+// without a carriage return gives a garbled answer instead of holding the job forever.
+inline constexpr int MaxAnswerBytes = 64 * 1024;
 inline constexpr int SendBufferSize = 1024;
 inline constexpr int HighestPortNumber = 16;   // port numbers 1..16 (connect, CheckComPort)
 } // namespace EngineLimits

@@ -9,10 +9,6 @@
 
 namespace {
 
-// Interval units as fractions of a day, as the logger software has always used them.
-constexpr double kMinuteSerial = 6.94444444444446E-04;
-constexpr double kSecondSerial = 1.15740740740741E-05;
-
 QString NumberText(std::optional<int> v)
 {
     return v ? QString::number(*v) : QString();
@@ -76,7 +72,7 @@ int Class_HardStatus::RecHeadPointer() const
 double Class_HardStatus::IntervalSerial() const
 {
     const double value = HARDSTAT_REC_INTERVAL_VAL.value_or(0);
-    return value * (HARDSTAT_REC_INTERVAL_UNIT == StatusCode::MINUTE ? kMinuteSerial : kSecondSerial);
+    return value * (HARDSTAT_REC_INTERVAL_UNIT == StatusCode::MINUTE ? kRecordMinuteDays : kRecordSecondDays);
 }
 
 double Class_HardStatus::GetRecDateTime(int pointer) const

@@ -43,7 +43,7 @@ public:
     std::optional<int> HARDSTAT_RESERVE_REC_INTERVAL_VAL;
     std::optional<int> HARDSTAT_RESERVE_REC_INTERVAL_UNIT;
     std::optional<int> HARDSTAT_REC_MODE_RECORDED; // ONE_TIME, LOOP
-    std::optional<int> HARDSTAT_LOOP_COUNT;        // completed laps of the ring, 0..4
+    std::optional<int> HARDSTAT_LOOP_COUNT;        // completed laps of the ring, 0..255 as reported
     std::optional<QString> HARDSTAT_RECOGNITION_NAME;
     std::optional<int> HARDSTAT_DOWNLOAD_FLAG; // UNDOWNLOAD, DOWNLOADED
     std::optional<int> HARDSTAT_ALARM_UPPER_BOUND_STATUS = 3; // ON, OFF

@@ -5,6 +5,7 @@
 #include "app/daydate.h"
 #include "device/command_parameter.h"
 #include "device/hard_status.h"
+#include "device/wire_format.h"
 
 #include <QStringList>
 
@@ -13,21 +14,6 @@
 namespace ResponseParsers {
 
 namespace {
-
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
-// One second as a day fraction.
-constexpr double OneSecond = 1.15740740740741E-05;
 
 // Six byte fields: year (from 2000), month, day, hour, minute, second, range-checked.
 std::optional<double> ParseDateTime(const QString &data)
@@ -59,22 +45,13 @@ bool ParseInterval(const QString &data, int position, std::optional<int> &unit, 
 
 bool ParseIdentify(const QString &data, Class_HardStatus &building, Class_HardStatus &modelReference)
 {
-    const auto model = Class_HardModel::ModelCodeFromVersionReply(data);
-    if (!model)
+    // The version digits follow the model name of the catalogue entry that matched.
+    qsizetype after = -1;
+    const auto model = Class_HardModel::ModelCodeFromVersionReply(data, &after);
+    if (!model || after < 0 || after + 2 > data.size())
         return false;
-    // The model name of the catalogue entry that matched; the version digits follow it.
-    int after = -1;
-    for (const QString &name : {QStringLiteral("VN480-aTH")}) {
-        const int at = data.indexOf(name);
-        if (at >= 0) {
-            after = at + static_cast<int>(name.size());
-            break;
-        }
-    }
-    if (after < 0 || after + 2 > data.size())
-        return false;
-    const int major = HexDigit(data[after]);
-    const int minor = HexDigit(data[after + 1]);
+    const int major = WireFormat::HexDigit(data[after].unicode());
+    const int minor = WireFormat::HexDigit(data[after + 1].unicode());
     if (major < 0 || minor < 0)
         return false;
     building.HARDSTAT_MODEL.Model(*model);
@@ -116,7 +93,7 @@ std::optional<int> HexField(const QString &data, int position, int width)
         return std::nullopt;
     int value = 0;
     for (QChar c : piece) {
-        const int d = HexDigit(c);
+        const int d = WireFormat::HexDigit(c.unicode());
         if (d < 0)
             return std::nullopt;
         value = value * 16 + d;
@@ -172,7 +149,7 @@ bool ParseResponse(const QString &code, const QString &answer, Class_HardStatus 
             return false;
         building.HARDSTAT_REC_START_DATE = *d;
         if (modelReference.HARDSTAT_MODEL.RecStartDateTimeMinusOneSecond())
-            building.HARDSTAT_REC_START_DATE = *d - OneSecond;
+            building.HARDSTAT_REC_START_DATE = *d - kRecordSecondDays;
         return true;
     }
     if (code == QLatin1String("15")) {
@@ -211,11 +188,11 @@ bool ParseResponse(const QString &code, const QString &answer, Class_HardStatus 
     }
     if (code == QLatin1String("44")) {
         const QString flag = data.mid(0, 2);
-        auto n = HexField(data, 3, 2);
+        // The laps as reported, 0..255: a count above 4 is a ring that wrapped more often,
+        // and the record dates count back from it.
+        const auto n = HexField(data, 3, 2);
         if (!n)
             return false;
-        if (*n > 4)
-            n = 0;
         if (flag == QLatin1String("01")) {
             building.HARDSTAT_REC_MODE_RECORDED = StatusCode::LOOP;
             building.HARDSTAT_LOOP_COUNT = *n;

@@ -3,6 +3,7 @@
 #include "app/daydate.h"
 #include "device/command_parameter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace WireFormat {
@@ -51,13 +52,23 @@ QString NameField(const QString &name, QString *padded)
 
 QString FixedField(double value, int decimals)
 {
+    if (!std::isfinite(value))
+        return {};
     const double scale = std::pow(10.0, decimals);
     double n;
     if (value >= 0)
         n = std::floor(value * scale + 0.5);
     else
         n = std::floor((65536.0 / scale + value) * scale + 0.5);
-    const long long whole = static_cast<long long>(n);
+    // Clamped to the field's range (-32768 .. 32767 in steps of 10^-decimals) rather than
+    // wrapped; 0 x infinity (a place count far beyond the field) is no step at all.
+    if (std::isnan(n))
+        n = 0;
+    else if (value >= 0)
+        n = std::min(n, 32767.0);
+    else
+        n = std::clamp(n, 32768.0, 65536.0);
+    const auto whole = static_cast<long long>(n);
     return Hex(static_cast<unsigned>(whole & 0xFFFF), 4);
 }
 

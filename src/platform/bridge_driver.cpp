@@ -89,6 +89,17 @@ public:
         return {};
     }
 
+    QStringList BridgeSerialNumbers() override
+    {
+        Refresh();
+        QStringList serials;
+        for (const UsbBridge &b : usb_)
+            serials << b.serial;
+        for (const VirtualBridge &v : virtual_)
+            serials << v.serial;
+        return serials;
+    }
+
     int BridgeComPortNumber(int index) override
     {
         Refresh();
@@ -171,6 +182,11 @@ IBridgeDriver &BridgeDriver()
 void SetBridgeDriver(IBridgeDriver *driver)
 {
     InstalledDriver() = driver;
+}
+
+IBridgeDriver *InstalledBridgeDriver()
+{
+    return InstalledDriver();
 }
 
 QString VirtualBridgeFolder()

@@ -30,6 +30,16 @@ public:
     // each level counting only by its lowest bit. Failures are silent.
     virtual void SetBridgeCbus(int index, int cbus0, int cbus1, int cbus2, int cbus3) = 0;
 
+    // The serial numbers of every bridge, in index order, read at one moment.
+    virtual QStringList BridgeSerialNumbers()
+    {
+        QStringList serials;
+        const int count = BridgeCount();
+        for (int i = 0; i < count; ++i)
+            serials << BridgeSerialNumber(i);
+        return serials;
+    }
+
     // The port table: the device path of port number `number` (a virtual
     // bridge's own device for its number, else /dev/ttyUSB<number-1>).
     // Empty for numbers below 1.
@@ -41,6 +51,8 @@ public:
 IBridgeDriver &BridgeDriver();
 // Installs another driver (nullptr restores the real one). The caller keeps ownership.
 void SetBridgeDriver(IBridgeDriver *driver);
+// The installed driver, nullptr when the real one is in use.
+IBridgeDriver *InstalledBridgeDriver();
 
 // The CBUS byte of SetBridgeCbus.
 inline unsigned char CbusMask(int cbus0, int cbus1, int cbus2, int cbus3)

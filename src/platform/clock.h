@@ -22,6 +22,8 @@ public:
 IClock &Clock();
 // Installs another clock (nullptr restores the system clock). The caller keeps ownership.
 void SetClock(IClock *clock);
+// The installed clock, nullptr when the system clock is in use.
+IClock *InstalledClock();
 
 // Milliseconds from `from` to `to` as a signed 32-bit difference, so a wrap of the counter is harmless.
 inline std::int32_t ElapsedMs(std::uint32_t from, std::uint32_t to)

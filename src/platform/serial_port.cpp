@@ -31,20 +31,32 @@ bool IsFtdiTty(const QString &path)
     return QFileInfo(driver).fileName() == QLatin1String("ftdi_sio");
 }
 
-// Without low latency the chip holds short answers for up to 16 ms. Best effort.
-void RequestLowLatency(int fd)
-{
-    serial_struct info{};
-    if (::ioctl(fd, TIOCGSERIAL, &info) != 0)
-        return;
-    if (info.flags & ASYNC_LOW_LATENCY)
-        return;
-    info.flags |= ASYNC_LOW_LATENCY;
-    (void)::ioctl(fd, TIOCSSERIAL, &info);
-}
+static_assert(TtyLowLatencyFlag == ASYNC_LOW_LATENCY);
 #endif
 
 } // namespace
+
+TtyLowLatencyAccess TtyLowLatencyAccess::System()
+{
+    TtyLowLatencyAccess access;
+#ifdef Q_OS_LINUX
+    access.Applies = IsFtdiTty;
+    access.ReadFlags = [](int fd) -> std::optional<int> {
+        serial_struct info{};
+        if (::ioctl(fd, TIOCGSERIAL, &info) != 0)
+            return std::nullopt;
+        return info.flags;
+    };
+    access.WriteFlags = [](int fd, int flags) {
+        serial_struct info{};
+        if (::ioctl(fd, TIOCGSERIAL, &info) != 0)
+            return false;
+        info.flags = flags;
+        return ::ioctl(fd, TIOCSSERIAL, &info) == 0;
+    };
+#endif
+    return access;
+}
 
 std::unique_ptr<ISerialPort> CreateSerialPort()
 {
@@ -58,8 +70,13 @@ void SetSerialPortFactory(SerialPortFactory factory)
     InstalledFactory() = std::move(factory);
 }
 
-QtSerialPort::QtSerialPort()
-    : port_(std::make_unique<QSerialPort>())
+SerialPortFactory InstalledSerialPortFactory()
+{
+    return InstalledFactory();
+}
+
+QtSerialPort::QtSerialPort(TtyLowLatencyAccess lowLatency)
+    : port_(std::make_unique<QSerialPort>()), lowLatency_(std::move(lowLatency))
 {
     Configure();
     // A hang-up can be noticed by the port's own notifiers while events run
@@ -84,8 +101,7 @@ QtSerialPort::QtSerialPort()
 
 QtSerialPort::~QtSerialPort()
 {
-    if (port_->isOpen())
-        port_->close();
+    ClosePort();
 }
 
 void QtSerialPort::Configure()
@@ -110,15 +126,13 @@ void QtSerialPort::Fail(SerialPortError error, const QString &text)
         error_ = error;
         errorText_ = text;
     }
-    if (port_->isOpen())
-        port_->close();
+    ClosePort();
     port_->clearError();
 }
 
 bool QtSerialPort::Open(const QString &path)
 {
-    if (port_->isOpen())
-        port_->close();
+    ClosePort();
     port_->clearError();
     error_ = SerialPortError::None;
     errorText_.clear();
@@ -133,10 +147,7 @@ bool QtSerialPort::Open(const QString &path)
         return false;
     }
     Configure();
-#ifdef Q_OS_LINUX
-    if (IsFtdiTty(path))
-        RequestLowLatency(port_->handle());
-#endif
+    RequestLowLatency(path);
     // Whatever the device sent before we listened belongs to no command.
     if (!port_->clear(QSerialPort::Input)) {
         Fail(SerialPortError::DiscardFailed, port_->errorString());
@@ -145,10 +156,33 @@ bool QtSerialPort::Open(const QString &path)
     return true;
 }
 
+// Best effort: a tty that refuses keeps its normal latency.
+void QtSerialPort::RequestLowLatency(const QString &path)
+{
+    if (!lowLatency_.Applies || !lowLatency_.ReadFlags || !lowLatency_.WriteFlags || !lowLatency_.Applies(path))
+        return;
+    const int fd = port_->handle();
+    const std::optional<int> flags = lowLatency_.ReadFlags(fd);
+    if (!flags || (*flags & TtyLowLatencyFlag))
+        return;
+    if (lowLatency_.WriteFlags(fd, *flags | TtyLowLatencyFlag))
+        savedTtyFlags_ = *flags;
+}
+
+// Every close goes through here: the tty gets back the flags it had before we changed them.
+void QtSerialPort::ClosePort()
+{
+    if (!port_->isOpen())
+        return;
+    if (savedTtyFlags_ && lowLatency_.WriteFlags)
+        (void)lowLatency_.WriteFlags(port_->handle(), *savedTtyFlags_);
+    savedTtyFlags_.reset();
+    port_->close();
+}
+
 void QtSerialPort::Close()
 {
-    if (port_->isOpen())
-        port_->close();
+    ClosePort();
     port_->clearError();
 }
 

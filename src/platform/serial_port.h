@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What went wrong in the last operation. Every value except None means the
 // port is closed (or was never opened) and the engine reports "ComPortError".
@@ -55,6 +56,22 @@ using SerialPortFactory = std::function<std::unique_ptr<ISerialPort>()>;
 std::unique_ptr<ISerialPort> CreateSerialPort();
 // Installs another factory; an empty one restores the default.
 void SetSerialPortFactory(SerialPortFactory factory);
+// The installed factory, empty when the default is in use.
+SerialPortFactory InstalledSerialPortFactory();
+
+// The low-latency flag of a tty (the kernel's FTDI driver holds short answers for up to 16 ms
+// without it). The port sets it while open and puts the tty's previous flags back on close.
+inline constexpr int TtyLowLatencyFlag = 0x2000;
+struct TtyLowLatencyAccess
+{
+    // True when the tty at `path` is one whose flag is worth setting.
+    std::function<bool(const QString &path)> Applies;
+    // The serial flags of an open descriptor; nothing when they cannot be read.
+    std::function<std::optional<int>(int fd)> ReadFlags;
+    std::function<bool(int fd, int flags)> WriteFlags;
+    // The kernel's FTDI ttys, through TIOCGSERIAL and TIOCSSERIAL.
+    static TtyLowLatencyAccess System();
+};
 
 // The port on top of QSerialPort. Closes itself on the first read, write or
 // resource error, so a hang-up never turns into a storm of errors.
@@ -62,7 +79,7 @@ class QSerialPort;
 class QtSerialPort : public ISerialPort
 {
 public:
-    QtSerialPort();
+    explicit QtSerialPort(TtyLowLatencyAccess lowLatency = TtyLowLatencyAccess::System());
     ~QtSerialPort() override;
 
     void Configure() override;
@@ -81,8 +98,12 @@ private:
     void Fail(SerialPortError error, const QString &text);
     bool CheckPortError(SerialPortError kind);
     void PullFromDevice();
+    void RequestLowLatency(const QString &path);
+    void ClosePort();
 
     std::unique_ptr<QSerialPort> port_;
+    TtyLowLatencyAccess lowLatency_;
+    std::optional<int> savedTtyFlags_; // the tty's flags before we set low latency
     SerialPortError error_ = SerialPortError::None;
     QString errorText_;
 };

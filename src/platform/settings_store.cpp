@@ -43,6 +43,11 @@ void SetSettingsStore(ISettingsStore *store)
     g_installed = store;
 }
 
+ISettingsStore *InstalledSettingsStore()
+{
+    return g_installed;
+}
+
 QString ReadSetting(const QString &application, const QString &section, const QString &key,
                     const QString &defaultText)
 {

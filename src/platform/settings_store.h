@@ -30,6 +30,8 @@ public:
 ISettingsStore &SettingsStore();
 // Installs another store (nullptr restores the real one). The caller keeps ownership.
 void SetSettingsStore(ISettingsStore *store);
+// The installed store, nullptr when the real one is in use.
+ISettingsStore *InstalledSettingsStore();
 
 // Shorthands on the installed store.
 QString ReadSetting(const QString &application, const QString &section, const QString &key,

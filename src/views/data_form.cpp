@@ -6,8 +6,11 @@
 #include "data/all_data.h"
 #include "files/data_file.h"
 #include "platform/settings_store.h"
+#include "printing/graph_print_images.h"
+#include "printing/print_out_form.h"
 #include "views/control_data_graph.h"
 #include "views/control_data_list.h"
+#include "views/form_scaling.h"
 #include "views/form_scaling_file_type.h"
 #include "views/ui_metrics.h"
 
@@ -239,6 +242,9 @@ DataForm::DataForm(QWidget *parent) : QMdiSubWindow(parent)
     tabStrip_->addTab(graph_, lang.LANG_0040());
     tabStrip_->addTab(list_, lang.LANG_0070());
     connect(graph_, &Control_DataGraph::PrintClick, this, &DataForm::PrintRequested);
+    // The window handles its own print and conversion requests (which also enables the buttons).
+    connect(this, &DataForm::PrintRequested, this, &DataForm::PrintOut);
+    connect(this, &DataForm::ScalingRequested, this, &DataForm::DataConversion);
 
     dispSelectCommand_ = new QPushButton(lang.LANG_0007(), basePicture_);
     dispSelectCommand_->setObjectName(QStringLiteral("MianControlDispSelectCommand"));
@@ -439,6 +445,27 @@ QString DataForm::InfoTitle() const
 QList<QPair<QString, QString>> DataForm::InfoRows() const
 {
     return panel_->rows;
+}
+
+void DataForm::PrintOut()
+{
+    if (!baseData_)
+        return;
+    // The graph's strips as they are shown, one per series (none for a hidden one).
+    PrintOutForm form(this);
+    form.RecDataPrintOut(SelectedTab(), GraphPrintImages(*graph_), baseData_);
+}
+
+void DataForm::DataConversion()
+{
+    if (!baseData_ || baseData_->DataValueCount() < 1)
+        return;
+    Form_Scaling form(this);
+    if (!form.SetData(baseData_->DataValue(1)->SUB_DATA_KIND()))
+        return;
+    // Rebuilt in the new unit and title: the list, then the graph.
+    list_->SetData(baseData_);
+    graph_->SetData(baseData_);
 }
 
 int DataForm::SelectedTab() const

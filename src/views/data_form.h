@@ -96,6 +96,10 @@ private:
     void SaveWindowSize();
     void UpdateCommandStates();
     void PlaceCanvas();
+    // The print dialog on this set (the selected tab's printout) and the scaling dialog on
+    // the first series' kind.
+    void PrintOut();
+    void DataConversion();
 
     std::shared_ptr<Class_AllData> baseData_;
     QWidget *root_ = nullptr;

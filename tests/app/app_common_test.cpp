@@ -1,4 +1,5 @@
 #include "app/app_common.h"
+#include "app/platform_context.h"
 #include "app/wait.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
@@ -86,11 +87,14 @@ private:
 TEST(Wait, SurvivesClockWrapAndRunsEvents)
 {
     SteppingClock clock(0xFFFFFFF0u);
-    SetClock(&clock);
     bool fired = false;
-    QTimer::singleShot(0, [&] { fired = true; });
-    WaitMs(40); // crosses the 32-bit wrap after 16 ms
-    SetClock(nullptr);
+    {
+        PlatformContext context = CurrentPlatformContext();
+        context.clock = &clock;
+        ScopedPlatformContext scope(context);
+        QTimer::singleShot(0, [&] { fired = true; });
+        WaitMs(40); // crosses the 32-bit wrap after 16 ms
+    }
     EXPECT_TRUE(fired);
     EXPECT_GE(clock.reads, 41);
     EXPECT_LT(clock.reads, 100); // an unsigned comparison would wait ~49 days

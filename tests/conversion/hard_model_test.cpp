@@ -3,6 +3,7 @@
 #include "app/app_common.h"
 #include "conversion/sensirion.h"
 #include "data/all_data.h"
+#include "data/one_data.h"
 #include "data/sensor_data.h"
 #include "device/correction_value.h"
 #include "support/temp_settings.h"
@@ -165,8 +166,12 @@ TEST(RawConversion, FahrenheitAfterDewPoint)
     EXPECT_EQ(Kinds(*all), expected);
     EXPECT_DOUBLE_EQ(all->DataValue(1)->BaseValue(1), 77.0);
     EXPECT_DOUBLE_EQ(all->DataValue(2)->BaseValue(1), 50.01);
-    // Computed in degC (about 13.87) and then converted; computing in degF would give about 57.
-    EXPECT_NEAR(all->DataValue(3)->BaseValue(1), CelsiusToFahrenheit(DewPoint(25.0, 50.01)), 0.01);
+    // Computed in degC, rounded to 0.01 degC as the series reads it, then converted: 13.87 degC
+    // gives 56.966 exactly, where the unrounded 13.874... would give 56.973...
+    const double dewC = DewPoint(25.0, 50.01);
+    ASSERT_NE(Class_OneData::RoundToDigit(dewC, -2), dewC);
+    EXPECT_DOUBLE_EQ(all->DataValue(3)->StoredValue(1), CelsiusToFahrenheit(Class_OneData::RoundToDigit(dewC, -2)));
+    EXPECT_NE(all->DataValue(3)->StoredValue(1), CelsiusToFahrenheit(dewC));
 }
 
 TEST(RawConversion, SeriesPerModel)
@@ -270,6 +275,29 @@ TEST(RawConversion, CurrentRoundingExponentAndResolution)
     }
     // Without resolution rounding the automatic range keeps the full value.
     EXPECT_NEAR(model.GetACMData(words, 0, cv, false)->StoredValue(1), 115.0302043, 1e-7);
+}
+
+TEST(RawConversion, CurrentExtremesAreChosenOnTheSeriesDigits)
+{
+    // Each range's values differ only below 0.01 uA: the largest is the third word, the
+    // smallest the second, which only the series' own digits can tell apart.
+    const Class_HardModel model;
+    const Class_CorrectionValue cv;
+    const struct {
+        int mode;
+        std::vector<double> words;
+    } cases[] = {
+        {0, {0x800B, 0x8007, 0x8013}}, // gain 1024: 3e-5, 1e-5, 5e-5 uA
+        {1, {0x8008, 0x8004, 0x800C}}, // gain 8: 0.0035, 0.0020, 0.0055 uA
+    };
+    for (const auto &c : cases) {
+        const auto series = model.GetACMData(Buffers(c.words), c.mode, cv, true);
+        ASSERT_EQ(series->EndIndex(), 3);
+        EXPECT_LT(series->BaseValue(2), series->BaseValue(1)) << c.mode;
+        EXPECT_LT(series->BaseValue(1), series->BaseValue(3)) << c.mode;
+        EXPECT_EQ(series->MaxIndex(), 3) << c.mode;
+        EXPECT_EQ(series->MinIndex(), 2) << c.mode;
+    }
 }
 
 TEST(RawConversion, CurrentRangeNumbers)

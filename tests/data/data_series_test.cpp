@@ -1,11 +1,12 @@
+#include "app/platform_context.h"
 #include "data/one_data.h"
-#include "data/sensor_data.h"
 
 #include "support/temp_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -23,7 +24,7 @@ TEST_F(SeriesTest, RoundingHalfAwayFromZeroInBinaryArithmetic)
         {0.125, -2, 0.13},   {-0.125, -2, -0.13}, {2.344, -2, 2.34},  {1.006, -2, 1.01},
         {-1.006, -2, -1.01}, {0.005, -2, 0.01},   {-0.004, -2, 0.0},  {25.0, -2, 25.0},
         {1.0005, -3, 1.001}, {-2.5, -2, -2.5},    {12.344, -1, 12.3},
-        // 1 / 10^-5 is not exactly 100000 in binary: this value rounds down, as the logger software does.
+        // 1 / 10^-5 is not exactly 100000 in binary: this value rounds down.
         {2.4999999999999998e-05, -5, 2e-05},
     };
     for (const auto &c : cases) {
@@ -65,54 +66,48 @@ TEST_F(SeriesTest, MinimumDigitIsClampedOnReadingAndGivesTheFormat)
     EXPECT_DOUBLE_EQ(s.BaseValue(1), 1.001);
 }
 
-TEST_F(SeriesTest, GrowsInStepsOf60000AndKeepsEveryValue)
+TEST_F(SeriesTest, KeepsEveryValueAndLetsEventsRunEvery1000)
 {
     int hookCalls = 0;
-    SetPendingEventsHook([&] { ++hookCalls; });
+    PlatformContext context = CurrentPlatformContext();
+    context.pendingEventsHook = [&] { ++hookCalls; };
+    std::optional<ScopedPlatformContext> scope(std::in_place, context);
     Class_OneData s(DataKindCode::RecordNumber);
     EXPECT_EQ(s.size(), 0);
     EXPECT_EQ(s.EndIndex(), 0);
     EXPECT_EQ(s.MaxIndex(), 0);
     EXPECT_EQ(s.MinIndex(), 0);
-    EXPECT_EQ(s.Capacity(), 1);
     // Reads outside the series give 0 rather than touching storage.
     EXPECT_EQ(s.StoredValue(1), 0);
     EXPECT_EQ(s.ConvertedMaxValue(), 0);
     EXPECT_EQ(s.BaseMinValue(), 0);
 
-    s.AddOneData(1);
-    EXPECT_EQ(s.Capacity(), 1);
-    s.AddOneData(2);
-    EXPECT_EQ(s.Capacity(), 60001);
-    for (int i = 3; i <= 60001; ++i)
+    for (int i = 1; i <= 130000; ++i)
         s.AddOneData(i);
-    EXPECT_EQ(s.Capacity(), 60001);
-    s.AddOneData(60002);
-    EXPECT_EQ(s.Capacity(), 120001);
-    for (int i = 60003; i <= 130000; ++i)
-        s.AddOneData(i);
-    SetPendingEventsHook(nullptr);
+    scope.reset();
 
-    EXPECT_EQ(s.Capacity(), 180001);
     EXPECT_EQ(s.size(), 130000);
     EXPECT_EQ(hookCalls, 130);
     for (int i = 1; i <= 130000; ++i)
         ASSERT_EQ(s.BaseValue(i), i) << i;
+    EXPECT_EQ(s.StoredValue(130001), 0);
     EXPECT_EQ(s.MaxIndex(), 130000);
     EXPECT_EQ(s.MinIndex(), 1);
 
-    // A reset empties the series but keeps its storage; refilled values start without alarms.
+    // A reset empties the series; refilled values start without alarms and old values are
+    // not read past the new end.
     s.BaseValueAlarmUpperCheck(0);
     s.ValueReset();
     EXPECT_EQ(s.size(), 0);
     EXPECT_EQ(s.MaxIndex(), 0);
     EXPECT_EQ(s.MinIndex(), 0);
-    EXPECT_EQ(s.Capacity(), 180001);
     s.AddOneData(-7);
     EXPECT_EQ(s.MaxIndex(), 1);
     EXPECT_EQ(s.MinIndex(), 1);
     EXPECT_FALSE(s.Alarm(1));
     EXPECT_EQ(s.BaseValue(1), -7);
+    EXPECT_EQ(s.BaseValue(2), 0);
+    EXPECT_EQ(s.StoredValue(2), 0);
 }
 
 TEST_F(SeriesTest, ExtremesKeepTheFirstOfEqualRoundedValues)
@@ -194,15 +189,6 @@ TEST_F(SeriesTest, ConvertedValueGoesThroughTheKindsScaling)
     ASSERT_EQ(copy.size(), 4);
     EXPECT_DOUBLE_EQ(copy.BaseValue(3), 12.0);
     EXPECT_DOUBLE_EQ(copy.BaseValue(4), 5.0);
-}
-
-TEST(SensorDataTest, HoldsTwoRawSeries)
-{
-    Class_SensorData raw;
-    ASSERT_TRUE(raw.Data1 && raw.Data2);
-    EXPECT_NE(raw.Data1, raw.Data2);
-    EXPECT_EQ(raw.Data1->SUB_DATA_KIND().value_(), 0);
-    EXPECT_EQ(raw.Data2->size(), 0);
 }
 
 } // namespace

@@ -55,20 +55,3 @@ TEST(CorrectionValue, SetValueCopiesAllFourMembers)
     EXPECT_EQ(target.CV_Slope_DecimalPlace(), 4);
     EXPECT_EQ(target.CV_Intercept_DecimalPlace(), 1);
 }
-
-TEST(CorrectionValue, DeepCopyIsIndependent)
-{
-    Class_CorrectionValue source;
-    source.CV_ACM3().CV_Intercept = 0.5;
-    source.CV_TEMP().CV_Intercept_DecimalPlace(1);
-
-    Class_CorrectionValue copy = source.GetDeepCopy();
-    EXPECT_NE(&copy.CV_HUMI(), &source.CV_HUMI());
-    EXPECT_EQ(copy.CV_ACM3().CV_Intercept, 0.5);
-    EXPECT_EQ(copy.CV_TEMP().CV_Intercept_DecimalPlace(), 1);
-
-    copy.CV_HUMI().CV_Slope = 2.0;
-    copy.CV_ACM3().CV_Intercept = 0;
-    EXPECT_EQ(source.CV_HUMI().CV_Slope, 1.0);
-    EXPECT_EQ(source.CV_ACM3().CV_Intercept, 0.5);
-}

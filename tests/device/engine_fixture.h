@@ -3,6 +3,7 @@
 // runtime folder, with a user interface that records what the device link shows.
 
 #include "app/application_status.h"
+#include "app/platform_context.h"
 #include "app/user_interface.h"
 #include "app/wait.h"
 #include "data/all_data.h"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <ostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Readable QString values in failure messages.
@@ -93,7 +95,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(runtime_.isValid());
-        SetUserInterface(&ui);
+        // Fresh records, also when a test starts over with TearDown and SetUp.
+        ui = RecordingUserInterface();
+        realTime = RecordingRealTime();
+        PlatformContext context;
+        context.userInterface = &ui;
+        platform_.emplace(context);
         ApplicationStatus::SetRealTimeController(&realTime);
         ApplicationStatus::Initialize();
     }
@@ -102,7 +109,7 @@ protected:
     {
         ApplicationStatus::Shutdown();
         ApplicationStatus::SetRealTimeController(nullptr);
-        SetUserInterface(nullptr);
+        platform_.reset();
         emulator.reset();
     }
 
@@ -130,6 +137,7 @@ protected:
         return WaitFor([&] { return !ApplicationStatus::CommandControl().Running() && ui.panelEnabled; }, ms);
     }
 
+    std::optional<ScopedPlatformContext> platform_;
     TempRuntimeDir runtime_;
     TempSettings settings_;
     RecordingUserInterface ui;

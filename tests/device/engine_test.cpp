@@ -4,6 +4,7 @@
 
 #include "device/form_command_control.h"
 #include "device/wire_format.h"
+#include "platform/serial_port.h"
 
 namespace {
 
@@ -44,7 +45,57 @@ protected:
     int jobEnds = 0;
 };
 
+// A device that streams bytes without ever sending a carriage return: 4 KB on every other look.
+class StreamingPort : public ISerialPort
+{
+public:
+    explicit StreamingPort(qint64 *received) : received_(received) {}
+    void Configure() override {}
+    bool Open(const QString &) override { return open_ = true; }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    qint64 BytesWaiting() override { return (++looks_ % 2) ? Chunk : 0; }
+    QByteArray ReadAll() override
+    {
+        *received_ += Chunk;
+        return QByteArray(Chunk, '5');
+    }
+    bool DiscardInput() override { return true; }
+    bool Write(const QByteArray &) override { return true; }
+    SerialPortError Error() const override { return SerialPortError::None; }
+    QString ErrorText() const override { return {}; }
+    void ClearError() override {}
+    static constexpr int Chunk = 4096;
+
+private:
+    qint64 *received_;
+    bool open_ = false;
+    int looks_ = 0;
+};
+
 } // namespace
+
+TEST_F(EngineTest, EndlessAnswerIsCutOffAsAGarbledAnswer)
+{
+    qint64 received = 0;
+    {
+        PlatformContext context = CurrentPlatformContext();
+        context.serialPortFactory = [&received] { return std::make_unique<StreamingPort>(&received); };
+        ScopedPlatformContext streaming(context);
+        engine = std::make_unique<Form_CommandControl>();
+    }
+    engine->SetJobEndHandler([this] { ++jobEnds; });
+    auto job = Job({"24", "49"});
+    Run(job);
+    // Far more than a 1000-record block (about 9 KB) may arrive, but not without limit; the
+    // answer then belongs to no command, so the job's end sees a garbled answer.
+    EXPECT_GT(received, 16 * 1024);
+    EXPECT_LT(received, 1024 * 1024);
+    EXPECT_FALSE(Answer(job, 0).contains("24 "));
+    EXPECT_NE(Answer(job, 0), Form_CommandControl::COMMAND_MESSAGE_TIMEOUT());
+    EXPECT_TRUE(Answer(job, 1).isEmpty());
+    EXPECT_FALSE(engine->Running());
+}
 
 TEST_F(EngineTest, AnswersInPiecesAreJoinedUntilTheCarriageReturn)
 {

@@ -4,7 +4,11 @@
 #include "engine_fixture.h"
 
 #include "app/app_common.h"
+#include "app/daydate.h"
 #include "app/lang.h"
+#include "platform/bridge_driver.h"
+
+#include <limits>
 
 namespace {
 
@@ -34,7 +38,8 @@ protected:
     void Run(int job)
     {
         Commands().StartJob(job);
-        ASSERT_TRUE(WaitForIdle()) << "job " << job << " did not end";
+        // Generous: a whole ring is 60 blocks, and the machine may be busy.
+        ASSERT_TRUE(WaitForIdle(120000)) << "job " << job << " did not end";
     }
 
     static CommandZEB02001 &Commands() { return ApplicationStatus::CommandZEB(); }
@@ -58,12 +63,74 @@ protected:
         return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
     }
 
-    void Preload(int points, bool loop = false)
+    void Preload(std::int64_t points, bool loop = false)
     {
         RunProfile run;
         run.points = points;
         run.loop = loop;
         emulator->State().Preload(run);
+    }
+
+    // The downloaded set against the emulator's own memory: every record holds the values of
+    // the raw words of the memory point it stands for, in time order, dated when the emulator
+    // took that point, counting the laps as the logger reported them.
+    void ExpectSetIsTheMemory(const Class_AllData &data, std::int64_t reportedLaps)
+    {
+        const LoggerState &state = emulator->State();
+        const int max = LoggerState::MemoryPoints;
+        const bool wrapped = state.loopRecorded && state.laps > 0 && state.pointer < max;
+        std::vector<int> points; // memory points, oldest first
+        if (wrapped) {
+            for (int p = state.pointer + 1; p <= max; ++p)
+                points.push_back(p);
+        }
+        for (int p = 1; p <= state.pointer; ++p)
+            points.push_back(p);
+        ASSERT_EQ(data.size(), static_cast<int>(points.size()));
+
+        Class_SensorData raw;
+        for (int p : points) {
+            raw.Data1->AddOneData(state.memory[static_cast<size_t>(p - 1)].temperature);
+            raw.Data2->AddOneData(state.memory[static_cast<size_t>(p - 1)].humidity);
+        }
+        const Class_HardStatus &status = data.HardStatus;
+        const auto expected = status.HARDSTAT_MODEL.GetAllData(raw, Class_SensorData(), status.MeasureMode,
+                                                              status.HARDSTAT_CORRECTION_VALUE);
+        ASSERT_TRUE(expected);
+        ASSERT_EQ(data.DataValueCount(), expected->DataValueCount());
+
+        const std::int64_t step = state.runIntervalUnit == 1 ? state.runIntervalValue * 60LL : state.runIntervalValue;
+        const double epoch = DateSerial(2000, 1, 1);
+        for (int i = 1; i <= data.size(); ++i) {
+            const int p = points[static_cast<size_t>(i - 1)];
+            const std::int64_t lap = p > state.pointer ? reportedLaps - 1 : reportedLaps;
+            const std::int64_t seconds = state.runStart + (lap * max + p - 1) * step;
+            ASSERT_NEAR(data.RecDate->StoredValue(i), epoch + seconds / 86400.0, 1e-3 / 86400) << "record " << i;
+            for (int s = 1; s <= data.DataValueCount(); ++s)
+                ASSERT_EQ(data.DataValue(s)->StoredValue(i), expected->DataValue(s)->StoredValue(i))
+                    << "record " << i << " series " << s;
+        }
+        EXPECT_EQ(data.DataType->StoredValue(1), 1.0);
+    }
+
+    // A second emulator that the driver does not list; Announce gives it a bridge file.
+    std::unique_ptr<LoggerEmulator> Unannounced()
+    {
+        EmulatorOptions options;
+        options.throttle = false;
+        options.registerBridge = false;
+        auto e = std::make_unique<LoggerEmulator>(options);
+        QString error;
+        EXPECT_TRUE(e->Start(&error)) << error.toStdString();
+        return e;
+    }
+
+    static void Announce(const QString &file, const QString &serial, int number, const LoggerEmulator &e)
+    {
+        ASSERT_TRUE(EnsureVirtualBridgeFolder());
+        QFile f(VirtualBridgeFolder() + QLatin1Char('/') + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("serial=%1\nport=%2\nnumber=%3\n").arg(serial, e.PortPath()).arg(number).toUtf8());
     }
 };
 
@@ -109,11 +176,34 @@ TEST_F(JobsTest, UnknownModelWalksThePortsDownThreeTimesThenAsks)
     ApplicationStatus::DeviceWatch();
     ASSERT_TRUE(WaitFor([&] { return ui.questions.size() == 2 && ui.panelEnabled; }));
     EXPECT_EQ(ui.questions[0], Lang().LANG_0107() + "\r\n" + Lang().LANG_0087());
-    // Port 2 (the emulator) and port 1 on each of 3 passes, twice over; a pulse before each pass.
+    // Port 2 (the only logger bridge; port 1 is nobody's) on each of 3 passes, twice over; a
+    // pulse before each pass.
     EXPECT_EQ(emulator->CommandsReceived(), 6);
     EXPECT_EQ(CbusLines().size(), 12);
     EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 1);
     EXPECT_FALSE(ApplicationStatus::HasCurrentStatus());
+}
+
+TEST_F(JobsTest, ConnectProbesOnlyThePortsOfLoggerBridges)
+{
+    // The attached logger (port 3) names no known model; an adapter of other equipment sits
+    // on port 2 and would answer a model name; another logger bridge is on port 1.
+    auto attached = Unannounced();
+    attached->State().modelName = "XX480";
+    auto other = Unannounced();
+    auto lower = Unannounced();
+    lower->State().name = "LOW1";
+    Announce("a.bridge", "ZEB0E003", 3, *attached);
+    Announce("b.bridge", "FT000002", 2, *other);
+    Announce("c.bridge", "ZEB0E001", 1, *lower);
+
+    ApplicationStatus::DeviceWatch();
+    ASSERT_EQ(ApplicationStatus::BridgeComPort(), 3);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(other->CommandsReceived(), 0) << "bytes went to a port that is not a logger's";
+    EXPECT_EQ(attached->CommandsReceived(), 1);
+    EXPECT_EQ(Commands().PortNumber, 1);
+    EXPECT_EQ(ApplicationStatus::GetStatusCopy().HARDSTAT_RECOGNITION_NAME, "LOW1");
 }
 
 TEST_F(JobsTest, PortNumberAbove16ConnectsThroughThePortTable)
@@ -145,6 +235,119 @@ TEST_F(JobsTest, StopAndDownloadOpensTheDataAndMarksTheMemory)
     EXPECT_TRUE(ui.fillingText.startsWith(Lang().LANG_0050() + "\r\n")) << ui.fillingText.toStdString();
     EXPECT_DOUBLE_EQ(ui.fillingProgress, 90);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+}
+
+TEST_F(JobsTest, DownloadedSetIsTheEmulatorsMemoryAtItsDates)
+{
+    const struct {
+        const char *what;
+        std::int64_t points;
+        bool loop;
+        bool saturate;
+        std::int64_t reportedLaps;
+    } cases[] = {
+        {"one-time run", 2500, false, false, 0},
+        // Six laps and 100 points: all 60,000 points, oldest first, dated from the true count.
+        {"ring wrapped six times", 6 * 60000 + 100, true, false, 6},
+        // A logger that stops counting at 4: the same points, dated from the count it reports.
+        {"ring wrapped six times, count reported as 4", 6 * 60000 + 100, true, true, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Ready();
+        emulator->State().saturateLoops = c.saturate;
+        Preload(c.points, c.loop);
+        Run(JobNumber::RecStopJob);
+        ASSERT_EQ(ui.windows.size(), 1u) << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(ui.windows[0]->HardStatus.HARDSTAT_LOOP_COUNT, c.reportedLaps);
+        ExpectSetIsTheMemory(*ui.windows[0], c.reportedLaps);
+        // The set keeps the status it was downloaded with; the mark came after.
+        EXPECT_EQ(ui.windows[0]->HardStatus.HARDSTAT_DOWNLOAD_FLAG, StatusCode::UNDOWNLOAD);
+        EXPECT_EQ(ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG, StatusCode::DOWNLOADED);
+    }
+}
+
+TEST_F(JobsTest, DownloadRetriedAfterAGarbledBlockEchoBuildsTheSetOnce)
+{
+    Ready();
+    Preload(2500);
+    // The first block of the first run comes back with a garbled echo.
+    bool garbled = false;
+    std::vector<double> progressAtBlocks;
+    QObject::connect(emulator.get(), &LoggerEmulator::CommandHandled, emulator.get(),
+                     [&](const QByteArray &line, const QByteArray &) {
+                         if (line.startsWith("24 "))
+                             progressAtBlocks.push_back(ApplicationStatus::ProgressValue());
+                         if (line.startsWith("7D") && !garbled) {
+                             garbled = true;
+                             emulator->Faults().garbleNext = 1;
+                         }
+                     });
+    Run(JobNumber::RecStopJob);
+    ASSERT_TRUE(garbled);
+    ASSERT_EQ(ui.windows.size(), 1u) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(ui.windows[0]->size(), 2500);
+    ExpectSetIsTheMemory(*ui.windows[0], 0);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
+    // One progress display, whose reading phase starts again from 0 with the second run.
+    EXPECT_EQ(ui.progress, QList<int>{0});
+    ASSERT_EQ(progressAtBlocks.size(), 6u);
+    const double expected[] = {0, 50.0 / 3, 100.0 / 3, 0, 50.0 / 3, 100.0 / 3};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(progressAtBlocks[i], expected[i], 1e-9) << i;
+    EXPECT_EQ(Commands().JobRetryCount, 0);
+    EXPECT_TRUE(emulator->State().downloaded);
+}
+
+TEST_F(JobsTest, EveryJobStartsWithItsFullRetries)
+{
+    Ready();
+    // A run with a garbled echo, then a time-out in its retry: the job ends with "TimeOut".
+    emulator->Faults().garbleNext = 1;
+    bool garbled = false;
+    QObject::connect(emulator.get(), &LoggerEmulator::CommandHandled, emulator.get(),
+                     [&](const QByteArray &, const QByteArray &answer) {
+                         if (answer.startsWith('?') && !garbled) {
+                             garbled = true;
+                             emulator->Faults().dropCodes = {"48"};
+                         }
+                     });
+    Run(JobNumber::DownloadedMarkJob);
+    ASSERT_EQ(ui.messages, QStringList{"TimeOut"});
+    EXPECT_EQ(Commands().JobRetryCount, 0);
+
+    // The next job still gets three runs before "通信エラー".
+    ui.messages.clear();
+    emulator->Faults().dropCodes.clear();
+    emulator->Faults().garbleCodes = {"48"};
+    const int before = emulator->CommandsReceived();
+    Run(JobNumber::DownloadedMarkJob);
+    EXPECT_EQ(emulator->CommandsReceived() - before, 3);
+    EXPECT_EQ(ui.messages, QStringList{Lang().LANG_0123()});
+}
+
+TEST_F(JobsTest, DetachingWhileADownloadRunsEndsItWithoutAWindow)
+{
+    Connect();
+    Preload(5000);
+    emulator->Faults().latencyMs = 1000; // every answer comes late: the job is still running below
+    Commands().StartJob(JobNumber::RecStopJob);
+    ASSERT_TRUE(ApplicationStatus::CommandControl().Running());
+    emulator->Stop();
+    ApplicationStatus::DeviceWatch();
+    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+    EXPECT_GE(realTime.ends, 1);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(ui.messages, QStringList{"ComPortError"});
+    EXPECT_TRUE(ui.windows.empty());
+    EXPECT_EQ(ApplicationStatus::CommandControl().NumberOfRemainder(), 0);
+    // Nothing is left running, and no later tick attaches again.
+    RunEventsUntil([] { return false; }, 300);
+    ApplicationStatus::DeviceWatch();
+    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+    EXPECT_EQ(ui.messages.size(), 1);
 }
 
 TEST_F(JobsTest, DownloadJobAsksForTheRingInBlocks)
@@ -279,6 +482,33 @@ TEST_F(JobsTest, CorrectionValuesAreWrittenAndReadBack)
     EXPECT_EQ(Commands().CommandJob->Items(6)->OutCommand_STR, "7C 03E8FFCE\r");
     EXPECT_EQ(ui.messages, QStringList{Lang().LANG_0101()});
     EXPECT_EQ(emulator->State().corrections[6], "03E8FFCE");
+}
+
+TEST_F(JobsTest, CorrectionWriteWithoutItsEchoIsACommunicationError)
+{
+    Ready();
+    Class_CorrectionValue cv;
+    cv.CV_HUMI().CV_Slope = 1.5;
+    Commands().SetCorrectionValueToWrite(cv);
+    cv.CV_HUMI().CV_Slope = 9.0; // the job writes what was handed over, not the caller's later edits
+    emulator->Faults().garbleCodes = {"74"};
+    Run(JobNumber::CorrectionSetJob);
+    EXPECT_EQ(ui.messages, QStringList{Lang().LANG_0123()});
+    EXPECT_EQ(emulator->CommandsReceived(), 3 * 14);
+    EXPECT_EQ(emulator->State().corrections[5].left(4), "05DC");
+    EXPECT_FALSE(ApplicationStatus::HasCurrentStatus());
+
+    // A value that is not a number is not sent at all.
+    ui.messages.clear();
+    emulator->Faults().garbleCodes.clear();
+    cv.CV_TEMP().CV_Intercept = std::numeric_limits<double>::quiet_NaN();
+    Commands().SetCorrectionValueToWrite(cv);
+    const int before = emulator->CommandsReceived();
+    Commands().StartJob(JobNumber::CorrectionSetJob);
+    EXPECT_TRUE(ui.panelEnabled);
+    EXPECT_FALSE(ApplicationStatus::CommandControl().Running());
+    EXPECT_EQ(emulator->CommandsReceived(), before);
+    EXPECT_EQ(emulator->State().corrections[5].left(4), "05DC");
 }
 
 TEST_F(JobsTest, RealTimeReadingReachesARunningController)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace ResponseParsers;
@@ -60,6 +61,31 @@ TEST(WireFormatTest, FieldsAndCommandTexts)
     EXPECT_EQ(UnitField(StatusCode::MINUTE) + UnitField(StatusCode::SECOND), "0100");
     EXPECT_EQ(CommandText("42", QString()), QString("42 \r"));
     EXPECT_EQ(CommandText("7C", FixedField(1.0, 3) + FixedField(-0.5, 2)), QString("7C 03E8FFCE\r"));
+}
+
+TEST(WireFormatTest, FixedFieldClampsToItsRangeAndRefusesNonFiniteValues)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char *field;
+    } cases[] = {
+        {40.0, 3, "7FFF"},    // 32.767 at most; wrapping would send 9C40 (-25.536)
+        {-40.0, 3, "8000"},   // -32.768 at least
+        {32767.6, 0, "7FFF"}, // rounds past the top
+        {1e300, 2, "7FFF"},
+        {-1e300, 2, "8000"},
+        {1.0, 400, "7FFF"},   // a place count far beyond the field: the nearest end, no overflow
+        {-1.0, 400, "8000"},
+        {0.0, 400, "0000"},
+        {5.0, -400, "0000"},
+        {-5.0, -400, "0000"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FixedField(c.value, c.decimals), c.field) << c.value << " with " << c.decimals << " places";
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(FixedField(bad, 2).isEmpty()) << bad;
 }
 
 TEST(ParsersTest, AnswerDataAndHexFields)
@@ -157,10 +183,12 @@ TEST(ParsersTest, ModeLoopNameFlagsAndWords)
         std::function<void(const Class_HardStatus &)> check;
     };
     const Case cases[] = {
+        // A count above 4 is a ring that wrapped more often: kept as reported, not read as 0.
         {"44", "0107", [](const Class_HardStatus &s) {
              EXPECT_EQ(s.HARDSTAT_REC_MODE_RECORDED, StatusCode::LOOP);
-             EXPECT_EQ(s.HARDSTAT_LOOP_COUNT, 0);
+             EXPECT_EQ(s.HARDSTAT_LOOP_COUNT, 7);
          }},
+        {"44", "01FF", [](const Class_HardStatus &s) { EXPECT_EQ(s.HARDSTAT_LOOP_COUNT, 255); }},
         {"44", "0103", [](const Class_HardStatus &s) { EXPECT_EQ(s.HARDSTAT_LOOP_COUNT, 3); }},
         {"44", "0003", [](const Class_HardStatus &s) {
              EXPECT_EQ(s.HARDSTAT_REC_MODE_RECORDED, StatusCode::ONE_TIME);

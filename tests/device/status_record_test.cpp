@@ -245,24 +245,3 @@ TEST(StatusRecord, DisplayTexts)
     EXPECT_EQ(s.INFOMATION_REC_START_DATE(), QStringLiteral("2024/03/01 12:00:00"));
     EXPECT_EQ(s.INFOMATION_RESERVATION_START_DATE(), QStringLiteral("05日 07時30分"));
 }
-
-TEST(StatusRecord, DeepCopyIsIndependent)
-{
-    Class_HardStatus original = Recorded(0, 10, 10, StatusCode::SECOND);
-    original.HARDSTAT_RECOGNITION_NAME = QStringLiteral("AB12");
-    original.HARDSTAT_MODEL.OtherModelName(QStringLiteral("VN480-X"));
-    original.HARDSTAT_CORRECTION_VALUE.CV_TEMP().CV_Slope = 1.01;
-
-    Class_HardStatus copy = original.GetDeepCopy();
-    EXPECT_EQ(copy.INFOMATION_RECOGNITION_NAME(), QStringLiteral("AB12"));
-    EXPECT_EQ(copy.HARDSTAT_MODEL.HARDSTAT_NAME(), QStringLiteral("VN480-X"));
-    EXPECT_EQ(copy.HARDSTAT_CORRECTION_VALUE.CV_TEMP().CV_Slope, 1.01);
-    EXPECT_EQ(copy.HARDSTAT_REC_MEMORY_POINTER, 10);
-
-    copy.HARDSTAT_CORRECTION_VALUE.CV_TEMP().CV_Slope = 0.5;
-    copy.HARDSTAT_MODEL.Model(0);
-    copy.HARDSTAT_RECOGNITION_NAME = QStringLiteral("ZZ99");
-    EXPECT_EQ(original.HARDSTAT_CORRECTION_VALUE.CV_TEMP().CV_Slope, 1.01);
-    EXPECT_EQ(original.HARDSTAT_MODEL.Model(), 2);
-    EXPECT_EQ(original.INFOMATION_RECOGNITION_NAME(), QStringLiteral("AB12"));
-}

@@ -13,10 +13,10 @@ TEST_F(WatchTest, NothingHappensWithoutTheLoggersBridge)
     ApplicationStatus::DeviceWatch();
     EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
 
-    // A bridge whose serial number lacks the mark is rescanned on every tick and left alone.
+    // A bridge whose serial number lacks the mark is no logger's: left alone on every tick.
     StartEmulator(1, QStringLiteral("FT12AB34"));
     for (int tick = 0; tick < 2; ++tick) {
-        EXPECT_EQ(ApplicationStatus::ScanBridges(), 1);
+        EXPECT_EQ(ApplicationStatus::ScanBridges(), 0);
         ApplicationStatus::DeviceWatch();
     }
     EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
@@ -52,6 +52,44 @@ TEST_F(WatchTest, AttachThenDetachWhenTheBridgeIsPulledOut)
     // The last status stays shown; the jobs start from a fresh record.
     EXPECT_EQ(ApplicationStatus::GetStatusCopy().HARDSTAT_RECOGNITION_NAME, "WXYZ");
     EXPECT_FALSE(ApplicationStatus::CommandZEB().BuildingStatus.HARDSTAT_RECOGNITION_NAME);
+}
+
+TEST_F(WatchTest, DetachesWhenTheLoggersBridgeIsGoneThoughOtherBridgesRemain)
+{
+    const struct {
+        const char *what;
+        const char *remainingSerial;
+    } cases[] = {
+        {"an adapter of other equipment stays plugged in", "FT12AB34"},
+        {"another logger's bridge stays plugged in", "ZEB0E002"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        StartEmulator(2);
+        ApplicationStatus::DeviceWatch();
+        ASSERT_EQ(ApplicationStatus::GetDeviceConnected(), 1);
+        ASSERT_TRUE(WaitForIdle());
+
+        EmulatorOptions options;
+        options.throttle = false;
+        options.number = 1;
+        options.serial = QString::fromLatin1(c.remainingSerial);
+        LoggerEmulator remaining(options);
+        ASSERT_TRUE(remaining.Start());
+        ApplicationStatus::DeviceWatch();
+        EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 1) << "a second bridge is no reason to detach";
+
+        emulator->Stop();
+        const int ends = realTime.ends;
+        ApplicationStatus::DeviceWatch();
+        EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+        EXPECT_TRUE(ApplicationStatus::BridgeIdentity().SerialNumber.isEmpty());
+        EXPECT_EQ(realTime.ends, ends + 1);
+        ASSERT_TRUE(WaitForIdle());
+        remaining.Stop();
+    }
 }
 
 TEST_F(WatchTest, StatusRecordsTravelAsCopies)

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <ostream>
 
 namespace
 {
@@ -293,6 +294,12 @@ struct StateCase {
     bool settingRowOpenable;
     bool realTime;
 };
+
+// Test listings name the case, not the bytes of the struct.
+void PrintTo(const StateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PanelStateTest : public PanelTest, public ::testing::WithParamInterface<StateCase>
 {

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -182,6 +185,72 @@ TEST(SerialPort, VanishedPtyIsAPortError)
         EXPECT_EQ(port->BytesWaiting(), 0);
         EXPECT_EQ(port->Error(), SerialPortError::NotOpen);
     }
+}
+
+// A tty whose serial flags live in memory: what the port reads and writes through them.
+struct FakeTtyFlags
+{
+    int flags = 0;
+    std::vector<int> writes;
+    TtyLowLatencyAccess Access()
+    {
+        TtyLowLatencyAccess a;
+        a.Applies = [](const QString &) { return true; };
+        a.ReadFlags = [this](int fd) -> std::optional<int> {
+            EXPECT_GE(fd, 0);
+            return flags;
+        };
+        a.WriteFlags = [this](int, int f) {
+            writes.push_back(f);
+            flags = f;
+            return true;
+        };
+        return a;
+    }
+};
+
+TEST(SerialPort, LowLatencyWhileOpenThenThePreviousFlagsAgain)
+{
+    constexpr int Other = 0x40; // some other flag of the tty, kept throughout
+    const struct {
+        const char *what;
+        std::function<void(std::unique_ptr<QtSerialPort> &, Pty &)> close;
+    } closings[] = {
+        {"Close", [](std::unique_ptr<QtSerialPort> &port, Pty &) { port->Close(); }},
+        {"destroyed while open", [](std::unique_ptr<QtSerialPort> &port, Pty &) { port.reset(); }},
+        {"opened again", [](std::unique_ptr<QtSerialPort> &port, Pty &pty) {
+             ASSERT_TRUE(port->Open(pty.Path()));
+             port->Close();
+         }},
+        {"device lost", [](std::unique_ptr<QtSerialPort> &port, Pty &pty) {
+             pty.CloseMaster();
+             for (int i = 0; i < 3 && port->IsOpen(); ++i)
+                 (void)port->Write(QByteArray(64, 'x'));
+             EXPECT_FALSE(port->IsOpen());
+         }},
+    };
+    for (const auto &c : closings) {
+        SCOPED_TRACE(c.what);
+        Pty pty;
+        FakeTtyFlags tty;
+        tty.flags = Other;
+        auto port = std::make_unique<QtSerialPort>(tty.Access());
+        ASSERT_TRUE(port->Open(pty.Path()));
+        EXPECT_EQ(tty.flags, Other | TtyLowLatencyFlag);
+        c.close(port, pty);
+        EXPECT_EQ(tty.flags, Other) << "the tty keeps low latency after we let it go";
+        EXPECT_EQ(tty.writes.back(), Other);
+    }
+
+    // A tty that already had low latency is left exactly as it was.
+    Pty pty;
+    FakeTtyFlags tty;
+    tty.flags = Other | TtyLowLatencyFlag;
+    QtSerialPort port(tty.Access());
+    ASSERT_TRUE(port.Open(pty.Path()));
+    port.Close();
+    EXPECT_TRUE(tty.writes.empty());
+    EXPECT_EQ(tty.flags, Other | TtyLowLatencyFlag);
 }
 
 TEST(SerialPort, FactoryCanBeReplacedAndRestored)

@@ -108,9 +108,15 @@ TEST(EmulatorRecording, LoopRunWrapsTheRing)
     auto temperatureAt = [](std::int64_t t) { return TemperatureWord(ProfileAt(static_cast<double>(t)).temperature); };
     EXPECT_EQ(s.memory[0].temperature, temperatureAt(start + 60000));
     EXPECT_EQ(s.memory[100].temperature, temperatureAt(start + 100));
-    // The reported lap count saturates at 4; the pointer keeps its place.
+    // The true lap count is reported up to 255, or at most 4 when told to saturate; the
+    // pointer keeps its place.
     s.Advance(60000LL * 10);
-    Converse(s, {{"44 ", "44 0104\r"}, {"23 ", "23 0064\r"}});
+    Converse(s, {{"44 ", "44 010B\r"}, {"23 ", "23 0064\r"}});
+    s.saturateLoops = true;
+    Converse(s, {{"44 ", "44 0104\r"}});
+    s.saturateLoops = false;
+    s.Advance(60000LL * 300);
+    Converse(s, {{"44 ", "44 01FF\r"}, {"23 ", "23 0064\r"}});
 }
 
 TEST(EmulatorRecording, ReservationStartsOnItsMinuteAndCanBeCancelled)

@@ -11,12 +11,16 @@
 #include "views/control_data_graph.h"
 #include "views/control_data_list.h"
 #include "views/data_form.h"
+#include "printing/print_out_form.h"
+#include "views/control_scaling_value.h"
+#include "views/form_scaling.h"
 #include "views/form_scaling_file_type.h"
 #include "views/ui_metrics.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
@@ -179,29 +183,70 @@ TEST_F(DataFormTest, BindingSetsTitlesPagesFramesAndButtons)
     EXPECT_FALSE(voltForm->FrameScaling()->isHidden());
 }
 
-TEST_F(DataFormTest, PrintAndConversionButtonsWaitForTheirHandlers)
+TEST_F(DataFormTest, PrintButtonsOpenThePrintDialogOnTheSelectedTab)
 {
-    auto volts = MakeSet(DataFormTypeCode::Download, {16}, 3, [](int k, int) { return k; });
-    DataForm *form = Open(volts);
-    EXPECT_FALSE(form->PrintOutCommand()->isEnabled());
-    EXPECT_FALSE(form->Graph()->GraphPrintOutCommand()->isEnabled());
-    EXPECT_FALSE(form->ScalingCommand()->isEnabled());
-
-    QSignalSpy prints(form, &DataForm::PrintRequested);
-    QSignalSpy scalings(form, &DataForm::ScalingRequested);
+    DataForm *form = Open(MakeSet(DataFormTypeCode::Download, {11, 13, 14}, 30, [](int k, int s) { return 10 * s + k % 5; }));
     ASSERT_TRUE(RunUntil([&] { return form->PrintOutCommand()->isEnabled() && form->ScalingCommand()->isEnabled(); }));
     EXPECT_TRUE(form->Graph()->GraphPrintOutCommand()->isEnabled());
-    QTest::mouseClick(form->PrintOutCommand(), Qt::LeftButton);
-    form->Graph()->GraphPrintOutCommand()->click();
-    EXPECT_EQ(prints.count(), 2);
-    QTest::mouseClick(form->ScalingCommand(), Qt::LeftButton);
-    EXPECT_EQ(scalings.count(), 1);
+    form->Graph()->DispChangeEnableFrag(true);
+    form->Graph()->DataDispCheckValue(3, 0); // the dew point hidden
+    ASSERT_TRUE(RunUntil([&] { return form->Graph()->GraphValueSub->Items(3)->SUB_DATA_GRAPH_IMAGE.isNull(); }));
+
+    // Opens the dialog through `press`, reports which printout it offers, and cancels it.
+    const auto shownPrintout = [](const std::function<void()> &press) {
+        int option = 0;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<PrintOutForm *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            option = dialog->PrintFrame(1)->isHidden() ? 2 : 1;
+            dialog->CancelCommand()->click();
+        });
+        press();
+        return option;
+    };
+    EXPECT_EQ(shownPrintout([&] { form->Graph()->GraphPrintOutCommand()->click(); }), 1);
+    EXPECT_EQ(shownPrintout([&] { QTest::mouseClick(form->PrintOutCommand(), Qt::LeftButton); }), 1);
+    form->MainTabStrip()->setCurrentIndex(1);
+    EXPECT_EQ(form->SelectedTab(), 2);
+    EXPECT_EQ(shownPrintout([&] { QTest::mouseClick(form->PrintOutCommand(), Qt::LeftButton); }), 2);
 
     form->SetGraphPrintOutCommandEnabled(false);
     EXPECT_FALSE(form->PrintOutCommand()->isEnabled());
     EXPECT_FALSE(form->Graph()->GraphPrintOutCommand()->isEnabled());
     form->SetGraphPrintOutCommandEnabled(true);
     EXPECT_TRUE(form->PrintOutCommand()->isEnabled());
+}
+
+TEST_F(DataFormTest, ConfirmedConversionRebuildsListAndGraphInTheNewUnit)
+{
+    auto amps = MakeSet(DataFormTypeCode::Download, {17}, 3, [](int k, int) { return 4 + 8 * k; });
+    DataForm *form = Open(amps);
+    ASSERT_TRUE(RunUntil([&] { return form->ScalingCommand()->isEnabled(); }));
+    const auto convert = [&](bool accept) {
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<Form_Scaling *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (!dialog->Check_Enabled()->isChecked())
+                dialog->Check_Enabled()->click();
+            dialog->Control_Measurements()->SetValue(Class_ScalingValueOne{QString(), QString(), 20, 4});
+            dialog->Control_Scaling()->SetValue(Class_ScalingValueOne{QString(), QString(), 100, 0});
+            dialog->Text_S_Name()->setText(QStringLiteral("流量"));
+            dialog->Text_S_Unit()->setText(QStringLiteral("%"));
+            (accept ? dialog->Command_OK() : dialog->Command_Cancel())->click();
+        });
+        QTest::mouseClick(form->ScalingCommand(), Qt::LeftButton);
+    };
+    const int column = form->List()->Model()->columnCount() - 2; // the series, before the remarks
+    const auto header = [&] { return form->List()->Model()->headerData(column, Qt::Horizontal).toString(); };
+    const QString before = header();
+    convert(false);
+    EXPECT_EQ(header(), before);
+    convert(true);
+    EXPECT_EQ(header(), QStringLiteral("流量[%]"));
+    EXPECT_EQ(form->List()->Model()->data(form->List()->Model()->index(1, column)).toString(), QStringLiteral("50.00"));
+    EXPECT_EQ(form->Graph()->GraphValueSub->Items(1)->Series()->SUB_DATA_KIND().title_(), QStringLiteral("流量[%]"));
 }
 
 TEST_F(DataFormTest, ClosingUnsavedDataAsksOnceAndKeepsTheWindowWhenTheSaveFails)

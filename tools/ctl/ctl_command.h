@@ -10,11 +10,16 @@
 #include <QString>
 #include <QStringList>
 
+class QCoreApplication;
+
 struct CtlCommand {
     const char *name;
     const char *usage; // one line without "vn480ctl ", shown by `vn480ctl --help` and on usage errors
     int (*run)(const QStringList &args); // args after the subcommand name; returns the exit code
     const char *details = nullptr; // the options, one per line, for `vn480ctl CMD --help`
+    // Creates the application object for this command instead of a plain QCoreApplication
+    // (a command that draws widgets offscreen needs a QApplication); null for the default.
+    QCoreApplication *(*makeApp)(int &argc, char **argv) = nullptr;
 };
 
 // Registers a subcommand at start-up; use through VN480_CTL_COMMAND.
@@ -27,6 +32,10 @@ const CtlCommand *FindCtlCommand(const QString &name);
 // The same with the options text that `vn480ctl CMD --help` prints below the usage.
 #define VN480_CTL_COMMAND_DETAILS(ident, name, usage, fn, details) \
     static const bool ident##_registered = RegisterCtlCommand(CtlCommand{name, usage, fn, details})
+
+// The same for a command that creates its own application object.
+#define VN480_CTL_APP_COMMAND(ident, name, usage, fn, details, makeApp) \
+    static const bool ident##_registered = RegisterCtlCommand(CtlCommand{name, usage, fn, details, makeApp})
 
 // Prints "vn480ctl CMD: <what>" and the command's usage on standard error; returns 2, the
 // exit code of every usage error.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -118,8 +119,15 @@ int CtlUsageError(const char *command, const QString &what)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    int rc = Run(app.arguments().mid(1));
+    // A command may bring its own application object (the print command draws offscreen).
+    const CtlCommand *chosen = nullptr;
+    for (const CtlCommand &c : Commands()) {
+        if (argc > 1 && std::strcmp(argv[1], c.name) == 0)
+            chosen = &c;
+    }
+    std::unique_ptr<QCoreApplication> app(chosen && chosen->makeApp ? chosen->makeApp(argc, argv)
+                                                                    : new QCoreApplication(argc, argv));
+    int rc = Run(app->arguments().mid(1));
     // Output that never arrived (a full disk, a closed pipe) is a failure, not a success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int e = errno;

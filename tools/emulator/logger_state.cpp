@@ -281,7 +281,9 @@ QByteArray LoggerState::Query(const QByteArray &code) const
     }
     if (code == "44")
         return QByteArray(loopRecorded ? "01" : "00") +
-               Hex(static_cast<unsigned>(loopRecorded ? std::min<std::int64_t>(laps, MaxReportedLoops) : 0), 2);
+               Hex(static_cast<unsigned>(
+                       loopRecorded ? std::min<std::int64_t>(laps, saturateLoops ? SaturatedLoops : MaxReportedLoops) : 0),
+                   2);
     if (code == "45")
         return Hex(externalBatteryWord, 4);
     if (code == "47")

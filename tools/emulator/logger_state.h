@@ -24,7 +24,9 @@ class LoggerState
 {
 public:
     static constexpr int MemoryPoints = 60000;
-    static constexpr int MaxReportedLoops = 4;
+    // "44" carries the lap count in one byte; some firmware stops counting at 4.
+    static constexpr int MaxReportedLoops = 255;
+    static constexpr int SaturatedLoops = 4;
 
     struct Point {
         std::uint16_t temperature = 0;
@@ -67,7 +69,8 @@ public:
     int reserveUnit = 0, reserveValue = 10;
     bool loopNext = false;                // "43"/"50"
     bool loopRecorded = false;            // "44"
-    std::int64_t laps = 0;                // completed laps of the ring; reported capped at 4
+    std::int64_t laps = 0;                // completed laps of the ring; reported up to 255
+    bool saturateLoops = false;           // report at most 4 laps
     int pointer = 0;                      // last written point of the current lap
     QByteArray name = "    ";             // 4 bytes
     bool downloaded = false;

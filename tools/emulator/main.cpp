@@ -81,6 +81,7 @@ int main(int argc, char **argv)
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("Recorded run: one-time or loop (default one-time)."), QStringLiteral("mode"));
     const QCommandLineOption interval(QStringLiteral("interval"), QStringLiteral("Recording interval: 10s, 5m (default 10s)."), QStringLiteral("interval"));
     const QCommandLineOption points(QStringLiteral("points"), QStringLiteral("Points recorded so far; in loop mode may exceed 60000 (default 1000)."), QStringLiteral("n"));
+    const QCommandLineOption saturateLoops(QStringLiteral("saturate-loops"), QStringLiteral("Report at most 4 laps of the ring (default: the true count up to 255)."));
     const QCommandLineOption stopped(QStringLiteral("stopped"), QStringLiteral("The recorded run has ended (default: still recording)."));
     const QCommandLineOption empty(QStringLiteral("empty"), QStringLiteral("Nothing recorded."));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Recognition name: up to 4 one-byte characters of code page 932 (ASCII or half-width katakana, e.g. ﾃｽﾄ1)."), QStringLiteral("name"));
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
     const QCommandLineOption shortBlock(QStringLiteral("short-block-next"), QStringLiteral("Fault: the next n block answers lack their last record."), QStringLiteral("n"));
     const QCommandLineOption unplug(QStringLiteral("unplug-after"), QStringLiteral("Fault: pull the plug after this many answer bytes."), QStringLiteral("bytes"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every command and answer."));
-    p.addOptions({serial, number, noThrottle, baud, mode, interval, points, stopped, empty, name, model, version,
+    p.addOptions({serial, number, noThrottle, baud, mode, interval, points, saturateLoops, stopped, empty, name, model, version,
                   downloaded, batteryLow, noTrailingComma, latency, pieces, refuse, refuseNext, drop, dropNext, garble,
                   garbleNext, foreignNext, shortBlock, unplug, verbose});
     QTextStream err(stderr);
@@ -196,6 +197,7 @@ int main(int argc, char **argv)
     state.downloaded = p.isSet(downloaded);
     state.batteryLow = p.isSet(batteryLow);
     state.trailingComma = !p.isSet(noTrailingComma);
+    state.saturateLoops = p.isSet(saturateLoops);
 
     EmulatorFaults &faults = emulator.Faults();
     faults.latencyMs = static_cast<int>(intOption(latency, 0, &ok));

@@ -1,0 +1,40 @@
+#include "app/platform_context.h"
+
+#include "app/user_interface.h"
+#include "data/one_data.h"
+#include "platform/bridge_driver.h"
+#include "platform/clock.h"
+#include "platform/settings_store.h"
+
+PlatformContext CurrentPlatformContext()
+{
+    PlatformContext c;
+    c.userInterface = InstalledUserInterface();
+    c.bridgeDriver = InstalledBridgeDriver();
+    c.serialPortFactory = InstalledSerialPortFactory();
+    c.settingsStore = InstalledSettingsStore();
+    c.clock = InstalledClock();
+    c.pendingEventsHook = InstalledPendingEventsHook();
+    return c;
+}
+
+void InstallPlatformContext(const PlatformContext &context)
+{
+    SetUserInterface(context.userInterface);
+    SetBridgeDriver(context.bridgeDriver);
+    SetSerialPortFactory(context.serialPortFactory);
+    SetSettingsStore(context.settingsStore);
+    SetClock(context.clock);
+    SetPendingEventsHook(context.pendingEventsHook);
+}
+
+ScopedPlatformContext::ScopedPlatformContext(const PlatformContext &context)
+    : previous_(CurrentPlatformContext())
+{
+    InstallPlatformContext(context);
+}
+
+ScopedPlatformContext::~ScopedPlatformContext()
+{
+    InstallPlatformContext(previous_);
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The page layout of the printouts (information block, record list, graph pictures) on any
+// paged paint device: a printer, or a PDF writer. No widget code here: the print dialog and
+// vn480ctl both print through this one module.
+//
+// Every length is in millimetres; positions are converted to device units only when drawn,
+// so the 10.5-point text keeps its physical size on every resolution.
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Class_AllData;
+class QPagedPaintDevice;
+class QPaintDevice;
+
+namespace printing {
+
+// Layout constants (millimetres).
+inline constexpr double kLeftMargin = 20;
+inline constexpr double kRightMargin = 20;
+inline constexpr double kTopMargin = 20;
+inline constexpr double kBottomMargin = 20;
+inline constexpr double kNumberColumn = 20;
+inline constexpr double kDateColumn = 45;
+inline constexpr double kValueColumn = 27;
+inline constexpr double kRemarksColumn = 45;
+inline constexpr double kBlockGap = 5;
+inline constexpr double kFontPoints = 10.5;
+
+// Which printout: the graph pictures or the record list.
+enum class PrintKind { Graph = 1, List = 2 };
+
+// The printed text font: the user-interface font at 10.5 points.
+QFont PrintFont();
+
+// The page geometry of one device: its printable area and the text's line and row heights.
+struct PageGeometry {
+    double pageWidth = 210;   // printable width
+    double pageHeight = 297;  // printable height
+    double lineHeight = 5;    // printed height of "A"
+    double rowHeight = 6.5;   // 1.3 x lineHeight
+    double RightEdge() const { return pageWidth - kRightMargin; }
+    double BottomEdge() const { return pageHeight - kBottomMargin; }
+    // Whole table rows between the margins, less one for the header (at least 1).
+    int RowsPerPage() const;
+};
+PageGeometry MeasurePage(QPaintDevice *device);
+
+// The estimate shown before printing a list: records plus information lines, per page, + 1.
+int EstimatePages(const PageGeometry &page, int records, int infoLines);
+
+// The information block: caption, recognition name, model and firmware; for the list
+// printout followed by each series' statistics over records from..to (1-based, inclusive).
+QString BuildInfoText(const Class_AllData &data, PrintKind kind, int from, int to);
+QString BuildStatisticsText(const Class_AllData &data, int from, int to);
+
+// The longest prefix of `text` narrower than `width` mm in the metrics; never empty when the
+// text is not.
+QString FitTextToWidth(const QString &text, double width, const QFontMetricsF &metrics, double unitsPerMm);
+
+// What to print.
+struct PrintRequest {
+    PrintKind kind = PrintKind::List;
+    bool printInfo = true;
+    QString infoText;
+    int from = 1; // list range, 1-based, inclusive
+    int to = 0;
+    // One picture (or a null image) per value series, in series order. Each image's
+    // dots-per-metre give its physical size (the screen's resolution when it was taken).
+    std::vector<QImage> graphImages;
+};
+
+// Callbacks while printing: the progress in percent, and a chance to run pending events
+// (every 100 records, before each picture).
+struct PrintCallbacks {
+    std::function<void(int percent)> progress;
+    std::function<void()> pendingEvents;
+};
+
+// One print run on a paged device. Begin() does the test print; every later step checks
+// the device and the run stops at the first failure.
+class PrintJob
+{
+public:
+    explicit PrintJob(QPagedPaintDevice *device, PrintCallbacks callbacks = {});
+    ~PrintJob();
+    PrintJob(const PrintJob &) = delete;
+    PrintJob &operator=(const PrintJob &) = delete;
+
+    // Starts the document and prints one blank; false when the device refuses it.
+    bool Begin();
+    // Information lines from the current position, continuing on new pages as needed
+    // (numbered pages for the list printout, whose pages all carry numbers once it has two).
+    void PrintInfo(const QStringList &lines, bool numberPages);
+    // Moves the current position down.
+    void Advance(double mm) { y_ += mm; }
+    // The ruled table of records from..to, with page numbers when it takes more than a page.
+    void PrintList(const Class_AllData &data, int from, int to, int estimatedPages);
+    // The pictures one below the other, colours inverted, framed; a picture that would
+    // pass the bottom edge starts a new page, one larger than the page is scaled down.
+    void PrintGraphs(const std::vector<QImage> &images);
+    // Ends the document; false when any step failed.
+    bool End();
+
+    bool Failed() const { return failed_; }
+    int PageCount() const { return page_; }
+    double CurrentY() const { return y_; }
+    const PageGeometry &Geometry() const { return geometry_; }
+
+private:
+    double X(double mm) const { return mm * unitsX_; }
+    double Y(double mm) const { return mm * unitsY_; }
+    bool NewPage();
+    void RuleAt(double y, double right);
+    void RowRules(const std::vector<double> &bounds);
+    void HeaderRow(const std::vector<double> &bounds, const QStringList &titles);
+    void Cells(const std::vector<double> &bounds, const QStringList &cells);
+    void PageNumber(int estimatedPages);
+    void Progress(int percent);
+    void Events();
+
+    QPagedPaintDevice *device_;
+    PrintCallbacks callbacks_;
+    QPainter painter_;
+    PageGeometry geometry_;
+    QFont font_;
+    std::unique_ptr<QFontMetricsF> metrics_;
+    double unitsX_ = 1;
+    double unitsY_ = 1;
+    double y_ = kTopMargin;
+    int page_ = 1;
+    bool pageHasContent_ = false;
+    bool failed_ = false;
+};
+
+// The whole printout on a device: information block (when asked), the gap, then the list or
+// the pictures. False when the device refused the test print or failed later.
+bool PrintDocument(QPagedPaintDevice *device, const Class_AllData &data, const PrintRequest &request,
+                   const PrintCallbacks &callbacks = {});
+
+// The same to a PDF file on A4 paper. The document is written to a temporary file in the
+// target's folder and renamed over `path` only when complete; on failure nothing is left.
+bool PrintToPdfFile(const QString &path, const Class_AllData &data, const PrintRequest &request,
+                    const PrintCallbacks &callbacks = {});
+
+// The geometry a PDF printout on A4 paper would have (for the dialog's page estimate).
+PageGeometry PdfPageGeometry();
+
+} // namespace printing

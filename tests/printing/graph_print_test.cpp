@@ -1,0 +1,191 @@
+#include "print_test_support.h"
+
+#include "data/all_data.h"
+#include "data/data_kind.h"
+#include "printing/graph_print_images.h"
+#include "printing/print_layout.h"
+#include "printing/print_out_form.h"
+#include "views/control_data_graph.h"
+
+#include <QCheckBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace printtest;
+
+namespace {
+
+constexpr int kDpi = 100;
+int Px(double mm)
+{
+    return static_cast<int>(std::lround(mm * kDpi / 25.4));
+}
+
+bool Dark(QRgb c)
+{
+    return qGray(c) < 100;
+}
+
+// Runs of dark pixels down column x (their first rows).
+std::vector<int> DarkRunsDown(const QImage &page, int x)
+{
+    std::vector<int> runs;
+    bool inRun = false;
+    for (int y = 0; y < page.height(); ++y) {
+        const bool dark = Dark(page.pixel(x, y));
+        if (dark && !inRun)
+            runs.push_back(y);
+        inRun = dark;
+    }
+    return runs;
+}
+
+// A picture as the screen shows a strip: black with a white line across the middle.
+QImage Strip(int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.fillRect(0, height / 2 - 2, width, 4, Qt::white);
+    img.setDotsPerMeterX(3780);
+    img.setDotsPerMeterY(3780);
+    return img;
+}
+
+printing::PrintRequest GraphRequest(std::vector<QImage> images)
+{
+    printing::PrintRequest r;
+    r.kind = printing::PrintKind::Graph;
+    r.printInfo = false;
+    r.graphImages = std::move(images);
+    return r;
+}
+
+} // namespace
+
+TEST(GraphPrint, HiddenDewPointGivesTwoFramedPicturesDarkOnWhite)
+{
+    const auto data = MakeSet(200, {DataKindCode::TempC, DataKindCode::Humidity, DataKindCode::DewPointC});
+    Control_DataGraph graph;
+    graph.resize(600, 520); // strips narrower than the 170 mm between the margins
+    graph.SetData(data);
+    graph.show();
+    graph.DispChangeEnableFrag(true);
+    graph.DataDispCheckValue(3, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(graph.GraphValueSub->Items(3)->SUB_DATA_GRAPH_IMAGE.isNull(), 10000);
+    const std::vector<QImage> images = GraphPrintImages(graph);
+    ASSERT_EQ(images.size(), 3u);
+    ASSERT_FALSE(images[0].isNull());
+    ASSERT_FALSE(images[1].isNull());
+    EXPECT_TRUE(images[2].isNull());
+    // The pictures keep their screen size.
+    const double widthMm = images[0].width() * 25.4 / graph.logicalDpiX();
+    const double heightMm = images[0].height() * 25.4 / graph.logicalDpiY();
+    ASSERT_LT(widthMm, 170);
+
+    FakeUi ui;
+    UiGuard guard(&ui);
+    QTemporaryDir dir;
+    ui.savePath = dir.filePath(QStringLiteral("graph.pdf"));
+    PrintOutForm form;
+    form.Prepare(1, images, data);
+    ASSERT_TRUE(form.SelectPrinter(PrintOutForm::PdfPrinterName()));
+    EXPECT_FALSE(form.PrintFrame(1)->isHidden());
+    EXPECT_TRUE(form.PrintFrame(2)->isHidden());
+    form.InfoCheck()->setChecked(false);
+    form.show();
+    form.OKCommand()->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.PrintProgressPicture()->Percent(), 100);
+    ASSERT_EQ(PdfPages(ui.savePath), 1);
+
+    const QImage page = PdfPage(ui.savePath, 1, kDpi);
+    ASSERT_FALSE(page.isNull());
+    // Down a column inside the pictures: frame top, curve(s), frame bottom, twice; the
+    // first picture starts 5 mm below the top margin, the second 5 mm below the first.
+    const int top1 = Px(25);
+    const int top2 = Px(25 + heightMm + 5);
+    const int left = Px(20);
+    const int right = Px(20 + widthMm);
+    EXPECT_TRUE(Dark(page.pixel((left + right) / 2, top1)) || Dark(page.pixel((left + right) / 2, top1 + 1)) ||
+                Dark(page.pixel((left + right) / 2, top1 - 1)));
+    const std::vector<int> frameLeft = DarkRunsDown(page, left);
+    ASSERT_FALSE(frameLeft.empty());
+    // The left frame edge is dark over both pictures and light in the gap between them.
+    for (int y : {top1 + 5, top2 - Px(5) - 5, top2 + 5}) {
+        bool dark = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            dark = dark || Dark(page.pixel(left + dx, y));
+        EXPECT_TRUE(dark) << y;
+    }
+    EXPECT_FALSE(Dark(page.pixel(left, top2 - Px(2.5))));
+    EXPECT_FALSE(Dark(page.pixel(left, top2 + Px(heightMm) + Px(2.5))));
+    // Inside: mostly white paper with some dark drawing.
+    int white = 0;
+    int dark = 0;
+    int total = 0;
+    for (int y = top1 + 3; y < top2 + Px(heightMm) - 3; ++y)
+        for (int x = left + 3; x < right - 3; ++x) {
+            const QRgb c = page.pixel(x, y);
+            white += qGray(c) > 200;
+            dark += Dark(c);
+            ++total;
+        }
+    EXPECT_GT(white, total * 7 / 10);
+    EXPECT_GT(dark, total / 200);
+    // Nothing below the second picture.
+    for (int y = top2 + Px(heightMm) + 3; y < page.height() - 3; y += 3)
+        EXPECT_FALSE(Dark(page.pixel((left + right) / 2, y))) << y;
+}
+
+TEST(GraphPrint, PictureThatWouldPassTheBottomStartsANewPage)
+{
+    QTemporaryDir dir;
+    const auto data = MakeSet(5, {DataKindCode::TempC});
+    // 80 mm each: three fit between 25 mm and the bottom edge at 277 mm, the fourth does not.
+    const int h = static_cast<int>(std::lround(80 * 3.780));
+    std::vector<int> progress;
+    printing::PrintCallbacks callbacks;
+    callbacks.progress = [&](int p) { progress.push_back(p); };
+    const QString path = dir.filePath(QStringLiteral("four.pdf"));
+    ASSERT_TRUE(printing::PrintToPdfFile(path, *data, GraphRequest({Strip(400, h), Strip(400, h), QImage(), Strip(400, h), Strip(400, h)}), callbacks));
+    EXPECT_EQ(PdfPages(path), 2);
+    EXPECT_EQ(progress, (std::vector<int>{0, 25, 50, 75, 100}));
+    const QImage second = PdfPage(path, 2, kDpi);
+    // Page 2: the fourth picture at the top margin; its inverted middle line is dark.
+    const std::vector<int> runs = DarkRunsDown(second, Px(20 + 50));
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_NEAR(runs[0], Px(20), 2);
+    EXPECT_NEAR(runs[1], Px(20 + 40), 3);
+    EXPECT_NEAR(runs[2], Px(20 + 80), 3);
+}
+
+TEST(GraphPrint, PictureTallerThanThePageIsScaledDownKeepingItsProportions)
+{
+    QTemporaryDir dir;
+    const auto data = MakeSet(5, {DataKindCode::TempC});
+    const QString path = dir.filePath(QStringLiteral("tall.pdf"));
+    // 400 x 3000 pixels at 96 dpi: 106 x 794 mm.
+    ASSERT_TRUE(printing::PrintToPdfFile(path, *data, GraphRequest({Strip(400, 3000)})));
+    EXPECT_EQ(PdfPages(path), 1);
+    const QImage page = PdfPage(path, 1, kDpi);
+    const double height = 277 - 25;
+    const double width = height * 400 / 3000;
+    const std::vector<int> down = DarkRunsDown(page, Px(20 + width / 2));
+    ASSERT_EQ(down.size(), 3u);
+    EXPECT_NEAR(down[0], Px(25), 2);
+    EXPECT_NEAR(down[2], Px(25 + height), 3);
+    // The right edge of the frame where the proportions put it.
+    int rightEdge = -1;
+    for (int x = page.width() - 1; x > 0; --x)
+        if (Dark(page.pixel(x, Px(25 + height / 4)))) {
+            rightEdge = x;
+            break;
+        }
+    EXPECT_NEAR(rightEdge, Px(20 + width), 3);
+}

@@ -1,0 +1,155 @@
+// vn480ctl print: a data file to PDF with the print dialog's layout (list, range, graph,
+// no information block) and its failures.
+
+#include "support/temp_settings.h"
+#include "ctl_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+class CtlPrint : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(CtlTool()))
+            GTEST_SKIP() << "vn480ctl is not built";
+    }
+
+    CtlRun Ctl(const QStringList &args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir_.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings_.path());
+        return RunCtl(QStringList{QStringLiteral("print")} + args, env);
+    }
+
+    static QString Example() { return QStringLiteral(VN480_TEST_DATA_DIR "/csv/worked_example.csv"); }
+    QString Out(const QString &name) const { return dir_.filePath(name); }
+
+    static QByteArray Tool(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(60000);
+        return p.readAllStandardOutput();
+    }
+    // The PDF's text, compatibility-normalised (the font maps some ideographs to radicals).
+    static QString Text(const QString &pdf)
+    {
+        return QString::fromUtf8(Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}))
+            .normalized(QString::NormalizationForm_KC);
+    }
+    static QStringList Rows(const QString &text)
+    {
+        QStringList rows;
+        const QRegularExpression re(QStringLiteral("^\\s*(\\d+)\\s+2024/05/01 "));
+        for (const QString &line : text.split(u'\n'))
+            if (const auto m = re.match(line); m.hasMatch())
+                rows << m.captured(1);
+        return rows;
+    }
+
+    // A page rendered in grey levels (a binary PGM file read by hand: no image library here).
+    struct Grey {
+        int width = 0, height = 0;
+        QByteArray pixels;
+        int at(int x, int y) const { return static_cast<unsigned char>(pixels[y * width + x]); }
+    };
+    static Grey ReadPgm(const QString &path)
+    {
+        QFile f(path);
+        Grey g;
+        if (!f.open(QIODevice::ReadOnly))
+            return g;
+        const QByteArray all = f.readAll();
+        // "P5\n<w> <h>\n<max>\n" then the pixels.
+        const QList<QByteArray> head = all.left(64).simplified().split(' ');
+        if (head.size() < 4 || head[0] != "P5")
+            return g;
+        g.width = head[1].toInt();
+        g.height = head[2].toInt();
+        g.pixels = all.right(static_cast<qsizetype>(g.width) * g.height);
+        return g;
+    }
+
+    TempSettings settings_;
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+TEST_F(CtlPrint, ListWithInformationAndRange)
+{
+    const CtlRun all = Ctl({Example(), QStringLiteral("--pdf"), Out(QStringLiteral("all.pdf"))});
+    ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+    const QString text = Text(Out(QStringLiteral("all.pdf")));
+    EXPECT_EQ(Rows(text), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_TRUE(text.contains(QStringLiteral("認識名称 ROOM1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("最高 23.50 - 2024/05/01 10:00:10")));
+    EXPECT_TRUE(text.contains(QStringLiteral("番号")));
+
+    const CtlRun range = Ctl({Example(), QStringLiteral("--list"), QStringLiteral("--from"), QStringLiteral("2"),
+                              QStringLiteral("--to"), QStringLiteral("3"), QStringLiteral("--no-info"),
+                              QStringLiteral("--pdf"), Out(QStringLiteral("range.pdf"))});
+    ASSERT_EQ(range.exitCode, 0) << range.err.toStdString();
+    const QString rangeText = Text(Out(QStringLiteral("range.pdf")));
+    EXPECT_EQ(Rows(rangeText), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_FALSE(rangeText.contains(QStringLiteral("認識名称")));
+}
+
+TEST_F(CtlPrint, GraphPrintsTheStripsDarkOnWhite)
+{
+    const QString pdf = Out(QStringLiteral("graph.pdf"));
+    const CtlRun r = Ctl({Example(), QStringLiteral("--graph"), QStringLiteral("--no-info"), QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString prefix = Out(QStringLiteral("page"));
+    Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-singlefile"),
+                                     QStringLiteral("-gray"), pdf, prefix});
+    const Grey page = ReadPgm(prefix + QStringLiteral(".pgm"));
+    ASSERT_GT(page.width, 300);
+    // The first picture's frame starts 25 mm down (5 mm below the top margin), at 20 mm.
+    const int x = static_cast<int>(20 * 50 / 25.4);
+    const int y = static_cast<int>(25 * 50 / 25.4);
+    int darkOnEdge = 0;
+    for (int dy = 2; dy < 40; ++dy)
+        darkOnEdge += page.at(x, y + dy) < 128 || page.at(x + 1, y + dy) < 128;
+    EXPECT_GT(darkOnEdge, 30);
+    int white = 0;
+    for (int dy = 5; dy < 40; ++dy)
+        for (int dx = 10; dx < 200; ++dx)
+            white += page.at(x + dx, y + dy) > 200;
+    EXPECT_GT(white, 35 * 190 * 6 / 10);
+}
+
+TEST_F(CtlPrint, BadArgumentsAndUnwritableOutput)
+{
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{Example()}, 2},                                                                      // no --pdf
+        {{Example(), QStringLiteral("--graph"), QStringLiteral("--list"), QStringLiteral("--pdf"), QStringLiteral("x.pdf")}, 2},
+        {{Example(), QStringLiteral("--from"), QStringLiteral("3"), QStringLiteral("--to"), QStringLiteral("2"),
+          QStringLiteral("--pdf"), QStringLiteral("x.pdf")}, 2},
+        {{Example(), QStringLiteral("--to"), QStringLiteral("4"), QStringLiteral("--pdf"), QStringLiteral("x.pdf")}, 2},
+        {{Example(), QStringLiteral("--from"), QStringLiteral("one"), QStringLiteral("--pdf"), QStringLiteral("x.pdf")}, 2},
+        {{Out(QStringLiteral("missing.csv")), QStringLiteral("--pdf"), QStringLiteral("x.pdf")}, 1},
+        {{Example(), QStringLiteral("--pdf"), Out(QStringLiteral("no/such/folder/x.pdf"))}, 1},
+    };
+    for (const Case &c : cases) {
+        const CtlRun r = Ctl(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
+    }
+    const CtlRun r = Ctl({Example(), QStringLiteral("--pdf"), Out(QStringLiteral("no/x.pdf"))});
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("印刷できませんでした")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("x.pdf")));
+}

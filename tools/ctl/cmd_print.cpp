@@ -1,0 +1,121 @@
+// vn480ctl print: prints a data file to a PDF file with the print dialog's page layout,
+// for reports made in batches. The list printout (information block and statistics, then
+// the ruled record table) by default; --graph prints the graph control's strips, drawn
+// offscreen at the size of a new data window's graph page.
+
+#include "ctl_command.h"
+#include "ctl_files.h"
+#include "ctl_options.h"
+
+#include "app/lang.h"
+#include "data/all_data.h"
+#include "files/data_file.h"
+#include "printing/graph_print_images.h"
+#include "printing/print_layout.h"
+#include "views/control_data_graph.h"
+#include "views/ui_metrics.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+namespace {
+
+// The graph page's size when the data window opens at its smallest (twips).
+constexpr double kGraphWidthTwips = 9600;
+constexpr double kGraphHeightTwips = 7200;
+
+int RunPrint(const QStringList &arguments)
+{
+    CtlArgs args;
+    QString why;
+    if (!args.Parse(arguments,
+                    {{QStringLiteral("--pdf"), true}, {QStringLiteral("--list")}, {QStringLiteral("--graph")},
+                     {QStringLiteral("--from"), true}, {QStringLiteral("--to"), true}, {QStringLiteral("--no-info")}},
+                    &why))
+        return CtlUsageError("print", why);
+    if (args.Positional().size() != 1)
+        return CtlUsageError("print", args.Positional().isEmpty()
+                                          ? QStringLiteral("no file given")
+                                          : QStringLiteral("one file at a time (got %1)").arg(args.Positional().size()));
+    const QString pdf = args.Value(QStringLiteral("--pdf"));
+    if (pdf.isEmpty())
+        return CtlUsageError("print", QStringLiteral("--pdf needs the name of the PDF file to write"));
+    const bool graph = args.Has(QStringLiteral("--graph"));
+    if (graph && args.Has(QStringLiteral("--list")))
+        return CtlUsageError("print", QStringLiteral("--list and --graph exclude each other"));
+    const bool fromGiven = args.Has(QStringLiteral("--from"));
+    const bool toGiven = args.Has(QStringLiteral("--to"));
+    if (graph && (fromGiven || toGiven))
+        return CtlUsageError("print", QStringLiteral("--from and --to belong to the list printout"));
+    const auto fromNumber = CtlWholeNumber(args.Value(QStringLiteral("--from")), 1, 1000000000);
+    const auto toNumber = CtlWholeNumber(args.Value(QStringLiteral("--to")), 1, 1000000000);
+    if (fromGiven && !fromNumber)
+        return CtlUsageError("print", QStringLiteral("--from takes a record number, not \"%1\"")
+                                          .arg(args.Value(QStringLiteral("--from"))));
+    if (toGiven && !toNumber)
+        return CtlUsageError("print",
+                             QStringLiteral("--to takes a record number, not \"%1\"").arg(args.Value(QStringLiteral("--to"))));
+    const QString path = args.Positional().first();
+
+    DataFileError error = DataFileError::None;
+    qint64 line = 0;
+    const std::shared_ptr<Class_AllData> set = ReadDataFile(path, &error, &line);
+    if (!set) {
+        QTextStream(stderr) << OpenFailureText(path, error, line) << "\n";
+        return 1;
+    }
+    const int from = fromGiven ? static_cast<int>(*fromNumber) : 1;
+    const int to = toGiven ? static_cast<int>(*toNumber) : set->size();
+    if (!graph && set->size() > 0 && (to > set->size() || from > to))
+        return CtlUsageError("print", QStringLiteral("the records run from 1 to %1; --from %2 --to %3 is outside or reversed")
+                                          .arg(set->size())
+                                          .arg(from)
+                                          .arg(to));
+
+    printing::PrintRequest request;
+    request.kind = graph ? printing::PrintKind::Graph : printing::PrintKind::List;
+    request.printInfo = !args.Has(QStringLiteral("--no-info"));
+    request.from = from;
+    request.to = to;
+    request.infoText = printing::BuildInfoText(*set, request.kind, from, to);
+
+    std::unique_ptr<Control_DataGraph> control;
+    if (graph) {
+        control = std::make_unique<Control_DataGraph>();
+        control->resize(TwipsX(control.get(), kGraphWidthTwips), TwipsY(control.get(), kGraphHeightTwips));
+        control->SetData(set);
+        control->show();
+        QCoreApplication::processEvents();
+        control->GraphLayout();
+        request.graphImages = GraphPrintImages(*control);
+    }
+
+    if (!printing::PrintToPdfFile(pdf, *set, request)) {
+        QTextStream(stderr) << Lang().LANG_PrintFailed() << ": " << pdf << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+QCoreApplication *MakePrintApp(int &argc, char **argv)
+{
+    // Drawn offscreen: the command never opens a window, with or without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto *app = new QApplication(argc, argv);
+    InstallUiFontSubstitutes();
+    return app;
+}
+
+} // namespace
+
+VN480_CTL_APP_COMMAND(print, "print",
+                      "print FILE.csv --pdf OUT.pdf [--list [--from N] [--to M] | --graph] [--no-info]   print to PDF",
+                      RunPrint,
+                      "Prints a CSV data file to a PDF file (A4) with the print dialog's page layout.\n"
+                      "\n"
+                      "  --pdf OUT.pdf    the file to write; it appears only when the printout is complete\n"
+                      "  --list           the ruled record list with the statistics (the default)\n"
+                      "  --from N, --to M the records to list (default: all)\n"
+                      "  --graph          the graph strips, drawn offscreen at a new data window's size\n"
+                      "  --no-info        without the information block\n",
+                      MakePrintApp);
