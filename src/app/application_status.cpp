@@ -31,6 +31,7 @@ struct State
     std::unique_ptr<Form_CommandControl> Engine;
     std::unique_ptr<CommandZEB02001> Commands;
     bool Scanning = false;
+    bool ShuttingDown = false;
     bool AllMemory = false;
 };
 
@@ -59,6 +60,7 @@ void Initialize()
     s.DeviceConnected = 0;
     s.ProgressShown = false;
     s.CurrentStatus.reset();
+    s.ShuttingDown = false;
     s.SettingStatus = Class_HardStatus();
     s.AllMemory = false;
     s.Commands->NewBuildingStatus();
@@ -74,6 +76,23 @@ void Shutdown()
     s.DeviceConnected = 0;
     s.ProgressShown = false;
     s.FillingDataForm.reset();
+}
+
+void BeginShutdown()
+{
+    State &s = S();
+    s.ShuttingDown = true;
+    if (s.Engine) {
+        s.Engine->InputTimer().stop();
+        s.Engine->ComEndTimer().stop();
+        s.Engine->MousePointerTimer().stop();
+        s.Engine->Port_Close();
+    }
+}
+
+bool ShuttingDown()
+{
+    return S().ShuttingDown;
 }
 
 Form_CommandControl &CommandControl()

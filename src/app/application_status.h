@@ -50,6 +50,10 @@ inline constexpr char16_t LoggerBridgeMark[] = u"ZEB";
 void Initialize();
 // Drops the engine and the command set (the port closes). No command is sent.
 void Shutdown();
+// The program is ending: the port closes, the running job stops where it is and no further
+// job starts (a download that is still converting does not mark the logger's memory).
+void BeginShutdown();
+bool ShuttingDown();
 
 Form_CommandControl &CommandControl();
 CommandZEB02001 &CommandZEB();

@@ -130,6 +130,9 @@ void CommandZEB02001::AddClockCommand()
 
 void CommandZEB02001::StartJob(int number)
 {
+    // Nothing more goes to the logger once the program is ending.
+    if (ApplicationStatus::ShuttingDown())
+        return;
     UI().SetPanelEnabled(false);
     CommandJob = std::make_shared<Class_CommandParameter>();
     CommandJob->OutJobNumber = number;

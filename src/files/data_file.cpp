@@ -2,6 +2,7 @@
 
 #include "app/ansi_text.h"
 #include "app/app_common.h"
+#include "app/application_status.h"
 #include "app/daydate.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
@@ -611,7 +612,7 @@ bool OpenDataFile(const QString &path, DataFileError *error, qint64 *errorLine)
         off->RecomputeCoefficients();
         first->SUB_DATA_KIND().ScalingValue = off;
     }
-    UI().OpenDataWindow(set);
+    ApplicationStatus::OpenDataWindow(set);
     return true;
 }
 
@@ -693,9 +694,9 @@ QString SuggestedFileName(const Class_AllData &allData)
 
 bool OpenDataFileFromMenu()
 {
-    UI().BeginProgress(1);
+    ApplicationStatus::BeginProgress(1);
     const bool opened = OpenDataFile(QString());
-    UI().EndProgress();
+    ApplicationStatus::EndProgress();
     if (!opened)
         UI().ShowMessage(Lang().LANG_0057(), AppName());
     return opened;
@@ -704,11 +705,11 @@ bool OpenDataFileFromMenu()
 int OpenDroppedDataFiles(const QStringList &paths)
 {
     int opened = 0;
-    UI().BeginProgress(1);
+    ApplicationStatus::BeginProgress(1);
     for (const QString &path : paths)
         if (!path.isEmpty() && OpenDataFile(path))
             ++opened;
-    UI().EndProgress();
+    ApplicationStatus::EndProgress();
     return opened;
 }
 

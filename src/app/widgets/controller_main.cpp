@@ -1,0 +1,170 @@
+#include "app/widgets/controller_main.h"
+
+#include "app/app_common.h"
+#include "app/application_status.h"
+#include "app/widgets/app_pictures.h"
+#include "app/widgets/main_form.h"
+#include "app/widgets/qt_user_interface.h"
+#include "app/widgets/single_instance.h"
+#include "views/ui_metrics.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <memory>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
+
+ControllerCommandLine ParseControllerCommandLine(const QStringList &arguments)
+{
+    ControllerCommandLine line;
+    bool onlyFiles = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (!onlyFiles && a == QLatin1String("--")) {
+            onlyFiles = true;
+        } else if (!onlyFiles && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
+            line.help = true;
+        } else if (!onlyFiles && (a == QLatin1String("--version") || a == QLatin1String("-v"))) {
+            line.version = true;
+        } else if (!onlyFiles && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            // Options of the window system (-platform, -style, ...) are taken by Qt itself.
+            if (line.error.isEmpty())
+                line.error = a;
+        } else {
+            line.files << a;
+        }
+    }
+    return line;
+}
+
+QString ControllerHelpText()
+{
+    return QStringLiteral(
+        "Usage: vn480-controller [OPTION]... [FILE.csv]...\n"
+        "Set up, download and view VN480-TH temperature, humidity and current data loggers.\n"
+        "\n"
+        "Shows the main window with the device panel, which finds a logger on its USB bridge as\n"
+        "soon as it is plugged in. Each FILE (a CSV data file saved by this program) opens in a\n"
+        "data window of its own.\n"
+        "\n"
+        "Only one controller runs per user: started again with files, it hands them to the\n"
+        "running one, which comes to the front; started again without files, it ends at once.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help       display this help and exit\n"
+        "  -v, --version    output version information and exit\n"
+        "\n"
+        "The temperature unit, the window sizes and positions and the last data folder are\n"
+        "kept in the per-user settings store (~/.config/\"VN480-TH Controller\").\n");
+}
+
+QString ControllerVersionText()
+{
+    return QStringLiteral("vn480-controller (%1) %2\n").arg(AppName(), AppVersionText());
+}
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminate(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+QStringList RawArguments(int argc, char **argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+} // namespace
+
+int RunController(int argc, char **argv)
+{
+    // Help and version work without a display (the manual page is made from them).
+    const ControllerCommandLine early = ParseControllerCommandLine(RawArguments(argc, argv));
+    if (early.help) {
+        std::fputs(ControllerHelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (early.version) {
+        std::fputs(ControllerVersionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vn480-controller"));
+    QApplication::setDesktopFileName(QStringLiteral("vn480-controller"));
+    // Qt has taken its own options out of the arguments now.
+    const ControllerCommandLine line = ParseControllerCommandLine(QApplication::arguments());
+    if (!line.error.isEmpty()) {
+        std::fprintf(stderr, "vn480-controller: unknown option %s\nTry 'vn480-controller --help'.\n",
+                     line.error.toLocal8Bit().constData());
+        return 2;
+    }
+
+    SingleInstance instance;
+    if (!instance.TryBecomePrimary()) {
+        // Another controller runs: it gets the files; without files this one just ends.
+        if (!line.files.isEmpty() && !instance.SendToPrimary(line.files)) {
+            std::fprintf(stderr, "vn480-controller: the running controller did not answer\n");
+            return 1;
+        }
+        return 0;
+    }
+
+    InstallUiFontSubstitutes();
+    QApplication::setFont(UiFont(9));
+    QApplication::setWindowIcon(AppIcon());
+
+    int code = 0;
+    {
+        MainForm main;
+        InstallQtUserInterface(&main);
+        // The command engine and a fresh status record; the logger is not connected yet.
+        ApplicationStatus::Initialize();
+        main.show();
+        main.ShowDevicePanel();
+        ApplicationStatus::SetDeviceConnected(0);
+        UI().RedrawPanel();
+
+        QObject::connect(&instance, &SingleInstance::FilesReceived, &main, [&main](const QStringList &paths) {
+            main.BringToFront();
+            main.OpenFilesFromOutside(paths);
+        });
+        QObject::connect(&main, &MainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // A session that ends (or an interrupt) closes the window the ordinary way, so unsaved
+        // data is asked about and the layout is kept.
+        std::unique_ptr<QSocketNotifier> terminate;
+        if (::pipe(g_signalPipe) == 0) {
+            struct sigaction sa{};
+            sa.sa_handler = OnTerminate;
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(SIGTERM, &sa, nullptr);
+            ::sigaction(SIGINT, &sa, nullptr);
+            ::sigaction(SIGHUP, &sa, nullptr);
+            terminate = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+            QObject::connect(terminate.get(), &QSocketNotifier::activated, &main, [&main] {
+                char buffer[16];
+                [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], buffer, sizeof buffer);
+                main.close();
+            });
+        }
+        if (!line.files.isEmpty())
+            QTimer::singleShot(0, &main, [&main, files = line.files] { main.OpenFilesFromOutside(files); });
+
+        code = QApplication::exec();
+        ApplicationStatus::Shutdown();
+    }
+    UninstallQtUserInterface();
+    return code;
+}

@@ -1,0 +1,541 @@
+#include "app/widgets/main_form.h"
+
+#include "app/app_common.h"
+#include "app/application_status.h"
+#include "app/lang.h"
+#include "app/user_interface.h"
+#include "app/widgets/app_pictures.h"
+#include "app/widgets/small_dialogs.h"
+#include "data/all_data.h"
+#include "files/data_file.h"
+#include "platform/settings_store.h"
+#include "views/ui_metrics.h"
+
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+MainForm *g_mainForm = nullptr;
+
+constexpr int kTimerMs = 100;
+const QString kSection = QStringLiteral("MainForm");
+// Below this the stored size is taken as garbage and the default is used (pixels).
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 240;
+// The multiple-document area's background: the desktop's application-workspace grey.
+const QColor kWorkspace(171, 171, 171);
+
+// The single-precision text the layout keys are written as.
+QString SingleText(double value)
+{
+    return QString::number(static_cast<double>(static_cast<float>(value)), 'g', 7);
+}
+
+QString MenuEscaped(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+double LeadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
+    const auto m = number.match(text);
+    if (!m.hasMatch())
+        return 0;
+    const double v = m.captured(1).toDouble();
+    return std::isfinite(v) ? v : 0;
+}
+
+MainForm::MainForm(QWidget *parent) : QMainWindow(parent)
+{
+    g_mainForm = this;
+    setObjectName(QStringLiteral("MainForm"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(AppTitleWithVersion());
+    setWindowIcon(AppIcon());
+    setFont(UiFont(9));
+    setAcceptDrops(true);
+
+    mdiArea_ = new QMdiArea(this);
+    mdiArea_->setObjectName(QStringLiteral("MdiArea"));
+    mdiArea_->setAccessibleName(QStringLiteral("ウィンドウ領域"));
+    mdiArea_->setBackground(kWorkspace);
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiArea_);
+
+    hardCheckTimer_.setObjectName(QStringLiteral("HardCheckTimer"));
+    progressRatioTimer_.setObjectName(QStringLiteral("ProgressRatioTimer"));
+    windowCheckTimer_.setObjectName(QStringLiteral("WindowCheckTimer"));
+    connect(&hardCheckTimer_, &QTimer::timeout, this, [] { ApplicationStatus::DeviceWatch(); });
+    connect(&progressRatioTimer_, &QTimer::timeout, this, [] { ApplicationStatus::ProgressTick(); });
+    connect(&windowCheckTimer_, &QTimer::timeout, this, &MainForm::WindowCheckTimer_Timer);
+    hardCheckTimer_.start(kTimerMs);
+
+    // Load.
+    LoadWindowLayout();
+    BuildMenus();
+    WindowCheckTimer_Timer();
+}
+
+MainForm::~MainForm()
+{
+    hardCheckTimer_.stop();
+    progressRatioTimer_.stop();
+    windowCheckTimer_.stop();
+    if (g_mainForm == this)
+        g_mainForm = nullptr;
+}
+
+MainForm *MainForm::Instance()
+{
+    return g_mainForm;
+}
+
+void MainForm::BuildMenus()
+{
+    const auto &lang = Lang();
+    QMenuBar *bar = menuBar();
+    bar->setAccessibleName(QStringLiteral("メニュー"));
+
+    QMenu *file = bar->addMenu(lang.LANG_0054());
+    file->setObjectName(QStringLiteral("MENU_MAIN_FILE"));
+    fileOpen_ = file->addAction(lang.LANG_0048(), this, &MainForm::OpenFromMenu);
+    fileOpen_->setObjectName(QStringLiteral("MENU_FILE_OPEN"));
+    file->addSeparator()->setObjectName(QStringLiteral("MENU_FILE_SEPA"));
+    fileEnd_ = file->addAction(lang.LANG_0094(), this, &QWidget::close);
+    fileEnd_->setObjectName(QStringLiteral("MENU_FILE_END"));
+
+    QMenu *tool = bar->addMenu(lang.LANG_0047());
+    tool->setObjectName(QStringLiteral("MENU_MAIN_TOOL"));
+    appSetting_ = tool->addAction(lang.LANG_0100(), this, [this] {
+        AppSettingForm form(this);
+        CenterInMainForm(&form);
+        form.exec();
+    });
+    appSetting_->setObjectName(QStringLiteral("MENU_TOOL_APP_SETTING"));
+
+    windowMenu_ = bar->addMenu(lang.LANG_0036());
+    windowMenu_->setObjectName(QStringLiteral("MENU_MAIN_WINDOW"));
+    tile_ = windowMenu_->addAction(lang.LANG_0097(), mdiArea_, &QMdiArea::tileSubWindows);
+    tile_->setObjectName(QStringLiteral("MENU_TOOL_WINDOW_TITLE_LINE"));
+    cascade_ = windowMenu_->addAction(lang.LANG_0095(), mdiArea_, &QMdiArea::cascadeSubWindows);
+    cascade_->setObjectName(QStringLiteral("MENU_TOOL_WINDOW_CASCADE"));
+    windowSepa_ = windowMenu_->addSeparator();
+    windowSepa_->setObjectName(QStringLiteral("MENU_TOOL_WINDOW_SEPA"));
+    windowSepa_->setVisible(false);
+    for (int k = 1; k <= WindowMenuEntries; ++k) {
+        QAction *item = windowMenu_->addAction(QString(), this, [this, k] { ActivateWindowItem(k); });
+        item->setObjectName(QStringLiteral("MENU_TOOL_WINDOW_OpenDataForm%1").arg(k));
+        item->setCheckable(true);
+        item->setVisible(false);
+        windowItems_.push_back(item);
+    }
+    windowSelect_ = windowMenu_->addAction(lang.LANG_0037(), this, &MainForm::ShowWindowSelect);
+    windowSelect_->setObjectName(QStringLiteral("MENU_TOOL_WINDOW_WindowSelectForm"));
+    windowSelect_->setVisible(false);
+
+    QMenu *version = bar->addMenu(lang.LANG_0053());
+    version->setObjectName(QStringLiteral("MENU_MAIN_VERSION"));
+    versionDisp_ = version->addAction(lang.LANG_0033(), this, [this] {
+        VersionForm form(this);
+        CenterInMainForm(&form);
+        form.exec();
+    });
+    versionDisp_->setObjectName(QStringLiteral("MENU_TOOL_VERSION_DISP"));
+    homePage_ = version->addAction(lang.LANG_0023(), this, [this] { OpenMakerHomePage(this); });
+    homePage_->setObjectName(QStringLiteral("MENU_TOOL_VERSION_ZEB_WEB_PAGE"));
+    homePage_->setVisible(SHOW_HOME_PAGE_MENU);
+
+    panelMenu_ = bar->addAction(lang.LANG_0021());
+    panelMenu_->setObjectName(QStringLiteral("MuneVarnelControl"));
+    connect(panelMenu_, &QAction::triggered, this, [this] {
+        if (!panel_)
+            return;
+        panel_->show();
+        mdiArea_->setActiveSubWindow(panel_);
+        panel_->raise();
+    });
+    panelMenu_->setEnabled(false);
+}
+
+void MainForm::ShowDevicePanel()
+{
+    if (!panel_) {
+        panel_ = new VarnelBaseForm;
+        panel_->setWindowIcon(AppIcon());
+        mdiArea_->addSubWindow(panel_);
+        panel_->UpdateVarnelInfomation();
+    }
+    panel_->show();
+    mdiArea_->setActiveSubWindow(panel_);
+    panelMenu_->setEnabled(true);
+}
+
+// ---- Window list ---------------------------------------------------------------------
+
+void MainForm::CollectWindows()
+{
+    childWindows_.clear();
+    const QList<QMdiSubWindow *> all = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    if (panel_ && panel_->isVisible())
+        childWindows_.push_back(panel_);
+    for (QMdiSubWindow *w : all)
+        if (w != panel_ && w->objectName() == QLatin1String("DataForm") && !w->isHidden())
+            childWindows_.push_back(w);
+    // The active window takes the first place; without one, the last entry does.
+    if (childWindows_.empty())
+        return;
+    QMdiSubWindow *active = mdiArea_->activeSubWindow();
+    auto it = std::find(childWindows_.begin(), childWindows_.end(), active);
+    if (it == childWindows_.end())
+        it = childWindows_.end() - 1;
+    std::rotate(childWindows_.begin(), it, it + 1);
+}
+
+void MainForm::WindowCheckTimer_Timer()
+{
+    if (!windowCheckTimer_.isActive())
+        windowCheckTimer_.start(kTimerMs);
+    CollectWindows();
+    QStringList captions;
+    for (QMdiSubWindow *w : childWindows_)
+        captions << w->windowTitle();
+    QMdiSubWindow *active = childWindows_.empty() ? nullptr : childWindows_.front();
+    // A caption that changed (a saved file) also renews the menu.
+    if (static_cast<int>(childWindows_.size()) != menuCount_ || active != menuActive_ || captions != menuCaptions_) {
+        windowCheckTimer_.stop();
+        UpdateWindowMenu();
+        menuCount_ = static_cast<int>(childWindows_.size());
+        menuActive_ = active;
+        menuCaptions_ = captions;
+        windowCheckTimer_.start(kTimerMs);
+    }
+    bool settingOn = ApplicationStatus::RealTimeStatus() != 1;
+    if (settingOn && ApplicationStatus::HasCurrentStatus())
+        settingOn = ApplicationStatus::GetStatusCopy().HARDSTAT_MODEL.AppSettingEnabled();
+    if (static_cast<int>(settingOn) != settingEnabled_) {
+        appSetting_->setEnabled(settingOn);
+        settingEnabled_ = settingOn;
+    }
+}
+
+void MainForm::UpdateWindowMenu()
+{
+    const int count = static_cast<int>(childWindows_.size());
+    QMdiSubWindow *active = mdiArea_->activeSubWindow();
+    windowSepa_->setVisible(count > 0);
+    windowSelect_->setVisible(count > WindowMenuEntries);
+    menuWindows_.assign(childWindows_.begin(), childWindows_.end());
+    for (int k = 1; k <= WindowMenuEntries; ++k) {
+        QAction *item = windowItems_[static_cast<std::size_t>(k - 1)];
+        if (k <= count) {
+            QMdiSubWindow *w = childWindows_[static_cast<std::size_t>(k - 1)];
+            item->setText(QString::number(k) + QLatin1Char(' ') + MenuEscaped(w->windowTitle()));
+            item->setChecked(w == active);
+            item->setVisible(true);
+        } else {
+            item->setVisible(false);
+            item->setChecked(false);
+        }
+    }
+}
+
+void MainForm::ActivateWindowItem(int k)
+{
+    if (k < 1 || k > static_cast<int>(menuWindows_.size()))
+        return;
+    QMdiSubWindow *w = menuWindows_[static_cast<std::size_t>(k - 1)];
+    if (!w)
+        return;
+    if (w->isMinimized()) {
+        w->showNormal();
+        mdiArea_->setActiveSubWindow(w);
+        return;
+    }
+    mdiArea_->setActiveSubWindow(w);
+    w->raise();
+}
+
+void MainForm::ShowWindowSelect()
+{
+    CollectWindows();
+    WindowSelectForm form(this);
+    CenterInMainForm(&form);
+    form.WindowListUpdate(childWindows_);
+}
+
+// ---- Layout --------------------------------------------------------------------------
+
+void MainForm::LoadWindowLayout()
+{
+    QScreen *primary = QGuiApplication::primaryScreen();
+    const QRect screen = primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
+    const double sw = PixelsToTwipsX(this, screen.width());
+    const double sh = PixelsToTwipsY(this, screen.height());
+    const double dw = sw * 0.9, dh = sh * 0.9;
+    const double dt = (sh - dh) / 2 + PixelsToTwipsY(this, screen.top());
+    const double dl = (sw - dw) / 2 + PixelsToTwipsX(this, screen.left());
+    auto read = [this](const char *key, double fallback) {
+        return LeadingNumber(ReadSetting(AppName(), kSection, QLatin1String(key), SingleText(fallback)));
+    };
+    const double tw = read("SizeW", dw), th = read("SizeH", dh), tt = read("PosiT", dt), tl = read("PosiL", dl);
+
+    // Whatever the store holds, the window lands on a screen with a usable size.
+    auto px = [this](double twips, bool across) -> qint64 {
+        const double v = std::clamp(twips, -1e7, 1e7);
+        return across ? TwipsX(this, v) : TwipsY(this, v);
+    };
+    qint64 w = px(tw, true), h = px(th, false), x = px(tl, true), y = px(tt, false);
+    QScreen *target = QGuiApplication::screenAt(QPoint(static_cast<int>(std::clamp<qint64>(x + w / 2, INT_MIN / 2, INT_MAX / 2)),
+                                                       static_cast<int>(std::clamp<qint64>(y + h / 2, INT_MIN / 2, INT_MAX / 2))));
+    const QRect area = target ? target->availableGeometry() : screen;
+    if (w < kMinimumWidth || h < kMinimumHeight) {
+        w = TwipsX(this, dw);
+        h = TwipsY(this, dh);
+    }
+    w = std::min<qint64>(w, area.width());
+    h = std::min<qint64>(h, area.height());
+    x = std::clamp<qint64>(x, area.left(), area.left() + area.width() - w);
+    y = std::clamp<qint64>(y, area.top(), area.top() + area.height() - h);
+    wantedOuter_ = QRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+    ApplyOuterGeometry(wantedOuter_);
+}
+
+void MainForm::ApplyOuterGeometry(const QRect &outer)
+{
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins m(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                     frame.bottom() - inner.bottom());
+    const QRect wanted = outer.marginsRemoved(m);
+    resize(std::max(1, wanted.width()), std::max(1, wanted.height()));
+    move(outer.topLeft());
+}
+
+void MainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        // The window manager's frame is known only now; the stored size is the outer one.
+        QTimer::singleShot(0, this, [this] {
+            if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) && frameGeometry() != wantedOuter_)
+                ApplyOuterGeometry(wantedOuter_);
+        });
+    }
+}
+
+void MainForm::SaveWindowLayout()
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QRect outer = frameGeometry();
+    WriteSetting(AppName(), kSection, QStringLiteral("SizeW"), SingleText(PixelsToTwipsX(this, outer.width())));
+    WriteSetting(AppName(), kSection, QStringLiteral("SizeH"), SingleText(PixelsToTwipsY(this, outer.height())));
+    WriteSetting(AppName(), kSection, QStringLiteral("PosiT"), SingleText(PixelsToTwipsY(this, outer.top())));
+    WriteSetting(AppName(), kSection, QStringLiteral("PosiL"), SingleText(PixelsToTwipsX(this, outer.left())));
+}
+
+// ---- Data windows and files ------------------------------------------------------------
+
+DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
+{
+    if (closing_ || ApplicationStatus::ShuttingDown() || !data)
+        return nullptr;
+    ++fillDepth_;
+    auto *form = new DataForm;
+    form->setWindowIcon(AppIcon());
+    // New windows cascade from the area's top left, one title bar further each, as in a
+    // multiple-document frame; the area's own placement would start them beside the panel,
+    // where a window of 90 % of the area's width runs off its right edge.
+    const int step = form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form);
+    const int k = static_cast<int>(mdiArea_->subWindowList().size()) % 8;
+    mdiArea_->addSubWindow(form);
+    form->move(k * step, k * step);
+    QPointer<DataForm> guard(form);
+    ApplicationStatus::SetFillingProgressSource([guard] { return guard ? guard->DataSettingProgressRatio() : 100.0; });
+    form->AllDataSet(std::move(data));
+    ApplicationStatus::SetFillingProgressSource({});
+    --fillDepth_;
+    if (guard)
+        emit DataWindowOpened(guard);
+    if (closeAfterFill_ && fillDepth_ == 0) {
+        closeAfterFill_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    return guard;
+}
+
+void MainForm::OpenFromMenu()
+{
+    OpenDataFileFromMenu();
+}
+
+void MainForm::OpenDroppedFiles(const QStringList &paths)
+{
+    QStringList files;
+    for (const QString &p : paths)
+        if (QFileInfo(p).isFile())
+            files << p;
+    if (files.isEmpty())
+        return;
+    OpenDroppedDataFiles(files);
+}
+
+void MainForm::OpenFilesFromOutside(const QStringList &paths)
+{
+    if (paths.isEmpty() || closing_)
+        return;
+    if (!workEnabled_) {
+        // A download or another open is running: the files wait for it.
+        QTimer::singleShot(500, this, [this, paths] { OpenFilesFromOutside(paths); });
+        return;
+    }
+    QStringList failed;
+    ApplicationStatus::BeginProgress(1);
+    for (const QString &p : paths)
+        if (!OpenDataFile(p))
+            failed << QFileInfo(p).fileName();
+    ApplicationStatus::EndProgress();
+    if (!failed.isEmpty())
+        UI().ShowMessage(Lang().LANG_0057() + QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')), AppName());
+}
+
+void MainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (workEnabled_ && !closing_ && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainForm::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty() || !workEnabled_) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The drop source waits for the answer: the files open after it has been given.
+    QTimer::singleShot(0, this, [this, paths] { OpenDroppedFiles(paths); });
+}
+
+void MainForm::SetWorkEnabled(bool enabled)
+{
+    workEnabled_ = enabled;
+    menuBar()->setEnabled(enabled);
+    mdiArea_->setEnabled(enabled);
+}
+
+void MainForm::BringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+// ---- Close ---------------------------------------------------------------------------
+
+bool MainForm::AskChildrenToClose()
+{
+    const QList<QMdiSubWindow *> all = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *w : all) {
+        if (w == panel_ || w->objectName() != QLatin1String("DataForm"))
+            continue;
+        // A data window with unsaved data asks; one whose save failed stays open.
+        if (!w->close())
+            return false;
+    }
+    return true;
+}
+
+void MainForm::closeEvent(QCloseEvent *event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    if (fillDepth_ > 0) {
+        // A data window is being filled on this very call stack: close once it is done.
+        closeAfterFill_ = true;
+        event->ignore();
+        return;
+    }
+    if (!AskChildrenToClose()) {
+        event->ignore();
+        return;
+    }
+    SaveWindowLayout();
+    closing_ = true;
+    hardCheckTimer_.stop();
+    progressRatioTimer_.stop();
+    windowCheckTimer_.stop();
+    // No command goes to the logger from here on, also from a download still on its way.
+    ApplicationStatus::BeginShutdown();
+    event->accept();
+    emit Closed();
+}
+
+// ---- Shared operations -----------------------------------------------------------------
+
+void CenterInMainForm(QWidget *form)
+{
+    MainForm *main = MainForm::Instance();
+    if (!main || !form)
+        return;
+    if (form->layout())
+        form->layout()->activate();
+    form->ensurePolished();
+    QSize size = form->frameGeometry().size();
+    if (!form->isVisible())
+        size = size.expandedTo(form->sizeHint());
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form); sub && sub->mdiArea()) {
+        const QSize inner = sub->mdiArea()->viewport()->size();
+        sub->move((inner.width() - size.width()) / 2, (inner.height() - size.height()) / 2);
+        return;
+    }
+    QWidget *client = main->centralWidget() ? main->centralWidget() : main;
+    const QPoint origin = client->mapToGlobal(QPoint(0, 0));
+    QPoint pos(origin.x() + (client->width() - size.width()) / 2, origin.y() + (client->height() - size.height()) / 2);
+    if (QScreen *screen = main->screen()) {
+        const QRect area = screen->availableGeometry();
+        pos.setX(std::clamp(pos.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+        pos.setY(std::clamp(pos.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    }
+    form->move(pos);
+}
+
+bool OpenMakerHomePage(QWidget *form)
+{
+    Q_UNUSED(form);
+    return QDesktopServices::openUrl(QUrl(Lang().LANG_0018()));
+}

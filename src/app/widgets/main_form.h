@@ -1,0 +1,158 @@
+#pragma once
+// The program's frame window: the multiple-document area with the device panel and the data
+// windows, the main menu, the three application timers, the file drop target and the window
+// menu's list. It remembers its size and position between runs.
+
+#include "operations/varnel_base_form.h"
+#include "views/data_form.h"
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class Class_AllData;
+class QAction;
+class QMdiArea;
+class QMenu;
+
+
+class MainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // How many window entries the window menu shows before it offers the window list.
+    static constexpr int WindowMenuEntries = 10;
+
+    explicit MainForm(QWidget *parent = nullptr);
+    ~MainForm() override;
+
+    // The main window of this run (none before it is made or after it is gone).
+    static MainForm *Instance();
+    QMdiArea *MdiArea() const { return mdiArea_; }
+
+    // Creates the device panel in the area and shows it (start-up, after the window is shown).
+    void ShowDevicePanel();
+    VarnelBaseForm *Panel() const { return panel_; }
+
+    // A new data window in the area, bound to the set and brought to the front; its filling
+    // feeds the progress display. The one way every data set gets its window (download, file,
+    // real-time). Null when the program is ending.
+    DataForm *NewDataWindow(std::shared_ptr<Class_AllData> data);
+
+    // Opens files handed to the program (command line, a second instance) under one progress
+    // display; the files that cannot be opened are named in one message.
+    void OpenFilesFromOutside(const QStringList &paths);
+    // Opens dropped files under one progress display, skipping bad ones silently. Folders and
+    // files that are not there are left out before anything opens.
+    void OpenDroppedFiles(const QStringList &paths);
+
+    // Brings the window to the front (a second instance asked for it).
+    void BringToFront();
+
+    // Window-menu upkeep, every 100 ms; public so the load and the tests can run it.
+    void WindowCheckTimer_Timer();
+    // The windows the window menu lists: the visible device panel, then the data windows in
+    // creation order, the active one moved to the first place.
+    const std::vector<QMdiSubWindow *> &ChildWindowList() const { return childWindows_; }
+
+    // Size and position in the settings store (twips, section "MainForm").
+    void LoadWindowLayout();
+    void SaveWindowLayout();
+
+    // Timers of the application.
+    QTimer &HardCheckTimer() { return hardCheckTimer_; }
+    QTimer &ProgressRatioTimer() { return progressRatioTimer_; }
+    QTimer &WindowCheckTimer() { return windowCheckTimer_; }
+
+    // "Disabled" while a progress display runs: the menu, the area and drops are shut off,
+    // while dialogs owned by the window stay usable.
+    void SetWorkEnabled(bool enabled);
+    bool WorkEnabled() const { return workEnabled_; }
+
+    // Menu items by their names, for the window's own code and the tests.
+    QAction *MENU_FILE_OPEN() const { return fileOpen_; }
+    QAction *MENU_FILE_END() const { return fileEnd_; }
+    QAction *MENU_TOOL_APP_SETTING() const { return appSetting_; }
+    QAction *MENU_TOOL_WINDOW_TITLE_LINE() const { return tile_; }
+    QAction *MENU_TOOL_WINDOW_CASCADE() const { return cascade_; }
+    QAction *MENU_TOOL_WINDOW_SEPA() const { return windowSepa_; }
+    QAction *MENU_TOOL_WINDOW_OpenDataForm(int k) const { return windowItems_[static_cast<std::size_t>(k - 1)]; }
+    QAction *MENU_TOOL_WINDOW_WindowSelectForm() const { return windowSelect_; }
+    QAction *MENU_TOOL_VERSION_DISP() const { return versionDisp_; }
+    QAction *MENU_TOOL_VERSION_ZEB_WEB_PAGE() const { return homePage_; }
+    QAction *MuneVarnelControl() const { return panelMenu_; }
+    QMenu *WindowMenu() const { return windowMenu_; }
+
+    // Window item k (1-based): restores a minimised window, else brings it to the front.
+    void ActivateWindowItem(int k);
+    // True while a data window is being filled (a close then waits for the filling to end).
+    bool Filling() const { return fillDepth_ > 0; }
+
+signals:
+    // The window has closed for good: the program ends (main connects it to quit).
+    void Closed();
+    // A data window was made (the real-time controller and tests listen).
+    void DataWindowOpened(QMdiSubWindow *window);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildMenus();
+    void CollectWindows();
+    void UpdateWindowMenu();
+    void ShowWindowSelect();
+    void OpenFromMenu();
+    bool AskChildrenToClose();
+    void ApplyOuterGeometry(const QRect &outer);
+
+    QMdiArea *mdiArea_;
+    QPointer<VarnelBaseForm> panel_;
+    QTimer hardCheckTimer_;
+    QTimer progressRatioTimer_;
+    QTimer windowCheckTimer_;
+
+    QAction *fileOpen_ = nullptr;
+    QAction *fileEnd_ = nullptr;
+    QAction *appSetting_ = nullptr;
+    QAction *tile_ = nullptr;
+    QAction *cascade_ = nullptr;
+    QAction *windowSepa_ = nullptr;
+    std::vector<QAction *> windowItems_;
+    QAction *windowSelect_ = nullptr;
+    QAction *versionDisp_ = nullptr;
+    QAction *homePage_ = nullptr;
+    QAction *panelMenu_ = nullptr;
+    QMenu *windowMenu_ = nullptr;
+
+    std::vector<QMdiSubWindow *> childWindows_;
+    std::vector<QPointer<QMdiSubWindow>> menuWindows_;
+    QStringList menuCaptions_;
+    QPointer<QMdiSubWindow> menuActive_;
+    int menuCount_ = -1;
+    int settingEnabled_ = -1;
+
+    bool workEnabled_ = true;
+    bool closing_ = false;
+    bool closeAfterFill_ = false;
+    int fillDepth_ = 0;
+    // The outer rectangle asked for by the stored layout; applied again once the window
+    // manager's frame is known, so the frame is not added on every run.
+    QRect wantedOuter_;
+    bool shownOnce_ = false;
+};
+
+// Places a dialog (or a child window) in the middle of the main window's inner area.
+void CenterInMainForm(QWidget *form);
+// Asks the desktop to open the maker's home page; the result is the desktop's answer.
+bool OpenMakerHomePage(QWidget *form);
+// A leading-number parse: "12.5abc" gives 12.5, text that starts with no number gives 0.
+double LeadingNumber(const QString &text);

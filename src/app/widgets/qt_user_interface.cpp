@@ -1,0 +1,169 @@
+#include "app/widgets/qt_user_interface.h"
+
+#include "app/application_status.h"
+#include "app/widgets/app_pictures.h"
+#include "app/widgets/main_form.h"
+#include "app/widgets/message_form.h"
+#include "data/all_data.h"
+#include "data/one_data.h"
+#include "views/ui_metrics.h"
+
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+namespace {
+
+constexpr int kProgressMs = 100;
+
+// Message texts keep the core's CR LF pairs; a label breaks lines on LF alone.
+QString BoxText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+std::unique_ptr<QtUserInterface> g_installed;
+
+} // namespace
+
+QtUserInterface::QtUserInterface(MainForm *main) : main_(main) {}
+
+QtUserInterface::~QtUserInterface()
+{
+    if (busy_)
+        QApplication::restoreOverrideCursor();
+    delete messageForm_;
+}
+
+QWidget *QtUserInterface::DialogOwner() const
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return main_;
+}
+
+void QtUserInterface::ShowMessage(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Information, title, BoxText(text), QMessageBox::Ok, DialogOwner());
+    box.setWindowIcon(AppIcon());
+    box.exec();
+}
+
+bool QtUserInterface::AskYesNo(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, title, BoxText(text), QMessageBox::Yes | QMessageBox::No, DialogOwner());
+    box.setWindowIcon(AppIcon());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtUserInterface::AskOpenFileName(const QString &title, const QString &filter, const QString &folder)
+{
+    QFileDialog dialog(DialogOwner(), title, folder, filter);
+    dialog.setObjectName(QStringLiteral("OpenFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtUserInterface::AskSaveFileName(const QString &title, const QString &filter, const QString &folder,
+                                         const QString &fileName)
+{
+    QFileDialog dialog(DialogOwner(), title, folder, filter);
+    dialog.setObjectName(QStringLiteral("SaveFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Asks before an existing file is replaced.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void QtUserInterface::SetPanelEnabled(bool enabled)
+{
+    if (main_ && main_->Panel())
+        main_->Panel()->setEnabled(enabled);
+}
+
+void QtUserInterface::RedrawPanel()
+{
+    if (main_ && main_->Panel())
+        main_->Panel()->UpdateVarnelInfomation();
+}
+
+void QtUserInterface::SetMainWindowEnabled(bool enabled)
+{
+    if (main_)
+        main_->SetWorkEnabled(enabled);
+}
+
+void QtUserInterface::BeginProgress(int)
+{
+    if (main_)
+        main_->ProgressRatioTimer().start(kProgressMs);
+}
+
+void QtUserInterface::EndProgress()
+{
+    if (main_) {
+        main_->ProgressRatioTimer().stop();
+        main_->ProgressRatioTimer().setInterval(0);
+    }
+    if (messageForm_)
+        messageForm_->Unload();
+    if (main_ && main_->isVisible()) {
+        main_->raise();
+        main_->activateWindow();
+    }
+}
+
+void QtUserInterface::ShowProgressRatio(double value, const QString &text, const QString &title)
+{
+    if (!messageForm_)
+        messageForm_ = new MessageForm(main_);
+    messageForm_->Disp_ProgressRatio(value, text, title);
+}
+
+void QtUserInterface::OpenDataWindow(std::shared_ptr<Class_AllData> allData)
+{
+    if (main_)
+        main_->NewDataWindow(std::move(allData));
+}
+
+void QtUserInterface::SetBusyCursor(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void InstallQtUserInterface(MainForm *main)
+{
+    InstallUiFontSubstitutes();
+    g_installed = std::make_unique<QtUserInterface>(main);
+    SetUserInterface(g_installed.get());
+    // Long loops (filling series, reading files) let the window events run.
+    SetPendingEventsHook([] { QCoreApplication::processEvents(); });
+}
+
+void UninstallQtUserInterface()
+{
+    SetPendingEventsHook({});
+    SetUserInterface(nullptr);
+    g_installed.reset();
+}

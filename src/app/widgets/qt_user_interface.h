@@ -1,0 +1,48 @@
+#pragma once
+// The core's user-interface interface on Qt Widgets: message boxes titled with the given
+// title, the file dialogs, the device panel, the progress window and new data windows.
+
+#include "app/user_interface.h"
+#include "app/widgets/main_form.h"
+#include "app/widgets/message_form.h"
+
+#include <QPointer>
+
+class QWidget;
+
+class QtUserInterface : public IUserInterface
+{
+public:
+    explicit QtUserInterface(MainForm *main);
+    ~QtUserInterface() override;
+
+    void ShowMessage(const QString &text, const QString &title) override;
+    bool AskYesNo(const QString &text, const QString &title) override;
+    QString AskOpenFileName(const QString &title, const QString &filter, const QString &folder) override;
+    QString AskSaveFileName(const QString &title, const QString &filter, const QString &folder,
+                            const QString &fileName) override;
+    void SetPanelEnabled(bool enabled) override;
+    void RedrawPanel() override;
+    void SetMainWindowEnabled(bool enabled) override;
+    void BeginProgress(int mode) override;
+    void EndProgress() override;
+    void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override;
+    void ShowProgressRatio(double value, const QString &text, const QString &title) override;
+    void SetBusyCursor(bool busy) override;
+
+    // The progress window while a progress display runs (null otherwise).
+    MessageForm *ProgressWindow() const { return messageForm_; }
+
+    // The owner of dialogs: the active modal dialog when there is one, else the main window.
+    QWidget *DialogOwner() const;
+
+private:
+    QPointer<MainForm> main_;
+    QPointer<MessageForm> messageForm_;
+    bool busy_ = false;
+};
+
+// Installs the Qt user interface for the main window, the pending-events hook of long loops
+// and the user-interface font; undone by UninstallQtUserInterface.
+void InstallQtUserInterface(MainForm *main);
+void UninstallQtUserInterface();

@@ -1,0 +1,208 @@
+#include "app/widgets/small_dialogs.h"
+
+#include "app/app_common.h"
+#include "app/lang.h"
+#include "app/widgets/app_pictures.h"
+#include "views/ui_metrics.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// Gap between an option and its label, and between the label and its picture (twips).
+constexpr double kLabelGapTwips = 50;
+constexpr double kPictureGapTwips = 100;
+constexpr double kUnitPictureTwips = 300;
+
+QPushButton *Button(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+    return b;
+}
+
+} // namespace
+
+AppSettingForm::AppSettingForm(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
+{
+    const auto &lang = Lang();
+    setObjectName(QStringLiteral("AppSettingForm"));
+    setWindowTitle(lang.LANG_0099());
+    setWindowIcon(AppIcon());
+    setFont(UiFont(9));
+
+    auto *frame = new QGroupBox(lang.LANG_0074(), this);
+    frame->setObjectName(QStringLiteral("TempSettingFrame"));
+    frame->setAccessibleName(lang.LANG_0074());
+    auto *rows = new QVBoxLayout(frame);
+    auto *group = new QButtonGroup(this);
+    const QString names[2] = {lang.LANG_0098(), lang.LANG_0075()};
+    const int pictureSize = TwipsY(this, kUnitPictureTwips);
+    for (int i = 0; i < 2; ++i) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(0);
+        options_[i] = new QRadioButton(frame);
+        options_[i]->setObjectName(QStringLiteral("TempModeOption%1").arg(i));
+        options_[i]->setAccessibleName(names[i]);
+        labels_[i] = new QLabel(names[i], frame);
+        labels_[i]->setObjectName(QStringLiteral("TempModeLabel%1").arg(i));
+        pictures_[i] = new QLabel(frame);
+        pictures_[i]->setObjectName(QStringLiteral("TempModeUnitPicture%1").arg(i));
+        pictures_[i]->setPixmap(TempUnitPicture(i, pictureSize));
+        pictures_[i]->setAccessibleName(i == 0 ? QStringLiteral("℃") : QStringLiteral("°F"));
+        group->addButton(options_[i], i);
+        // The label's centre on the option's, the picture's top on the label's.
+        row->addWidget(options_[i], 0, Qt::AlignVCenter);
+        row->addSpacing(TwipsX(this, kLabelGapTwips));
+        row->addWidget(labels_[i], 0, Qt::AlignVCenter);
+        row->addSpacing(TwipsX(this, kPictureGapTwips));
+        row->addWidget(pictures_[i], 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        rows->addLayout(row);
+        // A click on the label or the picture ticks the option, as on the option itself.
+        labels_[i]->installEventFilter(this);
+        pictures_[i]->installEventFilter(this);
+    }
+
+    ok_ = Button(lang.LANG_0099(), QStringLiteral("OKCommand"), this);
+    cancel_ = Button(lang.LANG_Cancel(), QStringLiteral("CancelCommand"), this);
+    ok_->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    chosen_ = GetTempMode() == 1 ? 1 : 0;
+    options_[chosen_]->setChecked(true);
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { chosen_ = id; });
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        SaveTempMode(chosen_);
+        accept();
+    });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool AppSettingForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < 2; ++i)
+            if (watched == labels_[i] || watched == pictures_[i]) {
+                options_[i]->click();
+                return true;
+            }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+VersionForm::VersionForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("VersionForm"));
+    setWindowTitle(Lang().LANG_0052());
+    setWindowIcon(AppIcon());
+    setFont(UiFont(9));
+    image_ = new QLabel(this);
+    image_->setObjectName(QStringLiteral("VarnelImage"));
+    image_->setAccessibleName(QStringLiteral("製品画像"));
+    image_->setPixmap(ProductPicture(TwipsX(this, 1500), TwipsY(this, 1200)));
+    image_->setVisible(true);
+    company_ = new QLabel(CompanyName(), this);
+    company_->setObjectName(QStringLiteral("CompanyNameLabel"));
+    version_ = new QLabel(AppTitleWithVersion(), this);
+    version_->setObjectName(QStringLiteral("AppVerLabel"));
+    version_->setFont(UiFont(10, true));
+    ok_ = Button(QStringLiteral("OK"), QStringLiteral("OK_Command"), this);
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *texts = new QVBoxLayout;
+    texts->addStretch(1);
+    texts->addWidget(version_);
+    texts->addSpacing(TwipsY(this, 120));
+    texts->addWidget(company_);
+    texts->addStretch(1);
+    auto *top = new QHBoxLayout;
+    top->addWidget(image_);
+    top->addSpacing(TwipsX(this, 200));
+    top->addLayout(texts, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+WindowSelectForm::WindowSelectForm(QWidget *parent) : QDialog(parent)
+{
+    const auto &lang = Lang();
+    setObjectName(QStringLiteral("WindowSelectForm"));
+    setWindowTitle(lang.LANG_0035());
+    setWindowIcon(AppIcon());
+    setFont(UiFont(9));
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("WindowList"));
+    list_->setAccessibleName(lang.LANG_0035());
+    ok_ = Button(lang.LANG_OK(), QStringLiteral("OKCommand"), this);
+    cancel_ = Button(lang.LANG_Cancel(), QStringLiteral("CancelCommand"), this);
+    ok_->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(list_);
+    layout->addLayout(buttons);
+    resize(TwipsX(this, 5000), TwipsY(this, 4000));
+    connect(ok_, &QPushButton::clicked, this, &WindowSelectForm::Choose);
+    connect(list_, &QListWidget::itemDoubleClicked, this, &WindowSelectForm::Choose);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void WindowSelectForm::FillList(const std::vector<QMdiSubWindow *> &windows)
+{
+    windows_.assign(windows.begin(), windows.end());
+    list_->clear();
+    for (QMdiSubWindow *w : windows)
+        list_->addItem(w ? w->windowTitle() : QString());
+    if (list_->count() > 0)
+        list_->setCurrentRow(0);
+}
+
+void WindowSelectForm::WindowListUpdate(const std::vector<QMdiSubWindow *> &windows)
+{
+    FillList(windows);
+    exec();
+}
+
+void WindowSelectForm::Choose()
+{
+    const int row = list_->currentRow();
+    accept();
+    if (row < 0 || row >= static_cast<int>(windows_.size()))
+        return;
+    QMdiSubWindow *w = windows_[static_cast<std::size_t>(row)];
+    if (!w)
+        return;
+    // Brought to the front only: a minimised window stays minimised.
+    if (QMdiArea *area = w->mdiArea())
+        area->setActiveSubWindow(w);
+    w->raise();
+}

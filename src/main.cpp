@@ -1,0 +1,8 @@
+// vn480-controller: the VN480-TH logger controller's window program.
+
+#include "app/widgets/controller_main.h"
+
+int main(int argc, char **argv)
+{
+    return RunController(argc, argv);
+}

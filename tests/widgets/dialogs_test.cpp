@@ -1,0 +1,220 @@
+// The small dialogs, the progress window and the Qt side of the core's user interface.
+
+#include "shell_fixture.h"
+
+#include "app/app_common.h"
+#include "app/lang.h"
+#include "app/widgets/message_form.h"
+#include "app/widgets/small_dialogs.h"
+#include "platform/settings_store.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QColor PixelAt(QWidget *w, int x, int y)
+{
+    return w->grab().toImage().pixelColor(x, y);
+}
+
+const QColor kFill(128, 128, 255);
+
+} // namespace
+
+using DialogsTest = ShellFixture;
+
+TEST_F(DialogsTest, SettingsDialogTicksTheStoredUnitAndStoresOnlyOnOk)
+{
+    struct Case {
+        const char *stored;
+        int ticked;
+    };
+    for (const Case &c : {Case{"1", 1}, Case{"0", 0}, Case{"2", 0}, Case{"x", 0}}) {
+        WriteSetting(AppName(), AppName(), QStringLiteral("TempMode"), QString::fromLatin1(c.stored));
+        AppSettingForm form(main_.get());
+        EXPECT_TRUE(form.TempModeOption(c.ticked)->isChecked()) << c.stored;
+        EXPECT_FALSE(form.TempModeOption(1 - c.ticked)->isChecked()) << c.stored;
+    }
+
+    SaveTempMode(0);
+    {
+        AppSettingForm form(main_.get());
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("設定"));
+        EXPECT_EQ(form.TempModeLabel(0)->text(), QStringLiteral("摂氏"));
+        EXPECT_EQ(form.TempModeLabel(1)->text(), QStringLiteral("華氏"));
+        EXPECT_FALSE(form.TempModeUnitPicture(0)->pixmap().isNull());
+        form.TempModeOption(1)->click();
+        form.CancelCommand()->click();
+    }
+    EXPECT_EQ(ReadSetting(AppName(), AppName(), QStringLiteral("TempMode"), QString()), QStringLiteral("0"))
+        << "cancel stores nothing";
+    {
+        AppSettingForm form(main_.get());
+        form.show();
+        // A click on the label ticks its option.
+        QMouseEvent press(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(form.TempModeLabel(1), &press);
+        EXPECT_TRUE(form.TempModeOption(1)->isChecked());
+        form.OKCommand()->click();
+    }
+    EXPECT_EQ(GetTempMode(), 1);
+}
+
+TEST_F(DialogsTest, VersionDialogShowsTheProgramAndTheCompany)
+{
+    VersionForm form(main_.get());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ"));
+    EXPECT_EQ(form.AppVerLabel()->text(), AppTitleWithVersion());
+    EXPECT_EQ(form.CompanyNameLabel()->text(), QStringLiteral("ゼブ株式会社"));
+    EXPECT_FALSE(form.VarnelImage()->pixmap().isNull());
+    form.show();
+    EXPECT_TRUE(form.VarnelImage()->isVisible());
+    form.OK_Command()->click();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(DialogsTest, ProgressWindowBarTextAndRefusedClose)
+{
+    MessageForm form(main_.get());
+    EXPECT_FALSE(form.isVisible()) << "hidden until first used";
+    form.Disp_ProgressRatio(0, QStringLiteral("データ展開中\r\nROOM1"), AppName());
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_EQ(form.windowTitle(), AppName());
+    EXPECT_EQ(form.MessageLabel()->text(), QStringLiteral("データ展開中\nROOM1"));
+    EXPECT_EQ(form.Bar()->RateText(), QStringLiteral("0%"));
+    EXPECT_NE(PixelAt(form.Bar(), 1, 1), kFill) << "0 leaves the bar empty";
+    // Outer width 6500 twips less the frame; the bar 95 % of the inner width, 300 twips high.
+    EXPECT_NEAR(form.width(), (6500.0 - 120) * form.logicalDpiX() / 1440, 1);
+    EXPECT_NEAR(form.Bar()->height(), 300.0 * form.logicalDpiY() / 1440, 1);
+    EXPECT_LE(form.Bar()->geometry().bottom(), form.height());
+    EXPECT_NEAR(form.Bar()->width(), form.width() * 0.95, 1);
+
+    form.Disp_ProgressRatio(0.6, QStringLiteral("x"), AppName());
+    EXPECT_NE(PixelAt(form.Bar(), 0, 1), kFill) << "below 1 nothing is filled";
+    EXPECT_EQ(form.Bar()->RateText(), QStringLiteral("1%"));
+    form.Disp_ProgressRatio(42.5, QStringLiteral("x"), AppName());
+    EXPECT_EQ(form.Bar()->RateText(), QStringLiteral("43%"));
+    EXPECT_EQ(PixelAt(form.Bar(), 2, 1), kFill);
+    EXPECT_NE(PixelAt(form.Bar(), form.Bar()->width() - 2, 1), kFill);
+    form.Disp_ProgressRatio(100, QStringLiteral("x"), AppName());
+    EXPECT_EQ(form.Bar()->RateText(), QStringLiteral("100%"));
+    EXPECT_EQ(PixelAt(form.Bar(), form.Bar()->width() - 2, form.Bar()->height() - 2), kFill) << "100 fills the bar";
+
+    EXPECT_FALSE(form.close()) << "the close box is refused";
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    form.Unload();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.FirstTimeDone());
+    form.Disp_ProgressRatio(5, QStringLiteral("again"), AppName());
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(DialogsTest, ProgressDisplayThroughTheUserInterface)
+{
+    ApplicationStatus::BeginProgress(0);
+    EXPECT_FALSE(main_->WorkEnabled());
+    EXPECT_TRUE(main_->ProgressRatioTimer().isActive());
+    EXPECT_EQ(main_->ProgressRatioTimer().interval(), 100);
+    auto *qtUi = dynamic_cast<QtUserInterface *>(&UI());
+    ASSERT_NE(qtUi, nullptr);
+    ASSERT_NE(qtUi->ProgressWindow(), nullptr);
+    EXPECT_TRUE(qtUi->ProgressWindow()->isVisible());
+    EXPECT_EQ(qtUi->ProgressWindow()->MessageLabel()->text(), Lang().LANG_0046());
+    ApplicationStatus::EndProgress();
+    EXPECT_TRUE(main_->WorkEnabled());
+    EXPECT_FALSE(main_->ProgressRatioTimer().isActive());
+    EXPECT_FALSE(qtUi->ProgressWindow()->isVisible());
+}
+
+TEST_F(DialogsTest, MessageBoxesCarryTheTitleAndTheirButtons)
+{
+    QString title, text;
+    int buttons = 0;
+    OnNextModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        buttons = box->buttons().size();
+        box->button(QMessageBox::Ok)->click();
+    });
+    UI().ShowMessage(QStringLiteral("line1\r\nline2"), AppName());
+    EXPECT_EQ(title, AppName());
+    EXPECT_EQ(text, QStringLiteral("line1\nline2"));
+    EXPECT_EQ(buttons, 1);
+
+    for (const auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+        OnNextModal([&, answer](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(box, nullptr);
+            buttons = box->buttons().size();
+            title = box->windowTitle();
+            box->button(answer)->click();
+        });
+        EXPECT_EQ(UI().AskYesNo(QStringLiteral("?"), AppName()), answer == QMessageBox::Yes);
+        EXPECT_EQ(buttons, 2);
+        EXPECT_EQ(title, AppName());
+    }
+
+    // While a progress display runs the boxes still answer (the window's work is off, not the window).
+    ApplicationStatus::BeginProgress(1);
+    OnNextModal([&](QWidget *w) {
+        EXPECT_TRUE(w->isEnabled());
+        qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(UI().AskYesNo(QStringLiteral("convert?"), AppName()));
+    ApplicationStatus::EndProgress();
+}
+
+TEST_F(DialogsTest, FileDialogsTakeTitleFilterFolderAndName)
+{
+    QTemporaryDir dir;
+    QFile existing(dir.filePath(QStringLiteral("a.csv")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    QString title;
+    QStringList filters;
+    QString folder;
+    OnNextModal([&](QWidget *w) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(d, nullptr);
+        title = d->windowTitle();
+        filters = d->nameFilters();
+        folder = d->directory().absolutePath();
+        EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
+        d->selectFile(QStringLiteral("a.csv"));
+        static_cast<QDialog *>(d)->accept();
+    });
+    EXPECT_EQ(UI().AskOpenFileName(Lang().LANG_0055(), Lang().LANG_0016(), dir.path()), existing.fileName());
+    EXPECT_EQ(title, QStringLiteral("ファイルを開く"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("csvﾌｧｲﾙ(*.csv)")});
+    EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+
+    OnNextModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    EXPECT_TRUE(UI().AskOpenFileName(Lang().LANG_0055(), Lang().LANG_0016(), dir.path()).isEmpty());
+
+    bool confirms = false;
+    OnNextModal([&](QWidget *w) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(d, nullptr);
+        title = d->windowTitle();
+        EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+        confirms = !d->testOption(QFileDialog::DontConfirmOverwrite);
+        static_cast<QDialog *>(d)->accept();
+    });
+    const QString chosen = UI().AskSaveFileName(Lang().LANG_0056(), Lang().LANG_0016(), dir.path(),
+                                                QStringLiteral("ROOM1_240501_100000.csv"));
+    EXPECT_EQ(chosen, dir.filePath(QStringLiteral("ROOM1_240501_100000.csv")));
+    EXPECT_EQ(title, QStringLiteral("ファイルを保存する"));
+    EXPECT_TRUE(confirms);
+}

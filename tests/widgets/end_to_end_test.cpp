@@ -1,0 +1,257 @@
+// The program against the emulated logger on a pseudo-terminal: start-up, download into a
+// data window, the logger pulled out during a download, closing during a download, and
+// closing with unsaved data.
+
+#include "shell_fixture.h"
+
+#include "app/app_common.h"
+#include "app/lang.h"
+#include "data/all_data.h"
+#include "files/data_file.h"
+#include "logger_emulator.h"
+#include "sensor_words.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kExample = QStringLiteral(VN480_TEST_DATA_DIR "/csv/worked_example.csv");
+// Days from 1899-12-30 to the emulator's clock origin 2000-01-01.
+constexpr double kEmulatorEpochDays = 36526;
+
+// Answers every message box and file dialog that comes up, by policy, and keeps their texts.
+class Answerer
+{
+public:
+    std::function<QMessageBox::StandardButton(const QString &)> box = [](const QString &) { return QMessageBox::Yes; };
+    // The path to choose in a file dialog; empty cancels it.
+    QString file;
+    QStringList texts;
+    int fileDialogs = 0;
+
+    Answerer()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (auto *b = qobject_cast<QMessageBox *>(w)) {
+                texts << b->text();
+                const auto answer = box(b->text());
+                if (QAbstractButton *button = b->button(answer))
+                    button->click();
+                else
+                    b->button(QMessageBox::Ok)->click();
+            } else if (auto *d = qobject_cast<QFileDialog *>(w)) {
+                ++fileDialogs;
+                if (file.isEmpty()) {
+                    d->reject();
+                } else {
+                    d->selectFile(file);
+                    static_cast<QDialog *>(d)->accept();
+                }
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+class EndToEnd : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        main_->ShowDevicePanel();
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        emulator_.reset();
+    }
+
+    LoggerEmulator &PlugIn(int points, bool throttle)
+    {
+        EmulatorOptions options;
+        options.throttle = throttle;
+        emulator_ = std::make_unique<LoggerEmulator>(options);
+        RunProfile run;
+        run.points = points;
+        run.stillRecording = false;
+        emulator_->State().Preload(run);
+        emulator_->State().name = "ROOM";
+        QObject::connect(emulator_.get(), &LoggerEmulator::CommandHandled,
+                         [this](const QByteArray &line, const QByteArray &) { commands_ << line; });
+        EXPECT_TRUE(emulator_->Start());
+        return *emulator_;
+    }
+
+    bool Connected(int timeoutMs = 30000)
+    {
+        return RunEventsUntil([] { return ApplicationStatus::HasCurrentStatus(); }, timeoutMs) &&
+               RunEventsUntil([this] { return main_->Panel()->isEnabled(); }, timeoutMs);
+    }
+
+    QString PanelText() const { return main_->Panel()->StatusLines().join(QLatin1Char('\n')); }
+
+    std::unique_ptr<LoggerEmulator> emulator_;
+    QList<QByteArray> commands_;
+};
+
+} // namespace
+
+TEST_F(EndToEnd, StartUpConnectsWithIdentifyThenStatus)
+{
+    EXPECT_TRUE(PanelText().contains(QStringLiteral("未接続"))) << PanelText().toStdString();
+    PlugIn(1200, false);
+    ASSERT_TRUE(Connected());
+    ASSERT_FALSE(commands_.isEmpty());
+    EXPECT_TRUE(commands_.front().startsWith("00")) << commands_.front().constData();
+    EXPECT_GT(commands_.size(), 1);
+    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 1);
+    EXPECT_TRUE(PanelText().contains(QStringLiteral("ROOM"))) << PanelText().toStdString();
+    EXPECT_TRUE(PanelText().contains(QStringLiteral("記録停止中"))) << PanelText().toStdString();
+    // The panel is in the window menu.
+    main_->WindowCheckTimer_Timer();
+    EXPECT_TRUE(main_->MENU_TOOL_WINDOW_OpenDataForm(1)->isVisible());
+}
+
+TEST_F(EndToEnd, HiddenPanelLeavesTheWindowMenuUntilShownAgain)
+{
+    main_->WindowCheckTimer_Timer();
+    EXPECT_EQ(main_->MENU_TOOL_WINDOW_OpenDataForm(1)->text(), QStringLiteral("1 ") + main_->Panel()->windowTitle());
+    main_->Panel()->close();
+    EXPECT_NE(main_->Panel(), nullptr) << "closing only hides the panel";
+    main_->WindowCheckTimer_Timer();
+    EXPECT_FALSE(main_->MENU_TOOL_WINDOW_OpenDataForm(1)->isVisible());
+    EXPECT_FALSE(main_->MENU_TOOL_WINDOW_SEPA()->isVisible());
+    main_->MuneVarnelControl()->trigger();
+    main_->WindowCheckTimer_Timer();
+    EXPECT_TRUE(main_->Panel()->isVisible());
+    EXPECT_TRUE(main_->MENU_TOOL_WINDOW_OpenDataForm(1)->isChecked());
+}
+
+TEST_F(EndToEnd, StopAndDownloadOpensTheSetAndMarksTheMemory)
+{
+    LoggerEmulator &emulator = PlugIn(2500, false);
+    ASSERT_TRUE(Connected());
+    Answerer answers;
+    QSignalSpy opened(main_.get(), &MainForm::DataWindowOpened);
+    main_->Panel()->LogCommand(1)->click();
+    ASSERT_TRUE(RunEventsUntil([&] { return opened.count() == 1 && emulator.State().downloaded; }, 120000));
+    ASSERT_TRUE(RunEventsUntil([&] { return main_->Panel()->isEnabled() && main_->WorkEnabled(); }, 30000));
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join('|').toStdString();
+
+    const QList<QMdiSubWindow *> windows = DataWindows();
+    ASSERT_EQ(windows.size(), 1);
+    auto *form = qobject_cast<DataForm *>(windows.front());
+    ASSERT_NE(form, nullptr);
+    EXPECT_LE(form->geometry().right(), main_->MdiArea()->viewport()->width()) << "within the area";
+    const auto &set = *form->BaseData();
+    ASSERT_EQ(set.size(), 2500);
+    const LoggerState &state = emulator.State();
+    const double interval = state.runIntervalUnit == 1 ? state.runIntervalValue * 60.0 : state.runIntervalValue;
+    for (int i : {1, 2, 1250, 2500}) {
+        const double seconds = static_cast<double>(state.runStart) + (i - 1) * interval;
+        EXPECT_NEAR(set.RecDate->StoredValue(i), kEmulatorEpochDays + seconds / 86400, 1e-6) << i;
+        EXPECT_NEAR(set.DataValue(1)->BaseValue(i), ProfileAt(seconds).temperature, 0.1) << i;
+        EXPECT_NEAR(set.DataValue(2)->BaseValue(i), ProfileAt(seconds).humidity, 1.0) << i;
+    }
+    EXPECT_FALSE(set.FileSaveFlag);
+    EXPECT_TRUE(RunEventsUntil(
+        [] { return ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED; }, 30000))
+        << "the current status carries the downloaded mark";
+    auto *qtUi = dynamic_cast<QtUserInterface *>(&UI());
+    ASSERT_NE(qtUi, nullptr);
+    EXPECT_TRUE(!qtUi->ProgressWindow() || !qtUi->ProgressWindow()->isVisible());
+}
+
+TEST_F(EndToEnd, LoggerPulledOutDuringADownload)
+{
+    LoggerEmulator &emulator = PlugIn(5000, false);
+    ASSERT_TRUE(Connected());
+    Answerer answers;
+    emulator.Faults().unplugAfterBytes = emulator.BytesSent() + 20000;
+    main_->Panel()->LogCommand(1)->click();
+    ASSERT_TRUE(RunEventsUntil([&] { return !answers.texts.isEmpty(); }, 120000)) << "a message";
+    ASSERT_TRUE(RunEventsUntil([&] { return PanelText().contains(QStringLiteral("未接続")); }, 30000))
+        << PanelText().toStdString();
+    EXPECT_TRUE(DataWindows().isEmpty());
+    EXPECT_FALSE(emulator.State().downloaded);
+    EXPECT_TRUE(main_->WorkEnabled());
+    EXPECT_FALSE(main_->ProgressRatioTimer().isActive());
+    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+}
+
+TEST_F(EndToEnd, ClosingDuringADownloadSendsNothingMore)
+{
+    LoggerEmulator &emulator = PlugIn(20000, true);
+    ASSERT_TRUE(Connected());
+    Answerer answers;
+    QSignalSpy closed(main_.get(), &MainForm::Closed);
+    main_->Panel()->LogCommand(1)->click();
+    ASSERT_TRUE(RunEventsUntil([&] { return main_->ProgressRatioTimer().isActive() && emulator.BytesSent() > 30000; },
+                               60000));
+    EXPECT_TRUE(main_->close());
+    EXPECT_EQ(closed.count(), 1);
+    const int seen = commands_.size();
+    RunEventsUntil([] { return false; }, 1500);
+    EXPECT_EQ(commands_.size(), seen) << "no command after the close";
+    EXPECT_FALSE(emulator.State().downloaded);
+    EXPECT_TRUE(DataWindows().isEmpty());
+}
+
+namespace {
+
+std::shared_ptr<Class_AllData> UnsavedSet()
+{
+    auto set = ReadDataFile(kExample);
+    if (set)
+        set->FileSaveFlag = false;
+    return set;
+}
+
+} // namespace
+
+TEST_F(EndToEnd, CloseWithUnsavedDataNoCancelAndFailedSave)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *what;
+        QMessageBox::StandardButton answer;
+        QString file;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"No closes without saving", QMessageBox::No, QString(), true},
+        {"Yes, then cancelling the dialog, closes", QMessageBox::Yes, QString(), true},
+        {"Yes and a failed save keeps the window and the program", QMessageBox::Yes,
+         dir.filePath(QStringLiteral("missing-folder/run.csv")), false},
+        {"Yes and a save closes", QMessageBox::Yes, dir.filePath(QStringLiteral("saved.csv")), true},
+    };
+    for (const Case &c : cases) {
+        StopShell();
+        StartShell();
+        auto set = UnsavedSet();
+        ASSERT_TRUE(set);
+        ASSERT_NE(main_->NewDataWindow(set), nullptr);
+        QSignalSpy closed(main_.get(), &MainForm::Closed);
+        Answerer answers;
+        answers.box = [&c](const QString &) { return c.answer; };
+        answers.file = c.file;
+        main_->close();
+        RunEventsUntil([] { return false; }, 100);
+        EXPECT_EQ(closed.count(), c.ends ? 1 : 0) << c.what;
+        EXPECT_EQ(DataWindows().size(), c.ends ? 0 : 1) << c.what;
+        ASSERT_FALSE(answers.texts.isEmpty()) << c.what;
+        EXPECT_TRUE(answers.texts.front().contains(Lang().LANG_0051())) << c.what;
+        if (!c.ends)
+            EXPECT_TRUE(answers.texts.last().contains(Lang().LANG_0058())) << c.what;
+    }
+}
