@@ -12,10 +12,14 @@
 #include "sensor_words.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,8 +54,17 @@ public:
                 if (file.isEmpty()) {
                     d->reject();
                 } else {
-                    d->selectFile(file);
-                    static_cast<QDialog *>(d)->accept();
+                    // Typed as a user would: selectFile() keeps the old selection for a file
+                    // the dialog does not list (such as a FIFO).
+                    const QFileInfo info(file);
+                    d->setDirectory(info.absolutePath());
+                    if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                        edit->setText(info.fileName());
+                    else
+                        d->selectFile(info.fileName());
+                    // Accepted after this tick: a replace question would otherwise block the
+                    // tick that has to answer it.
+                    QMetaObject::invokeMethod(d, &QDialog::accept, Qt::QueuedConnection);
                 }
             }
         });
@@ -222,6 +235,10 @@ std::shared_ptr<Class_AllData> UnsavedSet()
 TEST_F(EndToEnd, CloseWithUnsavedDataNoCancelAndFailedSave)
 {
     QTemporaryDir dir;
+    // A save that fails in a folder the file dialog can show: the target is a FIFO, which the
+    // writer refuses (the dialog's own replace question is answered Yes).
+    const QString fifo = dir.filePath(QStringLiteral("run.csv"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     struct Case {
         const char *what;
         QMessageBox::StandardButton answer;
@@ -231,8 +248,7 @@ TEST_F(EndToEnd, CloseWithUnsavedDataNoCancelAndFailedSave)
     const Case cases[] = {
         {"No closes without saving", QMessageBox::No, QString(), true},
         {"Yes, then cancelling the dialog, closes", QMessageBox::Yes, QString(), true},
-        {"Yes and a failed save keeps the window and the program", QMessageBox::Yes,
-         dir.filePath(QStringLiteral("missing-folder/run.csv")), false},
+        {"Yes and a failed save keeps the window and the program", QMessageBox::Yes, fifo, false},
         {"Yes and a save closes", QMessageBox::Yes, dir.filePath(QStringLiteral("saved.csv")), true},
     };
     for (const Case &c : cases) {
@@ -246,12 +262,15 @@ TEST_F(EndToEnd, CloseWithUnsavedDataNoCancelAndFailedSave)
         answers.box = [&c](const QString &) { return c.answer; };
         answers.file = c.file;
         main_->close();
-        RunEventsUntil([] { return false; }, 100);
-        EXPECT_EQ(closed.count(), c.ends ? 1 : 0) << c.what;
+        // The close asks and saves inside the call; what it ends is seen at once or soon after.
+        RunEventsUntil([&] { return closed.count() > 0; }, c.ends ? 10000 : 100);
+        EXPECT_EQ(closed.count(), c.ends ? 1 : 0) << c.what << ": " << answers.texts.join(" | ").toStdString();
         EXPECT_EQ(DataWindows().size(), c.ends ? 0 : 1) << c.what;
         ASSERT_FALSE(answers.texts.isEmpty()) << c.what;
         EXPECT_TRUE(answers.texts.front().contains(Lang().LANG_0051())) << c.what;
         if (!c.ends)
             EXPECT_TRUE(answers.texts.last().contains(Lang().LANG_0058())) << c.what;
+        if (c.ends && !c.file.isEmpty())
+            EXPECT_TRUE(QFileInfo(c.file).isFile()) << c.what << ": saved where the dialog was pointed";
     }
 }
