@@ -375,15 +375,18 @@ void RecStartForm::RefreshAlarm()
     alarmFrame_->setEnabled(model.AlarmUpperDataNumber() > 0 || model.AlarmLowerDataNumber() > 0);
 }
 
-void RecStartForm::AlarmUpperSpin(int value)
+void RecStartForm::AlarmSpin(int value, AlarmStepFunction step)
 {
     if (value == 0)
         return;
+    // The bounds move in the unit shown; both may move, since they keep their gap.
     const int tempMode = GetTempMode();
-    double upper = tempMode == 1 ? *status_.HARDSTAT_ALARM_UPPER_BOUND_VAL_F() : status_.HARDSTAT_ALARM_UPPER_BOUND_VAL_C.value_or(0);
-    double lower = tempMode == 1 ? *status_.HARDSTAT_ALARM_LOWER_BOUND_VAL_F() : status_.HARDSTAT_ALARM_LOWER_BOUND_VAL_C.value_or(0);
+    double upper = (tempMode == 1 ? status_.HARDSTAT_ALARM_UPPER_BOUND_VAL_F() : status_.HARDSTAT_ALARM_UPPER_BOUND_VAL_C)
+                       .value_or(0);
+    double lower = (tempMode == 1 ? status_.HARDSTAT_ALARM_LOWER_BOUND_VAL_F() : status_.HARDSTAT_ALARM_LOWER_BOUND_VAL_C)
+                       .value_or(0);
     const Class_HardModel &m = status_.HARDSTAT_MODEL;
-    AlarmUpperStep(&upper, &lower, value, m.MainValueUpperLimit(), m.MainValueLowerLimit(), AlarmMinGap(tempMode));
+    step(&upper, &lower, value, m.MainValueUpperLimit(), m.MainValueLowerLimit(), AlarmMinGap(tempMode));
     if (tempMode == 1) {
         status_.HARDSTAT_ALARM_UPPER_BOUND_VAL_F(upper);
         status_.HARDSTAT_ALARM_LOWER_BOUND_VAL_F(lower);
@@ -394,23 +397,14 @@ void RecStartForm::AlarmUpperSpin(int value)
     RefreshAlarm();
 }
 
+void RecStartForm::AlarmUpperSpin(int value)
+{
+    AlarmSpin(value, AlarmUpperStep);
+}
+
 void RecStartForm::AlarmLowerSpin(int value)
 {
-    if (value == 0)
-        return;
-    const int tempMode = GetTempMode();
-    double upper = tempMode == 1 ? *status_.HARDSTAT_ALARM_UPPER_BOUND_VAL_F() : status_.HARDSTAT_ALARM_UPPER_BOUND_VAL_C.value_or(0);
-    double lower = tempMode == 1 ? *status_.HARDSTAT_ALARM_LOWER_BOUND_VAL_F() : status_.HARDSTAT_ALARM_LOWER_BOUND_VAL_C.value_or(0);
-    const Class_HardModel &m = status_.HARDSTAT_MODEL;
-    AlarmLowerStep(&upper, &lower, value, m.MainValueUpperLimit(), m.MainValueLowerLimit(), AlarmMinGap(tempMode));
-    if (tempMode == 1) {
-        status_.HARDSTAT_ALARM_UPPER_BOUND_VAL_F(upper);
-        status_.HARDSTAT_ALARM_LOWER_BOUND_VAL_F(lower);
-    } else {
-        status_.HARDSTAT_ALARM_UPPER_BOUND_VAL_C = upper;
-        status_.HARDSTAT_ALARM_LOWER_BOUND_VAL_C = lower;
-    }
-    RefreshAlarm();
+    AlarmSpin(value, AlarmLowerStep);
 }
 
 void RecStartForm::RecognitionNameChanged(const QString &text)

@@ -90,6 +90,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    using AlarmStepFunction = void (*)(double *upper, double *lower, int value, double upperLimit, double lowerLimit,
+                                       double gap);
+    // One alarm spin step in the unit shown, through the rule that moves the bound.
+    void AlarmSpin(int value, AlarmStepFunction step);
     void BuildUi();
     void ApplyReserveCheck();
     void DrawReserveDate();

@@ -464,59 +464,40 @@ void VarnelBaseForm::ApplyOperationsAvailability()
         button->setEnabled(operationsAvailable_);
 }
 
+void VarnelBaseForm::SetLogButtons(bool startWanted, const QString &stopCaption, bool active)
+{
+    logStartWanted_ = startWanted;
+    logCommand_[0]->setText(Lang().LANG_0082());
+    logCommand_[1]->setText(stopCaption);
+    logCommand_[1]->setAccessibleName(stopCaption);
+    logCommand_[1]->setEnabled(active);
+    varnelInfoCommand_->setEnabled(active);
+    logFrame_->setEnabled(active);
+    // Single settings are for a stopped logger only.
+    if (!startWanted)
+        FormSet_Setting_Close();
+    settingCommand_->setEnabled(startWanted);
+    ApplyOperationsAvailability();
+}
+
 void VarnelBaseForm::FormSet_Log_RecStopping()
 {
-    logStartWanted_ = true;
-    logCommand_[0]->setText(Lang().LANG_0082());
-    logCommand_[1]->setText(Lang().LANG_0042());
-    logCommand_[1]->setAccessibleName(Lang().LANG_0042());
-    logCommand_[1]->setEnabled(true);
-    varnelInfoCommand_->setEnabled(true);
-    logFrame_->setEnabled(true);
-    settingCommand_->setEnabled(true);
-    ApplyOperationsAvailability();
+    SetLogButtons(true, Lang().LANG_0042(), true);
 }
 
 void VarnelBaseForm::FormSet_Log_Recording()
 {
-    logStartWanted_ = false;
-    logCommand_[0]->setText(Lang().LANG_0082());
-    logCommand_[1]->setText(Lang().LANG_0080());
-    logCommand_[1]->setAccessibleName(Lang().LANG_0080());
-    logCommand_[1]->setEnabled(true);
-    varnelInfoCommand_->setEnabled(true);
-    logFrame_->setEnabled(true);
-    FormSet_Setting_Close();
-    settingCommand_->setEnabled(false);
-    ApplyOperationsAvailability();
+    SetLogButtons(false, Lang().LANG_0080(), true);
 }
 
 void VarnelBaseForm::FormSet_Log_Reserving()
 {
-    logStartWanted_ = false;
-    logCommand_[0]->setText(Lang().LANG_0082());
-    logCommand_[1]->setText(Lang().LANG_0118());
-    logCommand_[1]->setAccessibleName(Lang().LANG_0118());
-    logCommand_[1]->setEnabled(true);
-    varnelInfoCommand_->setEnabled(true);
-    logFrame_->setEnabled(true);
-    FormSet_Setting_Close();
-    settingCommand_->setEnabled(false);
-    ApplyOperationsAvailability();
+    SetLogButtons(false, Lang().LANG_0118(), true);
 }
 
 void VarnelBaseForm::FormSet_Log_Disabled()
 {
-    logStartWanted_ = false;
-    logCommand_[0]->setText(Lang().LANG_0082());
-    logCommand_[1]->setText(Lang().LANG_0042());
-    logCommand_[1]->setAccessibleName(Lang().LANG_0042());
-    logCommand_[1]->setEnabled(false);
-    varnelInfoCommand_->setEnabled(false);
-    logFrame_->setEnabled(false);
-    FormSet_Setting_Close();
-    settingCommand_->setEnabled(false);
-    ApplyOperationsAvailability();
+    SetLogButtons(false, Lang().LANG_0042(), false);
 }
 
 void VarnelBaseForm::FormSet_Real_Enabled(bool enabled)

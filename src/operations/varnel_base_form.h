@@ -108,6 +108,9 @@ class VarnelBaseForm : public QMdiSubWindow
     void ApplyFormSize();
     // Enables the buttons that open dialogs only when the dialogs are connected.
     void ApplyOperationsAvailability();
+    // The recording buttons of one state: whether a start may be offered, the caption of the
+    // stop/download/cancel button, and whether the logger can be worked with at all.
+    void SetLogButtons(bool startWanted, const QString &stopCaption, bool active);
     void HideSizeMenuEntry();
 
     VarnelStatusPictureBox *picture_ = nullptr;

@@ -192,7 +192,7 @@ TEST_F(DialogsTest, FileDialogsTakeTitleFilterFolderAndName)
         filters = d->nameFilters();
         folder = d->directory().absolutePath();
         EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
-        d->selectFile(QStringLiteral("a.csv"));
+        TypeFileName(d, QStringLiteral("a.csv"));
         static_cast<QDialog *>(d)->accept();
     });
     EXPECT_EQ(UI().AskOpenFileName(Lang().LANG_0055(), Lang().LANG_0016(), dir.path()), existing.fileName());

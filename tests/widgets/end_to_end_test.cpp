@@ -13,7 +13,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -54,14 +53,7 @@ public:
                 if (file.isEmpty()) {
                     d->reject();
                 } else {
-                    // Typed as a user would: selectFile() keeps the old selection for a file
-                    // the dialog does not list (such as a FIFO).
-                    const QFileInfo info(file);
-                    d->setDirectory(info.absolutePath());
-                    if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                        edit->setText(info.fileName());
-                    else
-                        d->selectFile(info.fileName());
+                    TypeFileName(d, file);
                     // Accepted after this tick: a replace question would otherwise block the
                     // tick that has to answer it.
                     QMetaObject::invokeMethod(d, &QDialog::accept, Qt::QueuedConnection);

@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +23,20 @@
 
 #include <functional>
 #include <memory>
+
+// Chooses a file in an open file dialog as a user would, by typing its name into the dialog's
+// folder: selectFile() keeps the old selection for a file the dialog has not listed yet (its
+// folder loads in the background) or never lists (a FIFO).
+inline void TypeFileName(QFileDialog *dialog, const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isAbsolute())
+        dialog->setDirectory(info.absolutePath());
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        edit->setText(info.fileName());
+    else
+        dialog->selectFile(info.fileName());
+}
 
 class ShellFixture : public ::testing::Test
 {
