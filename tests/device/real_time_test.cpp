@@ -280,7 +280,7 @@ TEST_F(RealTimeTest, LeftBehindJournalsAreOfferedAndBrokenOnesSkippedAndKept)
     };
     write("realtime-a-torn.csv", bytes.left(bytes.size() - 7));
     write("realtime-b-empty.csv", {});
-    write("realtime-c-garbage.csv", QByteArray("\x01\x02\xff\xfe not a data file\r\n", 24));
+    write("realtime-c-garbage.csv", QByteArray("\x01\x02\xff\xfe not a data file\r\n"));
     write("realtime-d-head.csv", bytes.left(40));
 
     auto found = ReadLeftBehindJournals();
