@@ -51,18 +51,7 @@ CtlRun RunCtlPoking(const QStringList &args, const QProcessEnvironment &env, con
     tick.start(10);
     p.start(CtlTool(), args);
     loop.exec();
-    CtlRun r;
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    if (p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = out + p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return CtlRunResult(p, out);
 }
 
 class CtlDeviceFaults : public ::testing::Test

@@ -19,6 +19,24 @@ inline QString CtlTool()
     return QStringLiteral(VN480_BINARY_DIR "/tools/ctl/vn480ctl");
 }
 
+// The outcome of a vn480ctl process after its event loop ended: still running (timed out, now
+// killed) or killed by a signal gives no exit code. `out` is the standard output read so far.
+inline CtlRun CtlRunResult(QProcess &p, const QByteArray &out = {})
+{
+    CtlRun r;
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    if (p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = out + p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
 inline CtlRun RunCtl(const QStringList &args, const QProcessEnvironment &env, const QString &workDir = {})
 {
     QProcess p;
@@ -32,16 +50,5 @@ inline CtlRun RunCtl(const QStringList &args, const QProcessEnvironment &env, co
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     p.start(CtlTool(), args);
     loop.exec();
-    CtlRun r;
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    if (p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return CtlRunResult(p);
 }

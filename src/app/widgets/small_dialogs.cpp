@@ -31,6 +31,19 @@ QPushButton *Button(const QString &text, const QString &name, QWidget *parent)
     return b;
 }
 
+// The OK and cancel buttons of a dialog, right-aligned, OK the default.
+QHBoxLayout *OkCancelRow(const QString &okText, QPushButton **ok, QPushButton **cancel, QWidget *parent)
+{
+    *ok = Button(okText, QStringLiteral("OKCommand"), parent);
+    *cancel = Button(Lang().LANG_Cancel(), QStringLiteral("CancelCommand"), parent);
+    (*ok)->setDefault(true);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    return row;
+}
+
 } // namespace
 
 AppSettingForm::AppSettingForm(QWidget *parent)
@@ -75,13 +88,7 @@ AppSettingForm::AppSettingForm(QWidget *parent)
         pictures_[i]->installEventFilter(this);
     }
 
-    ok_ = Button(lang.LANG_0099(), QStringLiteral("OKCommand"), this);
-    cancel_ = Button(lang.LANG_Cancel(), QStringLiteral("CancelCommand"), this);
-    ok_->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    auto *buttons = OkCancelRow(lang.LANG_0099(), &ok_, &cancel_, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
@@ -160,13 +167,7 @@ WindowSelectForm::WindowSelectForm(QWidget *parent) : QDialog(parent)
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("WindowList"));
     list_->setAccessibleName(lang.LANG_0035());
-    ok_ = Button(lang.LANG_OK(), QStringLiteral("OKCommand"), this);
-    cancel_ = Button(lang.LANG_Cancel(), QStringLiteral("CancelCommand"), this);
-    ok_->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    auto *buttons = OkCancelRow(lang.LANG_OK(), &ok_, &cancel_, this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     layout->addLayout(buttons);
