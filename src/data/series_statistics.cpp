@@ -1,6 +1,8 @@
 #include "data/series_statistics.h"
 
 #include "app/app_common.h"
+#include "app/daydate.h"
+#include "app/lang.h"
 #include "data/all_data.h"
 #include "data/data_kind.h"
 
@@ -164,4 +166,50 @@ SeriesStatistics DataSetStatistics::Series(int index) const
     if (index < 1 || index > SeriesCount())
         return {};
     return series_[static_cast<std::size_t>(index - 1)].Result();
+}
+
+QString DurationText(double seconds)
+{
+    const long long total = std::llround(std::max(0.0, seconds));
+    const long long days = total / 86400;
+    const int rest = static_cast<int>(total % 86400);
+    return QStringLiteral("%1%2 %3:%4:%5")
+        .arg(days)
+        .arg(Lang().LANG_STAT_DAYS())
+        .arg(rest / 3600, 2, 10, QChar(u'0'))
+        .arg(rest / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(rest % 60, 2, 10, QChar(u'0'));
+}
+
+QList<StatisticsRow> StatisticsRows(const SeriesStatistics &s, const Class_AllData &data, int index)
+{
+    const auto &lang = Lang();
+    const auto series = data.DataValue(index);
+    const QString digits = series ? series->DigitFormat() : QStringLiteral("0.00");
+    auto number = [&](double v) { return FormatNumber(v, digits); };
+    auto at = [&](double v, int record) {
+        return number(v) + QStringLiteral("  ") + FormatDate(data.RecDate->ConvertedValue(record), lang.LANG_0025());
+    };
+    auto limit = [&](const std::optional<double> &l) { return l ? number(*l) : lang.LANG_STAT_OFF(); };
+    auto beyond = [&](const std::optional<double> &l, int records, double seconds, int excursions) {
+        if (!l)
+            return QString();
+        return QString::number(records) + lang.Lang_POINT() + QStringLiteral("  ") + DurationText(seconds) +
+               QStringLiteral("  ") + QString::number(excursions) + lang.LANG_STAT_TIMES();
+    };
+    const bool any = s.count > 0;
+    return {
+        {StatisticsRow::Max, lang.LANG_0001().trimmed(), any ? at(s.max, s.maxRecord) : QString()},
+        {StatisticsRow::Min, lang.LANG_0002().trimmed(), any ? at(s.min, s.minRecord) : QString()},
+        {StatisticsRow::Mean, lang.LANG_0003().trimmed(), any ? number(s.mean) : QString()},
+        {StatisticsRow::Mkt, lang.LANG_STAT_MKT(), s.mkt ? number(*s.mkt) : QString()},
+        {StatisticsRow::Upper, lang.LANG_STAT_UPPER(), limit(s.limits.high)},
+        {StatisticsRow::Lower, lang.LANG_STAT_LOWER(), limit(s.limits.low)},
+        {StatisticsRow::Above, lang.LANG_STAT_ABOVE(),
+         beyond(s.limits.high, s.aboveRecords, s.aboveSeconds, s.aboveExcursions)},
+        {StatisticsRow::Below, lang.LANG_STAT_BELOW(),
+         beyond(s.limits.low, s.belowRecords, s.belowSeconds, s.belowExcursions)},
+        {StatisticsRow::Within, lang.LANG_STAT_WITHIN(),
+         s.limits.Any() ? FormatNumber(s.WithinPercent(), u"0.0") + QStringLiteral("%") : QString()},
+    };
 }

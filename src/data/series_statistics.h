@@ -5,6 +5,9 @@
 
 #include "data/series_limits.h"
 
+#include <QList>
+#include <QString>
+
 #include <climits>
 #include <optional>
 #include <vector>
@@ -44,6 +47,19 @@ struct SeriesStatistics {
     // Share of the records within [low, high], in percent (100 when count is 0).
     double WithinPercent() const;
 };
+
+// The statistics as the window's table, the printout and vn480ctl show them: one row per
+// figure (最高, 最低, 平均, MKT, 上限, 下限, 上限超過, 下限超過, 範囲内). A row that does not
+// apply (MKT of a humidity, the excursions of a limit that is off) has an empty value.
+struct StatisticsRow {
+    enum Item { Max, Min, Mean, Mkt, Upper, Lower, Above, Below, Within, Count };
+    Item item;
+    QString label;
+    QString value;
+};
+QList<StatisticsRow> StatisticsRows(const SeriesStatistics &s, const Class_AllData &data, int index);
+// A length of time as "d日 hh:mm:ss" (whole seconds).
+QString DurationText(double seconds);
 
 // Takes a series' values one record at a time in O(1) each, so a real-time run can be
 // followed reading by reading.

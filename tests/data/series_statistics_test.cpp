@@ -203,6 +203,31 @@ TEST(SeriesStatisticsRange, CoversOnlyTheChosenRecords)
     EXPECT_EQ(ComputeSeriesStatistics(*set, 2, {}).count, 0); // no such series
 }
 
+TEST(StatisticsRows, TheTextsOfTheTable)
+{
+    EXPECT_EQ(DurationText(93784), QStringLiteral("1日 02:03:04"));
+    EXPECT_EQ(DurationText(0), QStringLiteral("0日 00:00:00"));
+
+    const auto set = MakeSet(DataKindCode::TempC, {26, 24, 27, 25, 26});
+    const QList<StatisticsRow> rows = StatisticsRows(ComputeSeriesStatistics(*set, 1, {24.5, 25.0}), *set, 1);
+    ASSERT_EQ(rows.size(), StatisticsRow::Count);
+    QStringList texts;
+    for (const StatisticsRow &r : rows)
+        texts << r.label + u'=' + r.value;
+    EXPECT_EQ(texts.join(u'|').toStdString(), (QStringList{QStringLiteral("最高=27.00  2024/05/01 00:00:20"), QStringLiteral("最低=24.00  2024/05/01 00:00:10"),
+                                  QStringLiteral("平均=25.60"), QStringLiteral("MKT=25.65"), QStringLiteral("上限=25.00"),
+                                  QStringLiteral("下限=24.50"), QStringLiteral("上限超過=3点  0日 00:00:30  3回"),
+                                  QStringLiteral("下限超過=1点  0日 00:00:10  1回"), QStringLiteral("範囲内=20.0%")}).join(u'|').toStdString());
+
+    // Without limits and for a humidity: the rows that do not apply are empty.
+    const auto humid = MakeSet(DataKindCode::Humidity, {50});
+    const QList<StatisticsRow> plain = StatisticsRows(ComputeSeriesStatistics(*humid, 1, {}), *humid, 1);
+    EXPECT_TRUE(plain[StatisticsRow::Mkt].value.isEmpty());
+    EXPECT_EQ(plain[StatisticsRow::Upper].value, QStringLiteral("なし"));
+    EXPECT_TRUE(plain[StatisticsRow::Above].value.isEmpty());
+    EXPECT_TRUE(plain[StatisticsRow::Within].value.isEmpty());
+}
+
 TEST(SeriesLimitsSettings, KeptPerKindAndSharedByBothTemperatureUnits)
 {
     TempSettings settings;
