@@ -108,6 +108,7 @@
     X(LANG_LIMITS_COMMAND, u"上限・下限...") \
     X(LANG_LIMITS_TITLE, u"上限・下限") \
     X(LANG_LIMITS_ENERGY, u"MKTの活性化エネルギー") \
+    X(LANG_LIMITS_ORDER, u"下限が上限を超えています。") \
     X(LANG_0004, u"  0000/00/00  ") \
     X(LANG_0005, u"ｱﾌﾟﾘｹｰｼｮﾝｿﾌﾄ ﾊﾞｰｼｮﾝ") \
     X(LANG_0006, u"▲　各種設定　▲") \

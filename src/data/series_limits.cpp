@@ -14,6 +14,12 @@ const QString kUpperEnabled = QStringLiteral("UpperEnabled");
 const QString kUpper = QStringLiteral("Upper");
 const QString kLowerEnabled = QStringLiteral("LowerEnabled");
 const QString kLower = QStringLiteral("Lower");
+const QString kActivationEnergy = QStringLiteral("ActivationEnergy");
+
+QString EnergySection()
+{
+    return Lang().LanguageName() + QStringLiteral(" Limits_MKT");
+}
 
 bool ShownThroughScaling(const Class_DataKind &kind)
 {
@@ -66,6 +72,17 @@ QString LimitsSection(const Class_DataKind &kind)
     case DataKindCode::CurrentMicroAmpere: return prefix + QStringLiteral("CurrentMicroAmpere");
     default: return prefix + QStringLiteral("User ") + kind.title_();
     }
+}
+
+double LoadActivationEnergy()
+{
+    const double kj = ReadSettingNumber(EnergySection(), kActivationEnergy, kDefaultActivationEnergyKJ);
+    return std::isfinite(kj) && kj > 0 ? kj : kDefaultActivationEnergyKJ;
+}
+
+void SaveActivationEnergy(double kilojoules)
+{
+    WriteSetting(AppName(), EnergySection(), kActivationEnergy, SettingNumberText(kilojoules));
 }
 
 SeriesLimits LoadSeriesLimits(const Class_DataKind &kind)

@@ -8,6 +8,10 @@
 
 class Class_DataKind;
 
+// Activation energy of the mean kinetic temperature (kJ/mol) and the gas constant (J/(mol K)).
+inline constexpr double kDefaultActivationEnergyKJ = 83.144;
+inline constexpr double kGasConstant = 8.314462618;
+
 struct SeriesLimits {
     std::optional<double> low;
     std::optional<double> high;
@@ -22,3 +26,8 @@ QString LimitsSection(const Class_DataKind &kind);
 // The kind's saved limits in the kind's own unit; both off when nothing is saved.
 SeriesLimits LoadSeriesLimits(const Class_DataKind &kind);
 void SaveSeriesLimits(const Class_DataKind &kind, const SeriesLimits &limits);
+
+// The activation energy of the mean kinetic temperature (kJ/mol) the windows and printouts
+// use; the standard 83.144 until the user changes it.
+double LoadActivationEnergy();
+void SaveActivationEnergy(double kilojoules);

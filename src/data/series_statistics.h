@@ -15,10 +15,6 @@
 class Class_AllData;
 class Class_OneData;
 
-// Activation energy of the mean kinetic temperature (kJ/mol) and the gas constant (J/(mol K)).
-inline constexpr double kDefaultActivationEnergyKJ = 83.144;
-inline constexpr double kGasConstant = 8.314462618;
-
 // Temperature series (°C or °F): the ones with a mean kinetic temperature.
 bool IsTemperatureKind(int code);
 
