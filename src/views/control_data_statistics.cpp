@@ -71,6 +71,8 @@ Control_DataStatistics::Control_DataStatistics(QWidget *parent) : QWidget(parent
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setWordWrap(false);
     view_->setAlternatingRowColors(true);
+    // Room between the columns: the cells hold several figures each.
+    view_->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px 8px; }"));
     view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view_->horizontalHeader()->setHighlightSections(false);
