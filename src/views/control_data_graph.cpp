@@ -1008,6 +1008,8 @@ QColor Control_DataGraph::LimitColour()
 
 void Control_DataGraph::SetLimits(std::vector<SeriesLimits> limits)
 {
+    if (limits == limits_)
+        return;
     limits_ = std::move(limits);
     AllGraphDraw();
 }

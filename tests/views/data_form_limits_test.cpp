@@ -27,23 +27,9 @@ using namespace data_view_test;
 
 namespace {
 
-class DataFormLimitsTest : public ::testing::Test
+class DataFormLimitsTest : public DataWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        area.resize(1300, 950);
-        area.show();
-    }
-
-    DataForm *Open(std::shared_ptr<Class_AllData> set)
-    {
-        auto *form = new DataForm;
-        area.addSubWindow(form);
-        form->AllDataSet(std::move(set));
-        return form;
-    }
-
     // The text of one figure of the statistics tab.
     static QString Cell(DataForm *form, StatisticsRow::Item item, int series)
     {
@@ -63,10 +49,6 @@ protected:
                     rows.insert(y);
         return rows;
     }
-
-    TempSettings settings;
-    ScriptedUi ui;
-    QMdiArea area;
 };
 
 TEST_F(DataFormLimitsTest, TheButtonsDialogSavesPerKindAndEveryViewShowsTheLimits)
