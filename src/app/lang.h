@@ -95,6 +95,20 @@
     X(LANG_0001, u"   最高") \
     X(LANG_0002, u"   最低") \
     X(LANG_0003, u"   平均") \
+    X(LANG_STAT_TAB, u"統計") \
+    X(LANG_STAT_MKT, u"MKT") \
+    X(LANG_STAT_UPPER, u"上限") \
+    X(LANG_STAT_LOWER, u"下限") \
+    X(LANG_STAT_ABOVE, u"上限超過") \
+    X(LANG_STAT_BELOW, u"下限超過") \
+    X(LANG_STAT_WITHIN, u"範囲内") \
+    X(LANG_STAT_OFF, u"なし") \
+    X(LANG_STAT_DAYS, u"日") \
+    X(LANG_STAT_TIMES, u"回") \
+    X(LANG_LIMITS_COMMAND, u"上限・下限...") \
+    X(LANG_LIMITS_TITLE, u"上限・下限") \
+    X(LANG_LIMITS_ENERGY, u"MKTの活性化エネルギー") \
+    X(LANG_LIMITS_ORDER, u"下限が上限を超えています。") \
     X(LANG_0004, u"  0000/00/00  ") \
     X(LANG_0005, u"ｱﾌﾟﾘｹｰｼｮﾝｿﾌﾄ ﾊﾞｰｼｮﾝ") \
     X(LANG_0006, u"▲　各種設定　▲") \

@@ -8,18 +8,14 @@
 
 #include <cmath>
 
-namespace {
-
-// Shortest text that reads back to the same double, with "." as the decimal point.
-QString NumberText(double v)
+QString SettingNumberText(double v)
 {
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
-// Numbers are stored as text; the leading decimal number of a stored text is its value.
-double ReadNumber(const QString &section, const QString &key, double current)
+double ReadSettingNumber(const QString &section, const QString &key, double current)
 {
-    const QString fallback = NumberText(current);
+    const QString fallback = SettingNumberText(current);
     const QString text = ReadSetting(AppName(), section, key, fallback);
     // Nothing stored: keep the current value exactly (also one without a decimal text).
     if (text == fallback)
@@ -27,9 +23,7 @@ double ReadNumber(const QString &section, const QString &key, double current)
     return LeadingNumber(text);
 }
 
-// The switch as the settings store keeps it: "True"/"False", also a number (non-zero is on).
-// Anything unreadable keeps the current switch instead of failing the load.
-bool ReadSwitch(const QString &section, const QString &key, bool current)
+bool ReadSettingSwitch(const QString &section, const QString &key, bool current)
 {
     const QString text =
         ReadSetting(AppName(), section, key, current ? QStringLiteral("True") : QStringLiteral("False")).trimmed();
@@ -44,22 +38,25 @@ bool ReadSwitch(const QString &section, const QString &key, bool current)
     return current;
 }
 
-} // namespace
+void WriteSettingSwitch(const QString &section, const QString &key, bool on)
+{
+    WriteSetting(AppName(), section, key, on ? QStringLiteral("True") : QStringLiteral("False"));
+}
 
 void Class_ScalingValueOne::Open_(const QString &section)
 {
     Name = ReadSetting(AppName(), section, QStringLiteral("Name"), Name);
     Unit = ReadSetting(AppName(), section, QStringLiteral("Unit"), Unit);
-    Top = ReadNumber(section, QStringLiteral("Top"), Top);
-    Bottom = ReadNumber(section, QStringLiteral("Bottom"), Bottom);
+    Top = ReadSettingNumber(section, QStringLiteral("Top"), Top);
+    Bottom = ReadSettingNumber(section, QStringLiteral("Bottom"), Bottom);
 }
 
 void Class_ScalingValueOne::Save_(const QString &section) const
 {
     WriteSetting(AppName(), section, QStringLiteral("Name"), Name);
     WriteSetting(AppName(), section, QStringLiteral("Unit"), Unit);
-    WriteSetting(AppName(), section, QStringLiteral("Top"), NumberText(Top));
-    WriteSetting(AppName(), section, QStringLiteral("Bottom"), NumberText(Bottom));
+    WriteSetting(AppName(), section, QStringLiteral("Top"), SettingNumberText(Top));
+    WriteSetting(AppName(), section, QStringLiteral("Bottom"), SettingNumberText(Bottom));
 }
 
 ClassScalingValue ClassScalingValue::GetDeepCopy() const
@@ -124,7 +121,7 @@ double ClassScalingValue::ConvertOneValue(double value) const
 
 void ClassScalingValue::Open_(const QString &section)
 {
-    Enabled = ReadSwitch(section, QStringLiteral("Enabled"), Enabled);
+    Enabled = ReadSettingSwitch(section, QStringLiteral("Enabled"), Enabled);
     Measurements.Open_(section + QStringLiteral("_M"));
     Scaling.Open_(section + QStringLiteral("_S"));
     RecomputeCoefficients();
@@ -132,7 +129,7 @@ void ClassScalingValue::Open_(const QString &section)
 
 void ClassScalingValue::Save_(const QString &section) const
 {
-    WriteSetting(AppName(), section, QStringLiteral("Enabled"), Enabled ? QStringLiteral("True") : QStringLiteral("False"));
+    WriteSettingSwitch(section, QStringLiteral("Enabled"), Enabled);
     Measurements.Save_(section + QStringLiteral("_M"));
     Scaling.Save_(section + QStringLiteral("_S"));
 }

@@ -3,6 +3,15 @@
 
 #include <QString>
 
+// Per-kind settings as the store keeps them, under the application name: numbers as the
+// shortest decimal text that reads back the same ("." point), switches as True/False.
+QString SettingNumberText(double v);
+// The leading decimal number of the stored text; `current` when nothing is stored.
+double ReadSettingNumber(const QString &section, const QString &key, double current);
+// True/False (any case) or a number (non-zero is on); anything unreadable keeps `current`.
+bool ReadSettingSwitch(const QString &section, const QString &key, bool current);
+void WriteSettingSwitch(const QString &section, const QString &key, bool on);
+
 // One side of a scaling: a name, a unit and the values at the top and bottom of the range.
 class Class_ScalingValueOne
 {

@@ -3,6 +3,7 @@
 #include "app/daydate.h"
 #include "app/lang.h"
 #include "data/all_data.h"
+#include "data/series_statistics.h"
 #include "views/ui_metrics.h"
 
 #include <QBuffer>
@@ -159,8 +160,29 @@ QString BuildStatisticsText(const Class_AllData &data, int from, int to)
         text += u'\n' + lang.LANG_0002() + u' ' + FormatNumber(minValue, format) + QStringLiteral(" - ") +
                 DateText(data.RecDate->ConvertedValue(minAt)) + u' ';
         text += u'\n' + lang.LANG_0003() + u' ' + FormatNumber(mean, format);
+        for (const QString &line : LimitStatisticsLines(data, i, from, to))
+            text += u'\n' + line;
     }
     return text;
+}
+
+QStringList LimitStatisticsLines(const Class_AllData &data, int index, int from, int to)
+{
+    const auto series = data.DataValue(index);
+    if (!series)
+        return {};
+    const SeriesLimits limits = LoadSeriesLimits(series->SUB_DATA_KIND());
+    const bool temperature = IsTemperatureKind(series->SUB_DATA_KIND().value_());
+    if (!temperature && !limits.Any())
+        return {};
+    const SeriesStatistics s = ComputeSeriesStatistics(data, index, limits, LoadActivationEnergy(), from, to);
+    QStringList lines;
+    for (const StatisticsRow &row : StatisticsRows(s, data, index)) {
+        const bool wanted = row.item == StatisticsRow::Mkt || (limits.Any() && row.item >= StatisticsRow::Upper);
+        if (wanted && !row.value.isEmpty())
+            lines << QStringLiteral("   ") + row.label + u' ' + row.value;
+    }
+    return lines;
 }
 
 QString BuildInfoText(const Class_AllData &data, PrintKind kind, int from, int to)
@@ -171,8 +193,17 @@ QString BuildInfoText(const Class_AllData &data, PrintKind kind, int from, int t
     text += u'\n' + lang.INFOMATION_RECOGNITION_NAME() + u' ' + status.INFOMATION_RECOGNITION_NAME() + u'\n';
     text += u'\n' + lang.INFOMATION_NAME() + u' ' + status.HARDSTAT_MODEL.HARDSTAT_NAME();
     text += u'\n' + lang.INFOMATION_VERSION() + u' ' + status.INFOMATION_VERSION();
-    if (kind == PrintKind::List)
+    if (kind == PrintKind::List) {
         text += BuildStatisticsText(data, from, to);
+    } else {
+        // The graph printout has no per-series statistics; the limits and the MKT of the
+        // whole set still belong to its information.
+        for (int i = 1; i <= data.DataValueCount(); ++i) {
+            const QStringList lines = LimitStatisticsLines(data, i, 1, data.size());
+            if (!lines.isEmpty())
+                text += QStringLiteral("\n\n") + data.DataValue(i)->SUB_DATA_KIND().title_() + u'\n' + lines.join(u'\n');
+        }
+    }
     return text;
 }
 

@@ -60,6 +60,10 @@ int EstimatePages(const PageGeometry &page, int records, int infoLines);
 // printout followed by each series' statistics over records from..to (1-based, inclusive).
 QString BuildInfoText(const Class_AllData &data, PrintKind kind, int from, int to);
 QString BuildStatisticsText(const Class_AllData &data, int from, int to);
+// The printed lines of series `index` beyond the highest, lowest and mean: its MKT (a
+// temperature) and, where its kind has limits, the limits with the records beyond them and
+// the share within, over records from..to, in the texts of the window's statistics tab.
+QStringList LimitStatisticsLines(const Class_AllData &data, int index, int from, int to);
 
 // The longest prefix of `text` narrower than `width` mm in the metrics; never empty when the
 // text is not.

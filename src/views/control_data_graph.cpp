@@ -7,8 +7,10 @@
 #include "platform/clock.h"
 #include "views/graph_icons.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStaticText>
@@ -152,6 +154,8 @@ StripPicture::StripPicture(Control_DataGraph *owner, int index, QWidget *parent)
     : QWidget(parent), owner_(owner), index_(index)
 {
     setMouseTracking(true);
+    // The menu opens on the right button's release (see mouseReleaseEvent), not on its press.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -176,7 +180,9 @@ void StripPicture::mouseMoveEvent(QMouseEvent *e)
 
 void StripPicture::mouseReleaseEvent(QMouseEvent *e)
 {
-    owner_->StripRelease(index_, e->position());
+    // A right click that selected nothing opens the menu; a right drag still zooms.
+    if (!owner_->StripRelease(index_, e->position()) && e->button() == Qt::RightButton)
+        owner_->ShowContextMenu(e->globalPosition().toPoint());
 }
 
 void HoldButton::mousePressEvent(QMouseEvent *e)
@@ -677,6 +683,18 @@ void Control_DataGraph::GraphDraw(int index)
         CurvePass(caches_, index, d, *v, sink);
         sink.Finish();
     }
+    // Set limits as dashed lines across the plot (the curve keeps its own colour).
+    {
+        const SeriesLimits &limits = Limits(index);
+        p.setPen(QPen(LimitColour(), 1, Qt::DashLine));
+        for (const std::optional<double> &limit : {limits.high, limits.low}) {
+            if (!limit)
+                continue;
+            const double y = std::floor(m.py(*limit)) + 0.5;
+            if (y >= yt - 0.5 && y <= yb + 0.5)
+                p.drawLine(QPointF(xl, y), QPointF(xr, y));
+        }
+    }
 
     // Margins: everything outside the plot area and a one-pixel band around it is erased.
     const QColor bg = GraphColors[0];
@@ -928,15 +946,15 @@ void Control_DataGraph::DrawSelection(int index, QPointF pos)
     c->strip->update();
 }
 
-void Control_DataGraph::StripRelease(int index, QPointF pos)
+bool Control_DataGraph::StripRelease(int index, QPointF pos)
 {
     if (drag_[0] == 0)
-        return;
+        return false;
     drag_[0] = 0;
     index = dragStrip_;
     SeriesControls *c = Controls(index);
     if (!c || !c->map.valid || !GraphValueSub || !GraphValueSub->Items(index))
-        return;
+        return false;
     const QPointF p = ClampToPlot(index, ToDrawing(c->map, pos));
     drag_[3] = p.x();
     drag_[4] = p.y();
@@ -948,10 +966,58 @@ void Control_DataGraph::StripRelease(int index, QPointF pos)
         v.SUB_DATA_DISP_TOP = std::max(y0, p.y());
         v.SUB_DATA_DISP_BOTTOM = std::min(y0, p.y());
         AllGraphDraw();
-    } else {
-        c->strip->canvas = GraphValueSub->Items(index)->SUB_DATA_GRAPH_IMAGE;
-        c->strip->update();
+        return true;
     }
+    c->strip->canvas = GraphValueSub->Items(index)->SUB_DATA_GRAPH_IMAGE;
+    c->strip->update();
+    return false;
+}
+
+QMenu *Control_DataGraph::BuildContextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("GraphContextMenu"));
+    menu->setAccessibleName(Lang().LANG_0040());
+    QAction *limits = menu->addAction(Lang().LANG_LIMITS_COMMAND());
+    limits->setObjectName(QStringLiteral("GraphLimitsAction"));
+    limits->setEnabled(baseData_ && baseData_->DataValueCount() > 0);
+    connect(limits, &QAction::triggered, this, &Control_DataGraph::LimitsRequested);
+    return menu;
+}
+
+void Control_DataGraph::ShowContextMenu(QPoint globalPos)
+{
+    // popup, not exec: a real-time run keeps appending while the menu is open.
+    QMenu *menu = BuildContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void Control_DataGraph::contextMenuEvent(QContextMenuEvent *e)
+{
+    // The menu key or Shift+F10 while the graph has the focus.
+    ShowContextMenu(e->globalPos());
+    e->accept();
+}
+
+QColor Control_DataGraph::LimitColour()
+{
+    // Amber on the black strip; the printout inverts it to a strong blue on white paper.
+    return QColor(255, 190, 0);
+}
+
+void Control_DataGraph::SetLimits(std::vector<SeriesLimits> limits)
+{
+    if (limits == limits_)
+        return;
+    limits_ = std::move(limits);
+    AllGraphDraw();
+}
+
+const SeriesLimits &Control_DataGraph::Limits(int index) const
+{
+    static const SeriesLimits none;
+    return index >= 1 && index <= static_cast<int>(limits_.size()) ? limits_[static_cast<std::size_t>(index - 1)] : none;
 }
 
 void Control_DataGraph::ShowReadOut(int index, QPointF pos)

@@ -3,6 +3,7 @@
 // shared time axis, each with its value-axis buttons, and a control bar with the series
 // selection, the time-axis buttons, the fit button and the print button.
 
+#include "data/series_limits.h"
 #include "views/graph_axes.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 
 class Class_AllData;
 class Control_DataGraph;
+class QMenu;
 
 namespace graph_detail {
 
@@ -94,6 +96,11 @@ public:
 
     // Binds the data set and rebuilds ranges, caches and per-series controls.
     void SetData(std::shared_ptr<Class_AllData> data);
+    // The limits drawn on each strip (one per series, 1-based order; missing ones are off).
+    void SetLimits(std::vector<SeriesLimits> limits);
+    const SeriesLimits &Limits(int index) const;
+    // The strips' right-click menu, built anew for each click (the caller owns it).
+    QMenu *BuildContextMenu(QWidget *parent);
     const std::shared_ptr<Class_AllData> &BaseData() const { return baseData_; }
     // Appends the records added since the last call to the caches and redraws.
     void BaseData_DataAdded(const Class_AllData *added);
@@ -153,11 +160,16 @@ public:
     // The fonts of the strips: the UI font at a size in points.
     static QFont GraphFont(double points);
 
+    // The colour of the limit lines: reads on the black strip and, inverted, on paper.
+    static QColor LimitColour();
+
 signals:
     void PrintClick();
+    void LimitsRequested(); // the menu's limits entry
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     friend class graph_detail::StripPicture;
@@ -214,7 +226,9 @@ private:
     // Mouse on strip i (pixel positions).
     void StripPress(int index, QPointF pos);
     void StripMove(int index, QPointF pos);
-    void StripRelease(int index, QPointF pos);
+    // True when the release zoomed to a selection.
+    bool StripRelease(int index, QPointF pos);
+    void ShowContextMenu(QPoint globalPos);
     QPointF ToDrawing(const StripMap &m, QPointF pos) const;
     QPointF ClampToPlot(int index, QPointF p) const;
     void ShowReadOut(int index, QPointF pos);
@@ -224,6 +238,7 @@ private:
     QMetaObject::Connection dataAddedConnection_;
     GraphCaches caches_;
     std::vector<std::unique_ptr<SeriesControls>> series_;
+    std::vector<SeriesLimits> limits_;
 
     QScrollBar *vScroll_ = nullptr;
     QWidget *controlBar_ = nullptr;

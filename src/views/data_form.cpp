@@ -10,6 +10,8 @@
 #include "printing/print_out_form.h"
 #include "views/control_data_graph.h"
 #include "views/control_data_list.h"
+#include "views/control_data_statistics.h"
+#include "views/form_limits.h"
 #include "views/form_scaling.h"
 #include "views/form_scaling_file_type.h"
 #include "views/ui_metrics.h"
@@ -196,6 +198,12 @@ DataForm::DataForm(QWidget *parent) : QMdiSubWindow(parent)
     place(fileSaveCommand_, 1560, 160, 1095, 495);
     connect(fileSaveCommand_, &QPushButton::clicked, this, [this] { FileSave(); });
 
+    frameLimits_ = frame(panel_, QStringLiteral("FrameLimits"), QString());
+    place(frameLimits_, 0, 0, 1695, 575);
+    limitsCommand_ = button(frameLimits_, QStringLiteral("Command_Limits"), lang.LANG_LIMITS_COMMAND());
+    place(limitsCommand_, 120, 150, 1455, 350);
+    connect(limitsCommand_, &QPushButton::clicked, this, &DataForm::EditLimits);
+
     realFrame_ = frame(panel_, QStringLiteral("RealFrame"), lang.LANG_0062());
     place(realFrame_, 0, 0, 2895, 735);
     realTimer_ = new QTimer(this);
@@ -241,7 +249,10 @@ DataForm::DataForm(QWidget *parent) : QMdiSubWindow(parent)
     list_ = new Control_DataList(tabStrip_);
     tabStrip_->addTab(graph_, lang.LANG_0040());
     tabStrip_->addTab(list_, lang.LANG_0070());
+    statistics_ = new Control_DataStatistics(tabStrip_);
+    tabStrip_->addTab(statistics_, lang.LANG_STAT_TAB());
     connect(graph_, &Control_DataGraph::PrintClick, this, &DataForm::PrintRequested);
+    connect(graph_, &Control_DataGraph::LimitsRequested, this, &DataForm::EditLimits);
     // The window handles its own print and conversion requests (which also enables the buttons).
     connect(this, &DataForm::PrintRequested, this, &DataForm::PrintOut);
     connect(this, &DataForm::ScalingRequested, this, &DataForm::DataConversion);
@@ -300,6 +311,7 @@ void DataForm::AllDataSet(std::shared_ptr<Class_AllData> data)
 
     graph_->SetData(baseData_);
     list_->SetData(baseData_);
+    LoadLimits();
     graph_->DispChangeEnableFrag(baseData_->InitDispChangeEnable());
     fileSaveCommand_->setEnabled(baseData_->InitFileSave());
     UpdateCommandStates();
@@ -385,6 +397,9 @@ void DataForm::Form_Resize()
     const int marginY = TwipsY(this, kMargin);
     dataSaveFrame_->move(canvasW - margin - dataSaveFrame_->width(), panelHeight_ - dataSaveFrame_->height());
     frameScaling_->move(canvasW - margin - frameScaling_->width(), dataSaveFrame_->y() - frameScaling_->height());
+    // Beside the conversion button, or in its place when the set has nothing to convert.
+    const int limitsRight = frameScaling_->isVisibleTo(panel_) ? frameScaling_->x() : canvasW - margin;
+    frameLimits_->move(limitsRight - frameLimits_->width(), frameScaling_->y());
     realFrame_->move(canvasW - margin - realFrame_->width(), marginY);
 
     const int tabW = canvasW - 2 * margin;
@@ -463,9 +478,57 @@ void DataForm::DataConversion()
     Form_Scaling form(this);
     if (!form.SetData(baseData_->DataValue(1)->SUB_DATA_KIND()))
         return;
-    // Rebuilt in the new unit and title: the list, then the graph.
+    // Rebuilt in the new unit and title: the list, then the graph; the limits of the new
+    // unit come with it.
     list_->SetData(baseData_);
     graph_->SetData(baseData_);
+    LoadLimits();
+}
+
+void DataForm::LoadLimits()
+{
+    limits_.clear();
+    if (!baseData_)
+        return;
+    for (int i = 1; i <= baseData_->DataValueCount(); ++i)
+        limits_.push_back(LoadSeriesLimits(baseData_->DataValue(i)->SUB_DATA_KIND()));
+    activationEnergy_ = LoadActivationEnergy();
+    ApplyLimits();
+}
+
+void DataForm::ApplyLimits()
+{
+    graph_->SetLimits(limits_);
+    statistics_->SetData(baseData_, limits_, activationEnergy_);
+}
+
+Form_Limits *DataForm::LimitsForm() const
+{
+    return limitsForm_;
+}
+
+void DataForm::EditLimits()
+{
+    if (!baseData_ || baseData_->DataValueCount() < 1)
+        return;
+    if (limitsForm_) {
+        limitsForm_->raise();
+        limitsForm_->activateWindow();
+        return;
+    }
+    // Not modal through a local event loop: a real-time run goes on while the dialog is open.
+    limitsForm_ = new Form_Limits(*baseData_, limits_, activationEnergy_, this);
+    limitsForm_->setAttribute(Qt::WA_DeleteOnClose);
+    limitsForm_->setWindowModality(Qt::WindowModal);
+    connect(limitsForm_, &QDialog::accepted, this, [this, form = limitsForm_] {
+        const std::vector<SeriesLimits> chosen = form->Limits();
+        for (int i = 1; i <= baseData_->DataValueCount() && i <= static_cast<int>(chosen.size()); ++i)
+            SaveSeriesLimits(baseData_->DataValue(i)->SUB_DATA_KIND(), chosen[static_cast<std::size_t>(i - 1)]);
+        SaveActivationEnergy(form->ActivationEnergy());
+        // Read back: series of one kind share one setting.
+        LoadLimits();
+    });
+    limitsForm_->open();
 }
 
 int DataForm::SelectedTab() const

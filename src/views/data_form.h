@@ -3,13 +3,19 @@
 // with the graph and the list below, inside a canvas that scrolls when the window is
 // smaller than its minimum size. Closing offers to save unsaved data.
 
+#include "data/series_limits.h"
+
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class Class_AllData;
 class Control_DataGraph;
 class Control_DataList;
+class Control_DataStatistics;
+class Form_Limits;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -48,6 +54,15 @@ public:
     double DataSettingProgressRatio() const;
     Control_DataGraph *Graph() const { return graph_; }
     Control_DataList *List() const { return list_; }
+    Control_DataStatistics *Statistics() const { return statistics_; }
+    // The limits of each series (1-based order) and the MKT activation energy in use.
+    const std::vector<SeriesLimits> &Limits() const { return limits_; }
+    double ActivationEnergy() const { return activationEnergy_; }
+    // Opens the limits dialog (or brings the open one to the front); on OK the limits are
+    // saved per data kind and shown on the graph and in the statistics.
+    void EditLimits();
+    Form_Limits *LimitsForm() const;
+    QPushButton *LimitsCommand() const { return limitsCommand_; }
     int SelectedTab() const;
     void SelectTab(int tab);
     // Real-time frame controls, driven by the real-time controller.
@@ -100,6 +115,9 @@ private:
     // the first series' kind.
     void PrintOut();
     void DataConversion();
+    // Reads the saved limits of the series' kinds and shows them.
+    void LoadLimits();
+    void ApplyLimits();
 
     std::shared_ptr<Class_AllData> baseData_;
     QWidget *root_ = nullptr;
@@ -122,6 +140,12 @@ private:
     QTabWidget *tabStrip_ = nullptr;
     Control_DataGraph *graph_ = nullptr;
     Control_DataList *list_ = nullptr;
+    Control_DataStatistics *statistics_ = nullptr;
+    QGroupBox *frameLimits_ = nullptr;
+    QPushButton *limitsCommand_ = nullptr;
+    QPointer<Form_Limits> limitsForm_;
+    std::vector<SeriesLimits> limits_;
+    double activationEnergy_ = kDefaultActivationEnergyKJ;
     int panelHeight_ = 0; // pixels
     bool panelShown_ = true;
     bool printEnabled_ = true;

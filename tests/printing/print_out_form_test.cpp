@@ -1,4 +1,7 @@
 #include "print_test_support.h"
+#include "support/temp_settings.h"
+#include "data/series_limits.h"
+#include "data/data_kind.h"
 
 #include "app/app_common.h"
 #include "app/daydate.h"
@@ -96,6 +99,42 @@ TEST(PrintOutForm, OpensOnTheListWithTheFirstHundredRecordsAndPrintsExactlyThem)
     EXPECT_EQ(text.count(Norm(QStringLiteral("温度[℃]"))), pages + 1); // headers + statistics
 }
 
+TEST(PrintOutForm, SavedLimitsAddTheirLinesToTheListAndTheGraphInformation)
+{
+    TempSettings settings;
+    SaveSeriesLimits(Class_DataKind(DataKindCode::TempC), {20.0, 24.0});
+    // 20, 25, 21, 25, 19, 19 one a minute: 25 twice apart, 19 twice together.
+    const auto data = MakeSet(6, {DataKindCode::TempC, DataKindCode::Humidity}, [](int series, int record) {
+        static const double t[] = {0, 20, 25, 21, 25, 19, 19};
+        return series == 1 ? t[record] : 50.0;
+    });
+    data->HardStatus.HARDSTAT_REC_INTERVAL_VAL = 1;
+    data->HardStatus.HARDSTAT_REC_INTERVAL_UNIT = StatusCode::MINUTE;
+    const QStringList limitLines{QStringLiteral("   MKT 21.87"), QStringLiteral("   上限 24.00"),
+                                 QStringLiteral("   下限 20.00"), QStringLiteral("   上限超過 2点  0日 00:02:00  2回"),
+                                 QStringLiteral("   下限超過 2点  0日 00:02:00  1回"), QStringLiteral("   範囲内 33.3%")};
+
+    Dialog list(2, data);
+    const QString listInfo = list.form.InfoText()->toPlainText();
+    EXPECT_TRUE(listInfo.contains(QStringLiteral("   平均 21.50\n") + limitLines.join(u'\n') + QStringLiteral("\n\n\n湿度")))
+        << listInfo.toStdString();
+    ASSERT_TRUE(list.PrintTo(list.Path()));
+    // pdftotext keeps single blanks between words.
+    const QString listText = PdfText(list.Path()).simplified();
+    for (const QString &line : limitLines)
+        EXPECT_TRUE(listText.contains(Norm(line).simplified())) << line.toStdString() << "\n" << listText.toStdString();
+
+    // The graph printout: the same lines under the series' title, none for the humidity.
+    Dialog graph(1, data, {QImage(), QImage()});
+    const QString graphInfo = graph.form.InfoText()->toPlainText();
+    EXPECT_TRUE(graphInfo.endsWith(QStringLiteral("\n\n温度[℃]\n") + limitLines.join(u'\n'))) << graphInfo.toStdString();
+    ASSERT_TRUE(graph.PrintTo(graph.Path()));
+    const QString graphText = PdfText(graph.Path()).simplified();
+    EXPECT_TRUE(graphText.contains(Norm(QStringLiteral("温度[℃] MKT 21.87 上限 24.00 下限 20.00 上限超過 2点 0日 00:02:00 2回"))))
+        << graphText.toStdString();
+    EXPECT_FALSE(graphText.contains(QStringLiteral("湿度")));
+}
+
 TEST(PrintOutForm, OnePageListHasNoPageNumberAndTwoPagesCarryOneAndTwo)
 {
     {
@@ -140,6 +179,7 @@ TEST(PrintOutForm, RangeListsStayCoupledAndRebuildTheStatistics)
 
 TEST(PrintOutForm, InformationBlockAndStatisticsKeepTheEarliestExtreme)
 {
+    TempSettings settings; // no saved limits
     // Series 1: 20, 25, 21, 25, 19, 19 (maximum twice, minimum twice); series 2 constant.
     const auto data = MakeSet(6, {DataKindCode::TempC, DataKindCode::Humidity}, [](int series, int record) {
         static const double t[] = {0, 20, 25, 21, 25, 19, 19};
@@ -151,7 +191,8 @@ TEST(PrintOutForm, InformationBlockAndStatisticsKeepTheEarliestExtreme)
         data->GetDataFormCaption(), QString(), QStringLiteral("認識名称 ROOM1"), QString(),
         QStringLiteral("機種名 VN480-TH"), QStringLiteral("ﾌｧｰﾑｳｪｱﾊﾞｰｼﾞｮﾝ v1.05"), QString(), QString(),
         QStringLiteral("温度[℃]"), QStringLiteral("   最高 25.00 - ") + RecordDate(2) + u' ',
-        QStringLiteral("   最低 19.00 - ") + RecordDate(5) + u' ', QStringLiteral("   平均 21.50"), QString(), QString(),
+        QStringLiteral("   最低 19.00 - ") + RecordDate(5) + u' ', QStringLiteral("   平均 21.50"),
+        QStringLiteral("   MKT 21.87"), QString(), QString(),
         QStringLiteral("湿度[%RH]"), QStringLiteral("   最高 50.00 - ") + RecordDate(1) + u' ',
         QStringLiteral("   最低 50.00 - ") + RecordDate(1) + u' ', QStringLiteral("   平均 50.00")};
     EXPECT_EQ(lines, expected);

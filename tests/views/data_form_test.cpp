@@ -36,24 +36,9 @@ using namespace data_view_test;
 
 namespace {
 
-class DataFormTest : public ::testing::Test
+class DataFormTest : public DataWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        area.resize(1300, 950);
-        area.show();
-    }
-
-    // A bound window in the area.
-    DataForm *Open(std::shared_ptr<Class_AllData> set)
-    {
-        auto *form = new DataForm;
-        area.addSubWindow(form);
-        form->AllDataSet(std::move(set));
-        return form;
-    }
-
     // Gives the window an inner area of the given size in twips.
     static void SetInnerTwips(DataForm *form, double w, double h)
     {
@@ -61,10 +46,6 @@ protected:
         form->resize(QSize(TwipsX(form, w), TwipsY(form, h)) + frame);
         QCoreApplication::processEvents();
     }
-
-    TempSettings settings;
-    ScriptedUi ui;
-    QMdiArea area;
 };
 
 TEST_F(DataFormTest, ScrollBarsAppearBelowTheMinimumCanvas)

@@ -4,15 +4,20 @@
 #include "app/daydate.h"
 #include "app/user_interface.h"
 #include "data/all_data.h"
+#include "support/temp_settings.h"
+#include "views/data_form.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMdiArea>
 #include <QStringList>
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace data_view_test {
 
@@ -109,5 +114,29 @@ inline bool RunUntil(const std::function<bool()> &condition, int ms = 10000)
     }
     return true;
 }
+
+// Data windows in a shown area, with their own settings store and the scripted interface.
+class DataWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        area.resize(1300, 950);
+        area.show();
+    }
+
+    // A bound window in the area.
+    DataForm *Open(std::shared_ptr<Class_AllData> set)
+    {
+        auto *form = new DataForm;
+        area.addSubWindow(form);
+        form->AllDataSet(std::move(set));
+        return form;
+    }
+
+    TempSettings settings;
+    ScriptedUi ui;
+    QMdiArea area;
+};
 
 } // namespace data_view_test

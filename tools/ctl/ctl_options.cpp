@@ -1,5 +1,7 @@
 #include "ctl_options.h"
 
+#include <cmath>
+
 bool CtlArgs::Parse(const QStringList &args, const QList<CtlOption> &accepted, QString *error)
 {
     values_.clear();
@@ -61,6 +63,15 @@ std::optional<long long> CtlWholeNumber(const QString &text, long long low, long
     bool ok = false;
     const long long v = text.trimmed().toLongLong(&ok);
     if (!ok || v < low || v > high)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> CtlDecimalNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
 }

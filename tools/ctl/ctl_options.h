@@ -52,3 +52,5 @@ QList<CtlOption> DeviceOptionList();
 
 // A whole number, or nothing when `text` is not one within [low, high].
 std::optional<long long> CtlWholeNumber(const QString &text, long long low, long long high);
+// A finite decimal number ("." point), or nothing when `text` is not one.
+std::optional<double> CtlDecimalNumber(const QString &text);

@@ -31,6 +31,8 @@ QPushButton *Button(const QString &text, const QString &name, QWidget *parent)
     return b;
 }
 
+} // namespace
+
 // The OK and cancel buttons of a dialog, right-aligned, OK the default.
 QHBoxLayout *OkCancelRow(const QString &okText, QPushButton **ok, QPushButton **cancel, QWidget *parent)
 {
@@ -43,8 +45,6 @@ QHBoxLayout *OkCancelRow(const QString &okText, QPushButton **ok, QPushButton **
     row->addWidget(*cancel);
     return row;
 }
-
-} // namespace
 
 AppSettingForm::AppSettingForm(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
