@@ -210,10 +210,13 @@ double NextDateTick(double d, const DateLevel &level)
         f.minute = f.second = 0;
     } else if (u == DateUnit::Day) {
         f.hour = f.minute = f.second = 0;
-        // Two steps ahead in another month: take the 1st of the next month rather than
-        // leave a short last interval.
+        // Longer steps: two steps ahead in another month takes the 1st of the next month
+        // rather than leave a short last interval. A one-day step has no short interval to
+        // avoid, so every day keeps its tick (the day after the last of a month is the 1st).
         const int twoAhead = NextStep(NextStep(f.day, n), n);
-        if (DateParts(DateSerial(f.year, f.month, twoAhead)).month != f.month) {
+        if (n == 1) {
+            f.day += 1;
+        } else if (DateParts(DateSerial(f.year, f.month, twoAhead)).month != f.month) {
             f.month += 1;
             f.day = 1;
         } else {

@@ -127,9 +127,10 @@ TEST(GraphAxes, CalendarAlignedTimeTicks)
         {DateSerial(2024, 7, 1), {DateUnit::Day, 7}, DateSerial(2024, 7, 8)},
         {DateSerial(2024, 7, 15, 12, 0, 0), {DateUnit::Day, 7}, DateSerial(2024, 7, 22)},
         {DateSerial(2024, 7, 22), {DateUnit::Day, 7}, DateSerial(2024, 8, 1)},
-        {DateSerial(2024, 7, 30), {DateUnit::Day, 1}, DateSerial(2024, 8, 1)},
+        {DateSerial(2024, 7, 30), {DateUnit::Day, 1}, DateSerial(2024, 7, 31)},
+        {DateSerial(2024, 7, 31, 6, 0, 0), {DateUnit::Day, 1}, DateSerial(2024, 8, 1)},
         {DateSerial(2024, 7, 29), {DateUnit::Day, 1}, DateSerial(2024, 7, 30)},
-        {DateSerial(2024, 2, 28), {DateUnit::Day, 1}, DateSerial(2024, 3, 1)},
+        {DateSerial(2024, 2, 28), {DateUnit::Day, 1}, DateSerial(2024, 2, 29)},
         {DateSerial(2024, 11, 15), {DateUnit::Month, 3}, DateSerial(2025, 1, 1)},
         {DateSerial(2024, 1, 1), {DateUnit::Month, 1}, DateSerial(2024, 2, 1)},
         {DateSerial(2024, 6, 1), {DateUnit::Year, 10}, DateSerial(2031, 1, 1)},
@@ -149,6 +150,20 @@ TEST(GraphAxes, CalendarAlignedTimeTicks)
     std::vector<double> want{DateSerial(2024, 7, 1), DateSerial(2024, 7, 8), DateSerial(2024, 7, 15),
                              DateSerial(2024, 7, 22), DateSerial(2024, 8, 1)};
     EXPECT_EQ(DateTicks(d), want);
+
+    // A one-day step ticks every day, the last of the month included: 31-day, 30-day and
+    // February months (leap and common year), each from its 27th into the next month.
+    struct Month { int year, month, days; } months[] = {{2024, 7, 31}, {2024, 6, 30}, {2024, 2, 29}, {2023, 2, 28}};
+    d.SUB_DATE_MONI_LEVEL = {DateUnit::Day, 1};
+    for (const Month &m : months) {
+        d.Set_DispDate(DateSerial(m.year, m.month, 26, 12, 0, 0), DateSerial(m.year, m.month + 1, 2, 12, 0, 0));
+        std::vector<double> days;
+        for (int day = 27; day <= m.days; ++day)
+            days.push_back(DateSerial(m.year, m.month, day));
+        days.push_back(DateSerial(m.year, m.month + 1, 1));
+        days.push_back(DateSerial(m.year, m.month + 1, 2));
+        EXPECT_EQ(DateTicks(d), days) << m.year << "/" << m.month;
+    }
 
     // The left end is never a tick; the sequence stops at 2100-01-01.
     d.Set_DispDate(DateSerial(2098, 1, 1), 80000);
