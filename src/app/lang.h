@@ -221,6 +221,7 @@
     X(LANG_Range_A, u"0～10μA") \
     X(LANG_Range_B, u"0～100μA") \
     X(LANG_PrintFailed, u"印刷できませんでした") \
+    X(LANG_PdfPrinter, u"PDF ファイル") \
     X(LANG_RealTimeRecover, u"保存されていないリアルタイム測定データがあります。開きますか？")
 
 class Class_LangageJapanese

@@ -121,7 +121,7 @@ private:
     void RuleAt(double y, double right);
     void RowRules(const std::vector<double> &bounds);
     void HeaderRow(const std::vector<double> &bounds, const QStringList &titles);
-    void Cells(const std::vector<double> &bounds, const QStringList &cells);
+    void Cells(const std::vector<double> &bounds, const QStringList &cells, const std::vector<bool> &rightAligned = {});
     void PageNumber(int estimatedPages);
     void Progress(int percent);
     void Events();

@@ -256,6 +256,11 @@ PrintOutForm::PrintOutForm(QWidget *parent) : QDialog(parent)
 
 PrintOutForm::~PrintOutForm() = default;
 
+QString PrintOutForm::PdfPrinterName()
+{
+    return Lang().LANG_PdfPrinter();
+}
+
 void PrintOutForm::Prepare(int tab_num, std::vector<QImage> graph_image, std::shared_ptr<Class_AllData> all_data)
 {
     data_ = std::move(all_data);

@@ -62,8 +62,9 @@ class PrintOutForm : public QDialog
 {
     Q_OBJECT
 public:
-    // The name of the printer entry that prints to a PDF file (always the last entry).
-    static QString PdfPrinterName() { return QStringLiteral("PDF"); }
+    // The name of the printer entry that prints to a PDF file (always the last entry); a name
+    // of its own, so it never stands twice beside a print queue called "PDF".
+    static QString PdfPrinterName();
 
     explicit PrintOutForm(QWidget *parent = nullptr);
     ~PrintOutForm() override;

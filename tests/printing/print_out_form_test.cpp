@@ -74,7 +74,7 @@ TEST(PrintOutForm, OpensOnTheListWithTheFirstHundredRecordsAndPrintsExactlyThem)
     EXPECT_EQ(d.form.ListStartCombo()->count(), 250);
     EXPECT_EQ(d.form.ListStartCombo()->currentText(), QStringLiteral("1 - ") + RecordDate(1));
     EXPECT_EQ(d.form.ListEndCombo()->currentText(), QStringLiteral("100 - ") + RecordDate(100));
-    EXPECT_EQ(d.form.PrinterCombo()->itemText(d.form.PrinterCombo()->count() - 1), QStringLiteral("PDF"));
+    EXPECT_EQ(d.form.PrinterCombo()->itemText(d.form.PrinterCombo()->count() - 1), QStringLiteral("PDF ファイル"));
     EXPECT_TRUE(d.form.windowTitle().startsWith(QStringLiteral("印刷   (ダウンロードデータ")));
     EXPECT_EQ(d.form.ListAllPageNumLabel()->text(),
               QStringLiteral("約 %1 ﾍﾟｰｼﾞ").arg(printing::EstimatePages(printing::PdfPageGeometry(), 100,
