@@ -369,38 +369,34 @@ void PrintJob::PrintList(const Class_AllData &data, int from, int to, int estima
     Progress(100);
 }
 
-void PrintJob::PrintGraphs(const std::vector<QImage> &images)
+void PrintJob::PrintGraphs(const std::vector<GraphStrip> &strips)
 {
     if (failed_)
         return;
     Progress(0);
     int total = 0;
-    for (const QImage &img : images)
-        total += img.isNull() ? 0 : 1;
+    for (const GraphStrip &strip : strips)
+        total += strip.paint ? 1 : 0;
     int done = 0;
     const double areaWidth = geometry_.RightEdge() - kLeftMargin;
-    for (const QImage &image : images) {
-        if (image.isNull())
+    for (const GraphStrip &strip : strips) {
+        if (!strip.paint || strip.sizeMm.isEmpty())
             continue;
         Events();
         if (failed_)
             return;
-        // The picture's physical size on the screen it was taken from.
-        const double dpmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 3780;
-        const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 3780;
-        double w = image.width() * 1000.0 / dpmX;
-        double h = image.height() * 1000.0 / dpmY;
-        // A picture that would pass the bottom edge starts a new page, unless nothing is on
+        // The strip's physical size on screen.
+        double w = strip.sizeMm.width();
+        double h = strip.sizeMm.height();
+        // A strip that would pass the bottom edge starts a new page, unless nothing is on
         // this page yet; one larger than the space left then is scaled down, proportions kept.
         if (y_ + h > geometry_.BottomEdge() + 1e-9 && pageHasContent_ && !NewPage())
             return;
         const double scale = std::min({1.0, areaWidth / w, (geometry_.BottomEdge() - y_) / h});
         w *= scale;
         h *= scale;
-        QImage inverted = image.convertToFormat(QImage::Format_RGB32);
-        inverted.invertPixels();
         const QRectF target(X(kLeftMargin), Y(y_), X(w), Y(h));
-        painter_.drawImage(target, inverted);
+        strip.paint(painter_, target);
         painter_.save();
         painter_.setBrush(Qt::NoBrush);
         painter_.drawRect(target);
@@ -438,7 +434,7 @@ bool PrintDocument(QPagedPaintDevice *device, const Class_AllData &data, const P
         job.PrintList(data, request.from, request.to,
                       EstimatePages(job.Geometry(), records, request.printInfo ? static_cast<int>(lines.size()) : 0));
     } else {
-        job.PrintGraphs(request.graphImages);
+        job.PrintGraphs(request.graphStrips);
     }
     return job.End();
 }

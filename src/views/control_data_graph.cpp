@@ -591,145 +591,214 @@ void Control_DataGraph::GraphDraw(int index)
     Class_SUB_DATA *v = GraphValueSub->Items(index);
     if (!v || index > caches_.seriesCount())
         return;
-    Class_SUB_DATE &d = *GraphDateTimeSub;
     const int W = c->strip->width();
     const int H = c->strip->height();
     if (W <= 0 || H <= 0)
         return;
 
     QImage img(W, H, QImage::Format_RGB32);
-    const double dpmX = logicalDpiX() / 0.0254;
-    const double dpmY = logicalDpiY() / 0.0254;
-    img.setDotsPerMeterX(static_cast<int>(std::lround(dpmX)));
-    img.setDotsPerMeterY(static_cast<int>(std::lround(dpmY)));
+    img.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
+    img.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
+    {
+        QPainter p(&img);
+        DrawStrip(p, index, QSizeF(W, H), *GraphDateTimeSub, *v, c->map, c->font, StripColours(GraphLook::Screen), &img);
+    }
+    v->SUB_DATA_GRAPH_IMAGE = img;
+    c->strip->canvas = img;
+    c->strip->update();
+}
+
+Control_DataGraph::StripStyle Control_DataGraph::StripColours(GraphLook look) const
+{
+    StripStyle style{GraphColors[0], GraphColors[1], kGridColour, kCurveColour};
+    if (look == GraphLook::Paper) {
+        // Printed dark on white: every colour inverted, as the printed screen picture was.
+        for (QColor *colour : {&style.background, &style.text, &style.grid, &style.curve})
+            *colour = QColor(255 - colour->red(), 255 - colour->green(), 255 - colour->blue());
+    }
+    return style;
+}
+
+void Control_DataGraph::DrawStrip(QPainter &p, int index, QSizeF size, Class_SUB_DATE &d, Class_SUB_DATA &v, StripMap &m,
+                                  QFont &font, const StripStyle &style, QImage *screen) const
+{
+    const double W = size.width();
+    const double H = size.height();
+    QPaintDevice *device = p.device();
+    // One screen pixel in the device's pixels: the width of lines, so they print as seen.
+    const double pixel = screen ? 0 : device->logicalDpiX() / static_cast<double>(logicalDpiX());
+    // Texts: the laid-out labels on screen, the device's own metrics elsewhere.
+    graph_detail::LabelCache *cache8 = screen ? labels8_.get() : nullptr;
+    graph_detail::LabelCache *cache95 = screen ? labels95_.get() : nullptr;
+    auto textWidth = [](graph_detail::LabelCache *cache, const QFontMetricsF &fm, const QString &text) {
+        return cache ? cache->Width(text) : fm.horizontalAdvance(text);
+    };
+    auto drawText = [&p](graph_detail::LabelCache *cache, const QFontMetricsF &fm, QPointF topLeft, const QString &text) {
+        if (cache)
+            cache->Draw(p, topLeft, text);
+        else
+            p.drawText(topLeft + QPointF(0, fm.ascent()), text);
+    };
 
     // Scales, measured in the surface's current font, then the 8-point ticks.
     const QFont font8 = GraphFont(8);
     const QFont font95 = GraphFont(9.5);
     {
-        const QFontMetricsF fm(c->font, &img);
+        const QFontMetricsF fm(font, device);
         SetBaseDate(d);
         DateScaleSet(d, W, fm.horizontalAdvance(QStringLiteral("A")));
         DateLevelSet(d, W, fm.horizontalAdvance(Lang().LANG_0004()));
-        ValueScaleSet(*v, H, fm.height());
+        ValueScaleSet(v, H, fm.height());
     }
-    const QFontMetricsF fm8(font8, &img);
-    ValueLevelSet(*v, H, fm8.height());
-    c->font = font8;
+    const QFontMetricsF fm8(font8, device);
+    const QFontMetricsF fm95(font95, device);
+    ValueLevelSet(v, H, fm8.height());
+    font = font8;
 
-    StripMap &m = c->map;
     m.moniLeft = d.SUB_DATE_MONI_LEFT;
     m.datePerPix = d.SUB_DATE_DATE_PAR_PIX;
-    m.moniTop = v->SUB_DATA_MONI_TOP;
-    m.valuePerPix = v->SUB_DATA_VAL_PAR_PIX;
+    m.moniTop = v.SUB_DATA_MONI_TOP;
+    m.valuePerPix = v.SUB_DATA_VAL_PAR_PIX;
     m.valid = std::isfinite(m.datePerPix) && m.datePerPix > 0 && std::isfinite(m.valuePerPix) && m.valuePerPix > 0 &&
               std::isfinite(m.moniLeft) && std::isfinite(m.moniTop);
 
-    img.fill(GraphColors[0]);
-    if (!m.valid) {
-        // A range that cannot be drawn (a surface too small for its margins): black strip.
-        v->SUB_DATA_GRAPH_IMAGE = img;
-        c->strip->canvas = img;
-        c->strip->update();
+    p.fillRect(QRectF(0, 0, W, H), style.background);
+    // A range that cannot be drawn (a surface too small for its margins): an empty strip.
+    if (!m.valid)
         return;
-    }
 
     const double left = d.SUB_DATE_DISP_LEFT;
     const double right = d.SUB_DATE_DISP_RIGHT();
-    const double top = v->SUB_DATA_DISP_TOP;
-    const double bottom = v->SUB_DATA_DISP_BOTTOM;
     const double xl = m.px(left), xr = m.px(right);
-    const double yt = m.py(top), yb = m.py(bottom);
-    const QRectF surface(-4, -4, W + 8, H + 8);
-    const std::vector<double> valueTicks = ValueTicks(*v);
+    const double yt = m.py(v.SUB_DATA_DISP_TOP), yb = m.py(v.SUB_DATA_DISP_BOTTOM);
+    const std::vector<double> valueTicks = ValueTicks(v);
     const std::vector<double> dateTicks = DateTicks(d);
 
-    // Grid with the XOR pen: where the two grids cross, the background returns. Done on the
-    // pixels themselves (colour bits only), which is exact and cheap for one-pixel lines.
-    {
-        const QRgb grid = kGridColour.rgb() & 0x00ffffff;
-        const int topRow = std::clamp(static_cast<int>(std::floor(yt)), 0, H - 1);
-        const int bottomRow = std::clamp(static_cast<int>(std::floor(yb)), 0, H - 1);
-        const int x0 = std::clamp(static_cast<int>(std::floor(xl)), 0, W - 1);
-        const int x1 = std::clamp(static_cast<int>(std::floor(xr)), 0, W - 1);
+    if (screen) {
+        // Grid with the XOR pen: where the two grids cross, the background returns. Done on the
+        // pixels themselves (colour bits only), which is exact and cheap for one-pixel lines.
+        const int w = screen->width(), h = screen->height();
+        const QRgb grid = style.grid.rgb() & 0x00ffffff;
+        const int topRow = std::clamp(static_cast<int>(std::floor(yt)), 0, h - 1);
+        const int bottomRow = std::clamp(static_cast<int>(std::floor(yb)), 0, h - 1);
+        const int x0 = std::clamp(static_cast<int>(std::floor(xl)), 0, w - 1);
+        const int x1 = std::clamp(static_cast<int>(std::floor(xr)), 0, w - 1);
         for (double t : valueTicks) {
             const double y = std::floor(m.py(RoundTenth(t)));
-            if (y < 0 || y >= H)
+            if (y < 0 || y >= h)
                 continue;
-            auto *line = reinterpret_cast<QRgb *>(img.scanLine(static_cast<int>(y)));
+            auto *line = reinterpret_cast<QRgb *>(screen->scanLine(static_cast<int>(y)));
             for (int x = x0; x <= x1; ++x)
                 line[x] ^= grid;
         }
         for (double t : dateTicks) {
             const double x = std::floor(m.px(t));
-            if (x < 0 || x >= W)
+            if (x < 0 || x >= w)
                 continue;
             for (int y = topRow; y <= bottomRow; ++y)
-                reinterpret_cast<QRgb *>(img.scanLine(y))[static_cast<int>(x)] ^= grid;
+                reinterpret_cast<QRgb *>(screen->scanLine(y))[static_cast<int>(x)] ^= grid;
+        }
+    } else {
+        // Elsewhere the grid is lines, one screen pixel wide.
+        p.setPen(QPen(style.grid, pixel));
+        for (double t : valueTicks) {
+            const double y = m.py(RoundTenth(t));
+            if (y >= 0 && y < H)
+                p.drawLine(QPointF(xl, y), QPointF(xr, y));
+        }
+        for (double t : dateTicks) {
+            const double x = m.px(t);
+            if (x >= 0 && x < W)
+                p.drawLine(QPointF(x, yt), QPointF(x, yb));
         }
     }
 
-    QPainter p(&img);
-    // The curve, with the statistics of the visible range.
-    p.setPen(QPen(kCurveColour, 0));
+    // The curve, with the statistics of the visible range: the extremes of each pixel
+    // column of this device.
+    p.setPen(QPen(style.curve, pixel));
     {
-        PainterSink sink(p, [&m](double date, double value) { return QPointF(m.px(date), m.py(value)); }, surface);
-        CurvePass(caches_, index, d, *v, sink);
+        const double reach = 4 * std::max(1.0, pixel);
+        PainterSink sink(p, [&m](double date, double value) { return QPointF(m.px(date), m.py(value)); },
+                         QRectF(-reach, -reach, W + 2 * reach, H + 2 * reach));
+        CurvePass(caches_, index, d, v, sink);
         sink.Finish();
     }
 
     // Margins: everything outside the plot area and a one-pixel band around it is erased.
-    const QColor bg = GraphColors[0];
-    const double band = 1;
-    p.fillRect(QRectF(0, 0, W, std::max(0.0, yt - band)), bg);
-    p.fillRect(QRectF(0, yb + band + 1, W, std::max(0.0, H - (yb + band + 1))), bg);
-    p.fillRect(QRectF(0, 0, std::max(0.0, xl - band), H), bg);
-    p.fillRect(QRectF(xr + band + 1, 0, std::max(0.0, W - (xr + band + 1)), H), bg);
+    const double band = std::max(1.0, pixel);
+    p.fillRect(QRectF(0, 0, W, std::max(0.0, yt - band)), style.background);
+    p.fillRect(QRectF(0, yb + 2 * band, W, std::max(0.0, H - (yb + 2 * band))), style.background);
+    p.fillRect(QRectF(0, 0, std::max(0.0, xl - band), H), style.background);
+    p.fillRect(QRectF(xr + 2 * band, 0, std::max(0.0, W - (xr + 2 * band)), H), style.background);
 
     // Value labels, ending at the plot's left edge, centred on their lines.
-    graph_detail::LabelCache &l8 = *labels8_;
     p.setFont(font8);
-    p.setPen(GraphColors[1]);
-    const QString valuePattern = v->SUB_DATA_MONI_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011();
+    p.setPen(style.text);
+    const QString valuePattern = v.SUB_DATA_MONI_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011();
     const double lineH = fm8.height();
     for (double t : valueTicks) {
         const QString text = FormatNumber(RoundTenth(t), valuePattern) + QStringLiteral(" ");
-        l8.Draw(p, QPointF(xl - l8.Width(text), m.py(RoundTenth(t)) - lineH / 2), text);
+        drawText(cache8, fm8, QPointF(xl - textWidth(cache8, fm8, text), m.py(RoundTenth(t)) - lineH / 2), text);
     }
-    // Time labels: the date, and the time below it, centred on the tick.
+    // Time labels: the date, and the time below it, centred on the tick; the time's row
+    // ends inside the strip, so no frame around it cuts the row off.
     const QString datePattern = DatePattern();
     const QString timePattern = TimePattern();
+    const double timeTop = std::min(yb + 1.2 * lineH, H - lineH);
+    const double dateTop = timeTop - lineH;
     for (double t : dateTicks) {
         const double x = m.px(t);
         const QString dateText = FormatDate(t, datePattern);
         const QString timeText = FormatDate(t, timePattern);
-        l8.Draw(p, QPointF(x - l8.Width(dateText) / 2, yb + 0.2 * lineH), dateText);
-        l8.Draw(p, QPointF(x - l8.Width(timeText) / 2, yb + 1.2 * lineH), timeText);
+        drawText(cache8, fm8, QPointF(x - textWidth(cache8, fm8, dateText) / 2, dateTop), dateText);
+        drawText(cache8, fm8, QPointF(x - textWidth(cache8, fm8, timeText) / 2, timeTop), timeText);
     }
     // Title.
     const Class_OneData &series = *baseData_->DataValue(index);
     p.setFont(font95);
-    labels95_->Draw(p, QPointF(labels95_->Width(QStringLiteral("A")), 0), series.SUB_DATA_KIND().title_());
-    c->font = font95;
+    drawText(cache95, fm95, QPointF(textWidth(cache95, fm95, QStringLiteral("A")), 0), series.SUB_DATA_KIND().title_());
+    font = font95;
     // Statistics of the visible range.
-    if (v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT != 0) {
+    if (v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT != 0) {
         const QString digits = series.DigitFormat();
         const double *values = caches_.values(index);
         const QString text = Lang().LANG_0088() + QStringLiteral(" ") +
-                             FormatNumber(values[v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT], digits) +
+                             FormatNumber(values[v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT], digits) +
                              QStringLiteral("    ") + Lang().LANG_0090() + QStringLiteral(" ") +
-                             FormatNumber(values[v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT], digits) +
+                             FormatNumber(values[v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT], digits) +
                              QStringLiteral("    ") + Lang().LANG_0114() + QStringLiteral(" ") +
-                             FormatNumber(v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, digits);
+                             FormatNumber(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, digits);
         p.setFont(font8);
-        l8.Draw(p, QPointF(xr - l8.Width(text), 0), text);
-        c->font = font8;
+        drawText(cache8, fm8, QPointF(xr - textWidth(cache8, fm8, text), 0), text);
+        font = font8;
     }
-    p.end();
+}
 
-    v->SUB_DATA_GRAPH_IMAGE = img;
-    c->strip->canvas = img;
-    c->strip->update();
+QSizeF Control_DataGraph::StripSizeMm(int index) const
+{
+    const SeriesControls *c = Controls(index);
+    if (!c || !c->check->isChecked() || c->strip->width() <= 0 || c->strip->height() <= 0)
+        return {};
+    return QSizeF(c->strip->width() * 25.4 / logicalDpiX(), c->strip->height() * 25.4 / logicalDpiY());
+}
+
+bool Control_DataGraph::PaintStrip(QPainter &painter, int index, const QRectF &target, GraphLook look) const
+{
+    const SeriesControls *c = Controls(index);
+    if (!c || !c->check->isChecked() || !baseData_ || caches_.size() == 0 || !GraphValueSub || !GraphDateTimeSub ||
+        index > caches_.seriesCount() || !GraphValueSub->Items(index) || target.width() < 1 || target.height() < 1)
+        return false;
+    // Working copies: the range shown, the screen's own state left as it is.
+    Class_SUB_DATE d = *GraphDateTimeSub;
+    Class_SUB_DATA v = *GraphValueSub->Items(index);
+    StripMap m;
+    QFont font = c->font;
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.setClipRect(QRectF(QPointF(0, 0), target.size()));
+    DrawStrip(painter, index, target.size(), d, v, m, font, StripColours(look), nullptr);
+    painter.restore();
+    return true;
 }
 
 // ---- Switches ----

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -146,6 +147,16 @@ public:
     QGroupBox *DataDispFrame() const { return dataDispFrame_; }
     const GraphCaches &Caches() const { return caches_; }
 
+    // Colours of a drawing: light on dark as on screen, or dark on white as on paper.
+    enum class GraphLook { Screen, Paper };
+    // The size strip `index` has on screen in millimetres; empty while it is hidden.
+    QSizeF StripSizeMm(int index) const;
+    // Paints shown strip `index` into `target` (the painter's device pixels) as vector lines
+    // and text at the device's resolution: the range and layout shown on screen, the curve
+    // keeping the extremes of each device pixel. The screen's state is left as it is; false
+    // when the strip is hidden or there is nothing to draw.
+    bool PaintStrip(QPainter &painter, int index, const QRectF &target, GraphLook look) const;
+
     // Twips (1/1440 inch) in pixels of this screen.
     int TwipsX(double twips) const;
     int TwipsY(double twips) const;
@@ -201,6 +212,15 @@ private:
         return c ? c->*part : nullptr;
     }
 
+    struct StripStyle {
+        QColor background, text, grid, curve;
+    };
+    StripStyle StripColours(GraphLook look) const;
+    // Draws one strip of `size` device pixels on the painter, setting up the axes' scales on
+    // the way. `screen` is the strip's own image on screen (grid by XOR on its pixels, the
+    // label caches); null for any other device. `font` is the strip's current font, in and out.
+    void DrawStrip(QPainter &p, int index, QSizeF size, Class_SUB_DATE &d, Class_SUB_DATA &v, StripMap &m, QFont &font,
+                   const StripStyle &style, QImage *screen) const;
     void Initialise();
     void CreateSeriesControls(int count);
     void RebuildCaches();

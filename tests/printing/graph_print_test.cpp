@@ -2,7 +2,7 @@
 
 #include "data/all_data.h"
 #include "data/data_kind.h"
-#include "printing/graph_print_images.h"
+#include "printing/graph_print_strips.h"
 #include "printing/print_layout.h"
 #include "printing/print_out_form.h"
 #include "views/control_data_graph.h"
@@ -45,24 +45,25 @@ std::vector<int> DarkRunsDown(const QImage &page, int x)
     return runs;
 }
 
-// A picture as the screen shows a strip: black with a white line across the middle.
-QImage Strip(int width, int height)
+// A strip of `width` x `height` screen pixels (96 dpi) that paints a dark band, 1 mm high,
+// across its middle on the white paper.
+printing::GraphStrip Strip(int width, int height)
 {
-    QImage img(width, height, QImage::Format_RGB32);
-    img.fill(Qt::black);
-    QPainter p(&img);
-    p.fillRect(0, height / 2 - 2, width, 4, Qt::white);
-    img.setDotsPerMeterX(3780);
-    img.setDotsPerMeterY(3780);
-    return img;
+    printing::GraphStrip strip;
+    strip.sizeMm = QSizeF(width / 3.78, height / 3.78);
+    strip.paint = [](QPainter &p, const QRectF &target) {
+        const double mm = p.device()->logicalDpiY() / 25.4;
+        p.fillRect(QRectF(target.left(), target.center().y() - mm / 2, target.width(), mm), Qt::black);
+    };
+    return strip;
 }
 
-printing::PrintRequest GraphRequest(std::vector<QImage> images)
+printing::PrintRequest GraphRequest(std::vector<printing::GraphStrip> strips)
 {
     printing::PrintRequest r;
     r.kind = printing::PrintKind::Graph;
     r.printInfo = false;
-    r.graphImages = std::move(images);
+    r.graphStrips = std::move(strips);
     return r;
 }
 
@@ -78,14 +79,16 @@ TEST(GraphPrint, HiddenDewPointGivesTwoFramedPicturesDarkOnWhite)
     graph.DispChangeEnableFrag(true);
     graph.DataDispCheckValue(3, 0);
     QTRY_VERIFY_WITH_TIMEOUT(graph.GraphValueSub->Items(3)->SUB_DATA_GRAPH_IMAGE.isNull(), 10000);
-    const std::vector<QImage> images = GraphPrintImages(graph);
-    ASSERT_EQ(images.size(), 3u);
-    ASSERT_FALSE(images[0].isNull());
-    ASSERT_FALSE(images[1].isNull());
-    EXPECT_TRUE(images[2].isNull());
-    // The pictures keep their screen size.
-    const double widthMm = images[0].width() * 25.4 / graph.logicalDpiX();
-    const double heightMm = images[0].height() * 25.4 / graph.logicalDpiY();
+    const std::vector<printing::GraphStrip> strips = GraphPrintStrips(graph);
+    ASSERT_EQ(strips.size(), 3u);
+    ASSERT_TRUE(strips[0].paint);
+    ASSERT_TRUE(strips[1].paint);
+    EXPECT_FALSE(strips[2].paint);
+    // The strips keep their screen size.
+    const double widthMm = graph.GraphPicture(1)->width() * 25.4 / graph.logicalDpiX();
+    const double heightMm = graph.GraphPicture(1)->height() * 25.4 / graph.logicalDpiY();
+    EXPECT_NEAR(strips[0].sizeMm.width(), widthMm, 1e-9);
+    EXPECT_NEAR(strips[0].sizeMm.height(), heightMm, 1e-9);
     ASSERT_LT(widthMm, 170);
 
     FakeUi ui;
@@ -93,7 +96,7 @@ TEST(GraphPrint, HiddenDewPointGivesTwoFramedPicturesDarkOnWhite)
     QTemporaryDir dir;
     ui.savePath = dir.filePath(QStringLiteral("graph.pdf"));
     PrintOutForm form;
-    form.Prepare(1, images, data);
+    form.Prepare(1, strips, data);
     ASSERT_TRUE(form.SelectPrinter(PrintOutForm::PdfPrinterName()));
     EXPECT_FALSE(form.PrintFrame(1)->isHidden());
     EXPECT_TRUE(form.PrintFrame(2)->isHidden());
@@ -153,7 +156,7 @@ TEST(GraphPrint, PictureThatWouldPassTheBottomStartsANewPage)
     printing::PrintCallbacks callbacks;
     callbacks.progress = [&](int p) { progress.push_back(p); };
     const QString path = dir.filePath(QStringLiteral("four.pdf"));
-    ASSERT_TRUE(printing::PrintToPdfFile(path, *data, GraphRequest({Strip(400, h), Strip(400, h), QImage(), Strip(400, h), Strip(400, h)}), callbacks));
+    ASSERT_TRUE(printing::PrintToPdfFile(path, *data, GraphRequest({Strip(400, h), Strip(400, h), printing::GraphStrip(), Strip(400, h), Strip(400, h)}), callbacks));
     EXPECT_EQ(PdfPages(path), 2);
     EXPECT_EQ(progress, (std::vector<int>{0, 25, 50, 75, 100}));
     const QImage second = PdfPage(path, 2, kDpi);

@@ -43,9 +43,9 @@ struct Dialog {
     UiGuard guard{&ui};
     QTemporaryDir dir;
 
-    Dialog(int tab, const std::shared_ptr<Class_AllData> &data, std::vector<QImage> images = {})
+    Dialog(int tab, const std::shared_ptr<Class_AllData> &data, std::vector<printing::GraphStrip> strips = {})
     {
-        form.Prepare(tab, std::move(images), std::move(data));
+        form.Prepare(tab, std::move(strips), std::move(data));
         EXPECT_TRUE(form.SelectPrinter(PrintOutForm::PdfPrinterName()));
         form.show();
     }
