@@ -1,5 +1,7 @@
 #include "print_test_support.h"
 
+#include "app/daydate.h"
+#include "app/lang.h"
 #include "data/all_data.h"
 #include "data/data_kind.h"
 #include "printing/graph_print_strips.h"
@@ -8,12 +10,16 @@
 #include "views/control_data_graph.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace printtest;
@@ -191,4 +197,64 @@ TEST(GraphPrint, PictureTallerThanThePageIsScaledDownKeepingItsProportions)
             break;
         }
     EXPECT_NEAR(rightEdge, Px(20 + width), 3);
+}
+
+TEST(GraphPrint, StripsPrintAsTextAndLinesThatReadBackExactly)
+{
+    const auto data = MakeSet(300, {DataKindCode::TempC, DataKindCode::Humidity, DataKindCode::DewPointC});
+    Control_DataGraph graph;
+    graph.resize(700, 900);
+    graph.SetData(data);
+    graph.show();
+    graph.DataDispCheckValue(3, 1); // the dew point too
+    QTest::qWaitFor([&] { return !graph.GraphValueSub->Items(3)->SUB_DATA_GRAPH_IMAGE.isNull(); }, 10000);
+    ASSERT_FALSE(graph.GraphValueSub->Items(3)->SUB_DATA_GRAPH_IMAGE.isNull());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("graph.pdf"));
+    printing::PrintRequest request;
+    request.kind = printing::PrintKind::Graph;
+    request.infoText = printing::BuildInfoText(*data, request.kind, 1, data->size());
+    request.graphStrips = GraphPrintStrips(graph);
+    ASSERT_TRUE(printing::PrintToPdfFile(path, *data, request));
+
+    // Every word printed, as the screen shows it: the information block, then per strip its
+    // title, the statistics of the range shown, the value labels and the two-row time labels.
+    QStringList expected = request.infoText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList dates = [&] {
+        QStringList out;
+        for (double t : DateTicks(*graph.GraphDateTimeSub))
+            out << FormatDate(t, u"yyyy/mm/dd") << FormatDate(t, u"hh:nn:ss");
+        return out;
+    }();
+    ASSERT_FALSE(dates.isEmpty());
+    for (int i = 1; i <= 3; ++i) {
+        const Class_SUB_DATA &v = *graph.GraphValueSub->Items(i);
+        const auto &series = *data->DataValue(i);
+        const QString digits = series.DigitFormat();
+        expected << series.SUB_DATA_KIND().title_() << Lang().LANG_0088()
+                 << FormatNumber(series.ConvertedValue(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT), digits)
+                 << Lang().LANG_0090()
+                 << FormatNumber(series.ConvertedValue(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT), digits)
+                 << Lang().LANG_0114() << FormatNumber(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, digits);
+        for (double t : ValueTicks(v))
+            expected << FormatNumber(RoundTenth(t), v.SUB_DATA_MONI_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011());
+        expected << dates;
+    }
+    QStringList printed;
+    for (const PdfWord &w : PdfWords(path))
+        printed << w.text;
+    expected.sort();
+    printed.sort();
+    EXPECT_EQ(printed, expected);
+
+    // Drawn, not pasted: the page holds no picture at all, and stays small.
+    const QString images = QString::fromUtf8([&] {
+        QProcess p;
+        p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+        p.waitForFinished(60000);
+        return p.readAllStandardOutput();
+    }());
+    EXPECT_EQ(images.split(u'\n', Qt::SkipEmptyParts).size(), 2) << images.toStdString(); // the table's head only
+    EXPECT_LT(QFileInfo(path).size(), 200 * 1024);
 }
