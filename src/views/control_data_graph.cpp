@@ -5,13 +5,26 @@
 #include "app/lang.h"
 #include "data/all_data.h"
 #include "platform/clock.h"
+#include "app/app_common.h"
+#include "app/user_interface.h"
+#include "files/data_file.h"
+#include "views/graph_export_dialog.h"
 #include "views/graph_icons.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QStaticText>
+#include <QSvgGenerator>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +166,8 @@ StripPicture::StripPicture(Control_DataGraph *owner, int index, QWidget *parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A click gives the graph the focus, so its shortcuts (copy, write out) work.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void StripPicture::paintEvent(QPaintEvent *)
@@ -166,7 +181,22 @@ void StripPicture::paintEvent(QPaintEvent *)
 
 void StripPicture::mousePressEvent(QMouseEvent *e)
 {
+    // The right button opens the menu; the others draw the zoom box.
+    if (e->button() == Qt::RightButton)
+        return;
     owner_->StripPress(index_, e->position());
+}
+
+void StripPicture::wheelEvent(QWheelEvent *e)
+{
+    e->accept();
+    owner_->StripWheel(index_, e->position(), e->angleDelta(), e->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void StripPicture::contextMenuEvent(QContextMenuEvent *e)
+{
+    e->accept();
+    owner_->StripMenu(e->globalPos());
 }
 
 void StripPicture::mouseMoveEvent(QMouseEvent *e)
@@ -252,6 +282,18 @@ Control_DataGraph::Control_DataGraph(QWidget *parent) : QWidget(parent)
 
     printCommand_ = new QPushButton(controlBar_);
     connect(printCommand_, &QPushButton::clicked, this, [this] { emit PrintClick(); });
+
+    // The graph's own actions: the right-click menu's entries and their shortcuts.
+    copyAction_ = new QAction(Lang().LANG_GraphCopy(), this);
+    copyAction_->setShortcut(QKeySequence::Copy);
+    connect(copyAction_, &QAction::triggered, this, [this] { CopyOperation(); });
+    exportAction_ = new QAction(Lang().LANG_GraphExport(), this);
+    exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(exportAction_, &QAction::triggered, this, [this] { ExportOperation(); });
+    for (QAction *action : MenuActions()) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
 
     labels8_ = std::make_unique<graph_detail::LabelCache>(GraphFont(8));
     labels95_ = std::make_unique<graph_detail::LabelCache>(GraphFont(9.5));
@@ -801,6 +843,134 @@ bool Control_DataGraph::PaintStrip(QPainter &painter, int index, const QRectF &t
     return true;
 }
 
+QSize Control_DataGraph::ShownStripsSize() const
+{
+    int width = 0, height = 0;
+    for (const auto &c : series_) {
+        if (c->check->isChecked()) {
+            width = std::max(width, c->strip->width());
+            height += c->strip->height();
+        }
+    }
+    return QSize(width, height);
+}
+
+QImage Control_DataGraph::GraphImage(QSize size, GraphLook look) const
+{
+    if (size.isEmpty())
+        return {};
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
+    image.fill(StripColours(look).background);
+    QPainter painter(&image);
+    PaintStrips(painter, QRectF(QPointF(0, 0), QSizeF(size)), look);
+    return image;
+}
+
+void Control_DataGraph::PaintStrips(QPainter &painter, const QRectF &target, GraphLook look) const
+{
+    const int shown = ShownGraphCount();
+    if (shown == 0)
+        return;
+    const double height = target.height() / shown;
+    double y = target.top();
+    for (int i = 1; i <= static_cast<int>(series_.size()); ++i) {
+        if (PaintStrip(painter, i, QRectF(target.left(), y, target.width(), height), look))
+            y += height;
+    }
+}
+
+bool Control_DataGraph::SaveGraph(const QString &path, QSize size, GraphLook look) const
+{
+    if (size.isEmpty() || path.isEmpty() || QFileInfo(path).isDir())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool written = false;
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        // The screen's resolution: texts keep the size they have on screen.
+        svg.setResolution(logicalDpiX());
+        svg.setTitle(baseData_ ? baseData_->GetDataFormCaption() : QString());
+        svg.setDescription(AppName());
+        QPainter painter;
+        if (painter.begin(&svg)) {
+            painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), StripColours(look).background);
+            PaintStrips(painter, QRectF(QPointF(0, 0), QSizeF(size)), look);
+            written = painter.end();
+        }
+    } else {
+        const QImage image = GraphImage(size, look);
+        written = !image.isNull() && image.save(&file, "PNG");
+    }
+    if (!written) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void Control_DataGraph::CopyGraph(QSize size, GraphLook look) const
+{
+    const QImage image = GraphImage(size, look);
+    if (!image.isNull())
+        QGuiApplication::clipboard()->setImage(image);
+}
+
+void Control_DataGraph::CopyOperation()
+{
+    CopyGraph(ShownStripsSize(), GraphLook::Screen);
+}
+
+void Control_DataGraph::ExportOperation()
+{
+    const QSize shown = ShownStripsSize();
+    if (shown.isEmpty() || busy_[BusyExport])
+        return;
+    busy_[BusyExport] = true;
+    GraphExportDialog dialog(shown, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        const GraphLook look = dialog.PaperColours() ? GraphLook::Paper : GraphLook::Screen;
+        const GraphExportDialog::Target target = dialog.ChosenTarget();
+        if (target == GraphExportDialog::Target::Clipboard) {
+            CopyGraph(dialog.ChosenSize(), look);
+        } else {
+            const bool svg = target == GraphExportDialog::Target::Svg;
+            const QString suffix = svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+            const QString filter = svg ? QStringLiteral("SVG (*.svg)") : QStringLiteral("PNG (*.png)");
+            const QString suggested = baseData_ ? SuggestedFileName(*baseData_) + suffix : QString();
+            QString path = UI().AskSaveFileName(Lang().LANG_GraphExportTitle(), filter, DataDirPath(), suggested);
+            if (!path.isEmpty()) {
+                if (!path.endsWith(suffix, Qt::CaseInsensitive))
+                    path += suffix;
+                if (!SaveGraph(path, dialog.ChosenSize(), look))
+                    UI().ShowMessage(Lang().LANG_GraphExportFailed(), AppName());
+            }
+        }
+    }
+    busy_[BusyExport] = false;
+}
+
+std::vector<QAction *> Control_DataGraph::MenuActions() const
+{
+    return {copyAction_, exportAction_};
+}
+
+void Control_DataGraph::StripMenu(QPoint globalPos)
+{
+    if (ShownGraphCount() == 0)
+        return;
+    QMenu menu(this);
+    for (QAction *action : MenuActions())
+        menu.addAction(action);
+    menu.exec(globalPos);
+}
+
 // ---- Switches ----
 
 void Control_DataGraph::DispChangeEnableFrag(bool enabled)
@@ -872,6 +1042,32 @@ void Control_DataGraph::DateRightOperation()
 {
     RunGuarded(BusyDateRight, [&] { DateRight(*GraphDateTimeSub); }, 0);
 }
+void Control_DataGraph::WheelOperation(double anchor, int steps, bool pan)
+{
+    if (!dispChangeEnable_ || steps == 0)
+        return;
+    RunGuarded(BusyWheel, [&] {
+        for (int i = 0; i < std::abs(steps); ++i) {
+            if (pan)
+                steps > 0 ? DateLeft(*GraphDateTimeSub) : DateRight(*GraphDateTimeSub);
+            else
+                DateZoomAround(*GraphDateTimeSub, anchor, steps > 0);
+        }
+    }, 0);
+}
+
+void Control_DataGraph::StripWheel(int index, QPointF pos, QPoint angleDelta, bool pan)
+{
+    const SeriesControls *c = Controls(index);
+    if (!c || !c->map.valid || drag_[0] != 0)
+        return;
+    // One notch is 120; a Shift-turned wheel may arrive as a sideways one.
+    wheelRest_ += angleDelta.y() != 0 ? angleDelta.y() : angleDelta.x();
+    const int steps = wheelRest_ / 120;
+    wheelRest_ -= steps * 120;
+    WheelOperation(c->map.moniLeft + pos.x() * c->map.datePerPix, steps, pan);
+}
+
 void Control_DataGraph::FitOperation()
 {
     RunGuarded(BusyFit, [&] {

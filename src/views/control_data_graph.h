@@ -26,6 +26,7 @@
 
 class Class_AllData;
 class Control_DataGraph;
+class QAction;
 
 namespace graph_detail {
 
@@ -44,6 +45,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     Control_DataGraph *owner_;
@@ -157,6 +160,27 @@ public:
     // when the strip is hidden or there is nothing to draw.
     bool PaintStrip(QPainter &painter, int index, const QRectF &target, GraphLook look) const;
 
+    // The shown strips one below the other: their size on screen, and painted into an image
+    // of any size (each strip gets an equal share of the height) at this screen's resolution.
+    QSize ShownStripsSize() const;
+    QImage GraphImage(QSize size, GraphLook look) const;
+    // Writes the shown strips to a PNG or, for a name ending in ".svg", an SVG file; the file
+    // appears only when complete. False when it could not be written.
+    bool SaveGraph(const QString &path, QSize size, GraphLook look) const;
+    void CopyGraph(QSize size, GraphLook look) const;
+    // Copies the graph as shown; asks where, how large and in which colours, then writes it.
+    void CopyOperation();
+    void ExportOperation();
+    // Mouse wheel on the strips: `steps` notches (positive away from the user) zoom the time
+    // axis around the date `anchor`, or with `pan` scroll it, as the buttons would.
+    void WheelOperation(double anchor, int steps, bool pan);
+
+    // The right-click menu of the strips, built from these actions in this order (each also
+    // works by its keyboard shortcut while the graph has the focus).
+    std::vector<QAction *> MenuActions() const;
+    QAction *CopyAction() const { return copyAction_; }
+    QAction *ExportAction() const { return exportAction_; }
+
     // Twips (1/1440 inch) in pixels of this screen.
     int TwipsX(double twips) const;
     int TwipsY(double twips) const;
@@ -202,7 +226,7 @@ private:
     };
 
     enum Busy { BusyFit, BusyValueIn, BusyValueOut, BusyValueUp, BusyValueDown, BusyDateIn, BusyDateOut,
-                BusyDateLeft, BusyDateRight, BusyCount };
+                BusyDateLeft, BusyDateRight, BusyWheel, BusyExport, BusyCount };
 
     // One control of series `index`, or null outside 1..the number of series.
     template <typename Part>
@@ -216,6 +240,8 @@ private:
         QColor background, text, grid, curve;
     };
     StripStyle StripColours(GraphLook look) const;
+    // The shown strips one below the other in `target`, each an equal share of its height.
+    void PaintStrips(QPainter &painter, const QRectF &target, GraphLook look) const;
     // Draws one strip of `size` device pixels on the painter, setting up the axes' scales on
     // the way. `screen` is the strip's own image on screen (grid by XOR on its pixels, the
     // label caches); null for any other device. `font` is the strip's current font, in and out.
@@ -235,6 +261,8 @@ private:
     void StripPress(int index, QPointF pos);
     void StripMove(int index, QPointF pos);
     void StripRelease(int index, QPointF pos);
+    void StripWheel(int index, QPointF pos, QPoint angleDelta, bool pan);
+    void StripMenu(QPoint globalPos);
     QPointF ToDrawing(const StripMap &m, QPointF pos) const;
     QPointF ClampToPlot(int index, QPointF p) const;
     void ShowReadOut(int index, QPointF pos);
@@ -256,6 +284,10 @@ private:
     graph_detail::HoldButton *leftCommand_ = nullptr;
     graph_detail::HoldButton *rightCommand_ = nullptr;
     QPushButton *printCommand_ = nullptr;
+    QAction *copyAction_ = nullptr;
+    QAction *exportAction_ = nullptr;
+    // Wheel turns of less than a notch (fine-grained wheels and touchpads), kept until they add up.
+    int wheelRest_ = 0;
 
     bool dispChangeEnable_ = false;
     bool building_ = false;

@@ -784,6 +784,30 @@ void DateRight(Class_SUB_DATE &d)
         d.Set_DispDate(end - w, end);
 }
 
+void DateZoomAround(Class_SUB_DATE &d, double anchor, bool in)
+{
+    const double start = Class_SUB_DATE::SUB_DATE_DRAW_START;
+    const double end = Class_SUB_DATE::SUB_DATE_DRAW_END;
+    const double left = d.SUB_DATE_DISP_LEFT;
+    const double right = d.SUB_DATE_DISP_RIGHT();
+    const double w = right - left;
+    if (!(w > 0) || (in && w <= GraphLimits::MinDateRange) || (!in && w >= end - start))
+        return;
+    const double w2 = in ? std::max(w / GraphLimits::ZoomFactor, GraphLimits::MinDateRange) : w * GraphLimits::ZoomFactor;
+    if (w2 >= end - start) {
+        d.Set_DispDate(start, end);
+        return;
+    }
+    // The anchor keeps its share of the width on either side; a range pushed past an end of
+    // the axis slides back inside, keeping its width.
+    const double share = std::clamp((anchor - left) / w, 0.0, 1.0);
+    double l2 = anchor - share * w2;
+    if (!std::isfinite(l2))
+        return;
+    l2 = std::clamp(l2, start, end - w2);
+    d.Set_DispDate(l2, l2 + w2);
+}
+
 bool SelectionValid(double x0, double y0, double x1, double y1)
 {
     return std::abs(x1 - x0) >= GraphLimits::MinDateRange && std::abs(y1 - y0) >= GraphLimits::MinValueRange;

@@ -232,6 +232,41 @@ TEST(GraphAxes, TimeZoomAndScrollLimits)
     EXPECT_FALSE(SelectionValid(0, 0, 1, 0.4));
 }
 
+TEST(GraphAxes, WheelZoomKeepsThePointerDateWithinTheButtonsLimits)
+{
+    const double min = 1.0 / 1440;
+    const double end = 73051;
+    struct Case {
+        const char *name;
+        double left, right, anchor;
+        bool in;
+        double wantLeft, wantRight;
+    } cases[] = {
+        {"in at the left quarter", 100, 121, 105.25, true, 105.25 - 5.25 / 1.05, 105.25 + 15.75 / 1.05},
+        {"out at the right end", 100, 121, 121, false, 121 - 21 * 1.05, 121},
+        {"in stops at a minute", 100, 100 + min * 1.02, 100, true, 100, 100 + min},
+        {"in at a minute: nothing", 100, 100 + min, 100 + min / 2, true, 100, 100 + min},
+        {"out past the start slides inside", 1, 41, 41, false, 0, 42},
+        {"out past the end slides inside", end - 40, end - 1, end - 40, false, end - 40.95, end},
+        {"out to the whole axis", 1000, 71000, 5000, false, 0, end},
+        {"out at the whole axis: nothing", 0, end, 100, false, 0, end},
+        {"anchor outside the range counts as its edge", 100, 110, 500, true, 110 - 10 / 1.05, 110},
+    };
+    for (const Case &c : cases) {
+        Class_SUB_DATE d;
+        d.Set_DispDate(c.left, c.right);
+        DateZoomAround(d, c.anchor, c.in);
+        EXPECT_NEAR(d.SUB_DATE_DISP_LEFT, c.wantLeft, 1e-9) << c.name;
+        EXPECT_NEAR(d.SUB_DATE_DISP_RIGHT(), c.wantRight, 1e-9) << c.name;
+    }
+    // In and back out around the same date: the date keeps its place on screen.
+    Class_SUB_DATE d;
+    d.Set_DispDate(100, 130);
+    for (int i = 0; i < 20; ++i)
+        DateZoomAround(d, 110, true);
+    EXPECT_NEAR((110 - d.SUB_DATE_DISP_LEFT) / (d.SUB_DATE_DISP_RIGHT() - d.SUB_DATE_DISP_LEFT), 1.0 / 3, 1e-9);
+}
+
 // Records the pen's path: each visit as (record, new trace?).
 struct RecordingSink : ICurveSink {
     std::vector<std::pair<int, bool>> visits;
