@@ -3,10 +3,18 @@
 #include "app/daydate.h"
 #include "data/all_data.h"
 #include "platform/clock.h"
+#include "views/graph_export_dialog.h"
+
+#include "data_view_fixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSvgRenderer>
@@ -668,4 +676,50 @@ TEST_F(GraphFixture, GraphIsCopiedAndWrittenAsPngAndSvgAtTheShownOrAChosenSize)
     EXPECT_FALSE(graph.SaveGraph(dir.filePath(QStringLiteral("missing/graph.png")), shown,
                                  Control_DataGraph::GraphLook::Screen));
     EXPECT_FALSE(graph.SaveGraph(dir.path(), shown, Control_DataGraph::GraphLook::Screen));
+}
+
+TEST_F(GraphFixture, ExportDialogChoosesTargetSizeAndColoursThenAsksForTheFile)
+{
+    Show(MakeData({DataKindCode::TempC}, Minutes(120, 1, [](int k, int) { return 20.0 + k % 5; })));
+    data_view_test::ScriptedUi ui;
+    QTemporaryDir dir;
+    // Runs the dialog with `choose` applied to it, through the menu's action.
+    auto run = [&](const std::function<void(GraphExportDialog &)> &choose) {
+        bool seen = false;
+        QTimer::singleShot(0, &graph, [&] {
+            auto *dialog = qobject_cast<GraphExportDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("グラフの書き出し"));
+            choose(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        graph.ExportAction()->trigger();
+        EXPECT_TRUE(seen);
+    };
+
+    ui.savePaths.push_back(dir.filePath(QStringLiteral("graph"))); // the suffix is added
+    run([](GraphExportDialog &d) {
+        d.TargetOption(GraphExportDialog::Target::Svg)->setChecked(true);
+        d.ChosenSizeOption()->setChecked(true);
+        EXPECT_TRUE(d.WidthBox()->isEnabled());
+        d.WidthBox()->setValue(500);
+        d.HeightBox()->setValue(400);
+        d.PaperColoursOption()->setChecked(true);
+        d.OKCommand()->click();
+    });
+    QSvgRenderer svg(dir.filePath(QStringLiteral("graph.svg")));
+    ASSERT_TRUE(svg.isValid());
+    EXPECT_EQ(svg.viewBoxF().size(), QSizeF(500, 400));
+
+    // Cancelled: no file asked for, nothing written.
+    run([](GraphExportDialog &d) { d.CancelCommand()->click(); });
+    EXPECT_EQ(ui.saveDialogs, 1);
+
+    // A file that cannot be written: a message, and no file.
+    ui.savePaths.push_back(dir.filePath(QStringLiteral("missing/graph.png")));
+    run([](GraphExportDialog &d) { d.OKCommand()->click(); });
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("グラフを書き出せませんでした")});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing/graph.png"))));
 }
