@@ -800,7 +800,9 @@ void DateZoomAround(Class_SUB_DATE &d, double anchor, bool in)
     }
     // The anchor keeps its share of the width on either side; a range pushed past an end of
     // the axis slides back inside, keeping its width.
-    const double share = std::clamp((anchor - left) / w, 0.0, 1.0);
+    // A pointer in the margins holds the nearer edge.
+    anchor = std::clamp(anchor, left, right);
+    const double share = (anchor - left) / w;
     double l2 = anchor - share * w2;
     if (!std::isfinite(l2))
         return;
