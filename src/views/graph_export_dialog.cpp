@@ -1,6 +1,5 @@
 #include "views/graph_export_dialog.h"
 
-#include "app/app_common.h"
 #include "app/lang.h"
 #include "views/ui_metrics.h"
 
@@ -13,6 +12,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
