@@ -1,15 +1,19 @@
 // The print dialog and the list printout on large data sets, offscreen: opening the dialog
 // on 500,000 records (the range lists must not format every record), and printing 1,000 and
-// 10,000 records of the list to PDF (time should grow linearly with the records).
+// 10,000 records of the list to PDF (time should grow linearly with the records), and the
+// graph printout of 500,000 records.
 
 #include "app/daydate.h"
 #include "data/all_data.h"
+#include "printing/graph_print_strips.h"
 #include "printing/print_layout.h"
 #include "printing/print_out_form.h"
+#include "views/control_data_graph.h"
 #include "views/ui_metrics.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -89,6 +93,32 @@ void BM_PrintListToPdf(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * records);
 }
 BENCHMARK(BM_PrintListToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The graph printout of 500,000 records in three strips, drawn on the PDF writer's painter at
+// its resolution (target: under 2 s and under 5 MB). The file size is reported as a counter.
+void BM_PrintGraphToPdf(benchmark::State &state)
+{
+    const int records = static_cast<int>(state.range(0));
+    auto data = MakeData(records);
+    Control_DataGraph graph;
+    graph.resize(1000, 900);
+    graph.SetData(data);
+    graph.show();
+    graph.DataDispCheckValue(3, 1);
+    QCoreApplication::processEvents();
+    QTemporaryDir dir;
+    printing::PrintRequest request;
+    request.kind = printing::PrintKind::Graph;
+    request.infoText = printing::BuildInfoText(*data, printing::PrintKind::Graph, 1, records);
+    request.graphStrips = GraphPrintStrips(graph);
+    const QString path = dir.filePath(QStringLiteral("graph.pdf"));
+    for (auto _ : state) {
+        if (!printing::PrintToPdfFile(path, *data, request))
+            state.SkipWithError("printing failed");
+    }
+    state.counters["MB"] = QFileInfo(path).size() / 1e6;
+}
+BENCHMARK(BM_PrintGraphToPdf)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -235,6 +235,24 @@
     X(LANG_Range_A, u"0～10μA") \
     X(LANG_Range_B, u"0～100μA") \
     X(LANG_PrintFailed, u"印刷できませんでした") \
+    X(LANG_PdfPrinter, u"PDF ファイル") \
+    X(LANG_GraphCopy, u"グラフをコピー") \
+    X(LANG_GraphExport, u"グラフを書き出す...") \
+    X(LANG_GraphExportTitle, u"グラフの書き出し") \
+    X(LANG_GraphExportTarget, u"書き出し先") \
+    X(LANG_GraphExportClipboard, u"クリップボード") \
+    X(LANG_GraphExportPng, u"PNG 画像ファイル") \
+    X(LANG_GraphExportSvg, u"SVG 画像ファイル") \
+    X(LANG_GraphExportSize, u"大きさ") \
+    X(LANG_GraphExportShownSize, u"表示中の大きさ") \
+    X(LANG_GraphExportChosenSize, u"大きさを指定") \
+    X(LANG_GraphExportWidth, u"幅") \
+    X(LANG_GraphExportHeight, u"高さ") \
+    X(LANG_GraphExportPixels, u"ピクセル") \
+    X(LANG_GraphExportColours, u"色") \
+    X(LANG_GraphExportScreenColours, u"画面と同じ (黒地)") \
+    X(LANG_GraphExportPaperColours, u"印刷と同じ (白地)") \
+    X(LANG_GraphExportFailed, u"グラフを書き出せませんでした") \
     X(LANG_RealTimeRecover, u"保存されていないリアルタイム測定データがあります。開きますか？")
 
 class Class_LangageJapanese

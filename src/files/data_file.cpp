@@ -651,9 +651,11 @@ bool OpenDataFile(const QString &path, DataFileError *error, qint64 *errorLine)
 
 QString DefaultDataFolder()
 {
+    // Never the working folder (a dialog given no folder starts there): the documents
+    // folder, or the home folder on an account that has none.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return QString();
+        return QDir::homePath();
     return folder;
 }
 

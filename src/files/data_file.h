@@ -107,7 +107,7 @@ QString ConvertDataQuestion(const ClassScalingValue &scaling);
 QString AskSavePath(const QString &suggestedName);
 // The open dialog; empty when cancelled; the chosen path is remembered in "DirPath".
 QString AskOpenPath();
-// The user's documents folder, or empty when the platform has none.
+// The user's documents folder, or the home folder when the account has none.
 QString DefaultDataFolder();
 // "DirPath": the path last chosen in a file dialog, the documents folder when none was.
 QString DataDirPath();

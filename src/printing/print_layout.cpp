@@ -4,6 +4,7 @@
 #include "app/lang.h"
 #include "data/all_data.h"
 #include "data/series_statistics.h"
+#include "files/data_file.h"
 #include "views/ui_metrics.h"
 
 #include <QBuffer>
@@ -33,12 +34,18 @@ QString DateText(double dayNumber)
 }
 
 // Column boundaries of the list: left edge, after 番号, after 日時, after each series, after 備考.
-// A table wider than the space between the margins (three series on A4) is narrowed in
-// proportion, so the remarks column is not cut off at the paper's edge.
+// A table wider than the space between the margins (three series on A4) gives up the room
+// first from the remarks column (down to kMinRemarksColumn), so dates and values stay whole;
+// only a table still too wide is narrowed in proportion, so the remarks column is not cut off
+// at the paper's edge.
+constexpr double kMinRemarksColumn = 20;
+
 std::vector<double> ColumnBounds(int seriesCount, double rightEdge)
 {
-    const double natural = kNumberColumn + kDateColumn + kValueColumn * seriesCount + kRemarksColumn;
     const double space = rightEdge - kLeftMargin;
+    const double fixed = kNumberColumn + kDateColumn + kValueColumn * seriesCount;
+    const double remarks = std::clamp(space - fixed, kMinRemarksColumn, kRemarksColumn);
+    const double natural = fixed + remarks;
     const double scale = space > 0 && natural > space ? space / natural : 1.0;
     std::vector<double> b;
     double x = kLeftMargin;
@@ -51,38 +58,9 @@ std::vector<double> ColumnBounds(int seriesCount, double rightEdge)
         x += kValueColumn * scale;
         b.push_back(x);
     }
-    x += kRemarksColumn * scale;
+    x += remarks * scale;
     b.push_back(x);
     return b;
-}
-
-// Draws a line of text in runs of Latin letters, of other ASCII (digits, signs, blanks) and of
-// the remaining characters. Shaped together with letters or Japanese text, the digits of the
-// Japanese font take substituted glyphs that PDF readers cannot map back to characters (they
-// vanish from copied or searched text); shaped on their own they keep their plain glyphs.
-// The printed result looks the same.
-int RunClass(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= 0x80)
-        return 2;
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ? 0 : 1;
-}
-
-void DrawTextRuns(QPainter &painter, const QFontMetricsF &metrics, QPointF at, const QString &text)
-{
-    qsizetype start = 0;
-    double x = at.x();
-    while (start < text.size()) {
-        const int kind = RunClass(text.at(start));
-        qsizetype end = start + 1;
-        while (end < text.size() && RunClass(text.at(end)) == kind)
-            ++end;
-        const QString run = text.mid(start, end - start);
-        painter.drawText(QPointF(x, at.y()), run);
-        x += metrics.horizontalAdvance(run);
-        start = end;
-    }
 }
 
 void PreparePdfWriter(QPdfWriter &writer)
@@ -193,6 +171,13 @@ QString BuildInfoText(const Class_AllData &data, PrintKind kind, int from, int t
     text += u'\n' + lang.INFOMATION_RECOGNITION_NAME() + u' ' + status.INFOMATION_RECOGNITION_NAME() + u'\n';
     text += u'\n' + lang.INFOMATION_NAME() + u' ' + status.HARDSTAT_MODEL.HARDSTAT_NAME();
     text += u'\n' + lang.INFOMATION_VERSION() + u' ' + status.INFOMATION_VERSION();
+    // The scaling in force, as the saved file notes it: the printed values are scaled ones.
+    for (int i = 1; i <= data.DataValueCount(); ++i) {
+        const auto series = data.DataValue(i);
+        const QString note = ScalingNoteText(series->SUB_DATA_KIND().ScalingValue.get());
+        if (!note.isEmpty())
+            text += u'\n' + series->SUB_DATA_KIND().title_() + u' ' + note;
+    }
     if (kind == PrintKind::List) {
         text += BuildStatisticsText(data, from, to);
     } else {
@@ -305,7 +290,7 @@ void PrintJob::PrintInfo(const QStringList &lines, bool numberPages)
                 return;
         }
         if (!line.isEmpty())
-            DrawTextRuns(painter_, *metrics_, QPointF(X(kLeftMargin), Y(y_) + metrics_->ascent()), line);
+            painter_.drawText(QPointF(X(kLeftMargin), Y(y_) + metrics_->ascent()), line);
         pageHasContent_ = true;
         y_ += geometry_.lineHeight;
     }
@@ -322,17 +307,21 @@ void PrintJob::RowRules(const std::vector<double> &bounds)
         painter_.drawLine(QPointF(X(b), Y(y_)), QPointF(X(b), Y(y_ + geometry_.rowHeight)));
 }
 
-void PrintJob::Cells(const std::vector<double> &bounds, const QStringList &cells)
+void PrintJob::Cells(const std::vector<double> &bounds, const QStringList &cells, const std::vector<bool> &rightAligned)
 {
-    // Text centred vertically in the row, 1 mm right of its column's left boundary.
+    // Text centred vertically in the row, 1 mm inside its column: from the left boundary, or
+    // for numbers (as in the list on screen) up to the right one.
     const double baseline =
         Y(y_) + (Y(geometry_.rowHeight) - metrics_->height()) / 2 + metrics_->ascent();
     for (int c = 0; c < cells.size() && c + 1 < static_cast<int>(bounds.size()); ++c) {
         const double left = bounds[static_cast<std::size_t>(c)] + 1;
-        const double space = bounds[static_cast<std::size_t>(c) + 1] - left - 1;
-        const QString text = FitTextToWidth(cells.at(c), space, *metrics_, unitsX_);
-        if (!text.isEmpty())
-            DrawTextRuns(painter_, *metrics_, QPointF(X(left), baseline), text);
+        const double right = bounds[static_cast<std::size_t>(c) + 1] - 1;
+        const QString text = FitTextToWidth(cells.at(c), right - left, *metrics_, unitsX_);
+        if (text.isEmpty())
+            continue;
+        const bool alignRight = static_cast<std::size_t>(c) < rightAligned.size() && rightAligned[static_cast<std::size_t>(c)];
+        const double x = alignRight ? X(right) - metrics_->horizontalAdvance(text) : X(left);
+        painter_.drawText(QPointF(x, baseline), text);
     }
 }
 
@@ -372,7 +361,18 @@ void PrintJob::PrintList(const Class_AllData &data, int from, int to, int estima
         formats.push_back(data.DataValue(i)->DigitFormat());
     }
     titles << lang.Lang_REMARKS_NAME();
+    // The record number and the values are right-aligned; the titles, dates and remarks not.
+    std::vector<bool> numbers(static_cast<std::size_t>(seriesCount) + 3, true);
+    numbers[1] = false;
+    numbers.back() = false;
 
+    // The header and at least one record go together: a table that would start too near the
+    // bottom edge (after a long information block) starts on the next page.
+    if (y_ + 2 * geometry_.rowHeight >= geometry_.BottomEdge() && y_ > kTopMargin) {
+        PageNumber(estimatedPages);
+        if (!NewPage())
+            return;
+    }
     HeaderRow(bounds, titles);
     QStringList cells;
     for (int r = from; r <= to; ++r) {
@@ -387,7 +387,7 @@ void PrintJob::PrintList(const Class_AllData &data, int from, int to, int estima
         for (int i = 1; i <= seriesCount; ++i)
             cells << FormatNumber(data.DataValue(i)->ConvertedValue(r), formats[static_cast<std::size_t>(i - 1)]);
         cells << data.Reference(r);
-        Cells(bounds, cells);
+        Cells(bounds, cells, numbers);
         RowRules(bounds);
         y_ += geometry_.rowHeight;
         RuleAt(y_, bounds.back());
@@ -400,38 +400,34 @@ void PrintJob::PrintList(const Class_AllData &data, int from, int to, int estima
     Progress(100);
 }
 
-void PrintJob::PrintGraphs(const std::vector<QImage> &images)
+void PrintJob::PrintGraphs(const std::vector<GraphStrip> &strips)
 {
     if (failed_)
         return;
     Progress(0);
     int total = 0;
-    for (const QImage &img : images)
-        total += img.isNull() ? 0 : 1;
+    for (const GraphStrip &strip : strips)
+        total += strip.paint ? 1 : 0;
     int done = 0;
     const double areaWidth = geometry_.RightEdge() - kLeftMargin;
-    for (const QImage &image : images) {
-        if (image.isNull())
+    for (const GraphStrip &strip : strips) {
+        if (!strip.paint || strip.sizeMm.isEmpty())
             continue;
         Events();
         if (failed_)
             return;
-        // The picture's physical size on the screen it was taken from.
-        const double dpmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 3780;
-        const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 3780;
-        double w = image.width() * 1000.0 / dpmX;
-        double h = image.height() * 1000.0 / dpmY;
-        // A picture that would pass the bottom edge starts a new page, unless nothing is on
+        // The strip's physical size on screen.
+        double w = strip.sizeMm.width();
+        double h = strip.sizeMm.height();
+        // A strip that would pass the bottom edge starts a new page, unless nothing is on
         // this page yet; one larger than the space left then is scaled down, proportions kept.
         if (y_ + h > geometry_.BottomEdge() + 1e-9 && pageHasContent_ && !NewPage())
             return;
         const double scale = std::min({1.0, areaWidth / w, (geometry_.BottomEdge() - y_) / h});
         w *= scale;
         h *= scale;
-        QImage inverted = image.convertToFormat(QImage::Format_RGB32);
-        inverted.invertPixels();
         const QRectF target(X(kLeftMargin), Y(y_), X(w), Y(h));
-        painter_.drawImage(target, inverted);
+        strip.paint(painter_, target);
         painter_.save();
         painter_.setBrush(Qt::NoBrush);
         painter_.drawRect(target);
@@ -469,7 +465,7 @@ bool PrintDocument(QPagedPaintDevice *device, const Class_AllData &data, const P
         job.PrintList(data, request.from, request.to,
                       EstimatePages(job.Geometry(), records, request.printInfo ? static_cast<int>(lines.size()) : 0));
     } else {
-        job.PrintGraphs(request.graphImages);
+        job.PrintGraphs(request.graphStrips);
     }
     return job.End();
 }

@@ -7,7 +7,6 @@
 // so the 10.5-point text keeps its physical size on every resolution.
 
 #include <QFont>
-#include <QImage>
 #include <QPainter>
 #include <QString>
 #include <QStringList>
@@ -69,6 +68,13 @@ QStringList LimitStatisticsLines(const Class_AllData &data, int index, int from,
 // text is not.
 QString FitTextToWidth(const QString &text, double width, const QFontMetricsF &metrics, double unitsPerMm);
 
+// A graph strip the printout draws: its size on paper, and how to paint it into a rectangle
+// of the device (in the device's pixels). An entry without `paint` is a hidden series.
+struct GraphStrip {
+    QSizeF sizeMm;
+    std::function<void(QPainter &, const QRectF &)> paint;
+};
+
 // What to print.
 struct PrintRequest {
     PrintKind kind = PrintKind::List;
@@ -76,9 +82,8 @@ struct PrintRequest {
     QString infoText;
     int from = 1; // list range, 1-based, inclusive
     int to = 0;
-    // One picture (or a null image) per value series, in series order. Each image's
-    // dots-per-metre give its physical size (the screen's resolution when it was taken).
-    std::vector<QImage> graphImages;
+    // One strip per value series, in series order.
+    std::vector<GraphStrip> graphStrips;
 };
 
 // Callbacks while printing: the progress in percent, and a chance to run pending events
@@ -107,9 +112,9 @@ public:
     void Advance(double mm) { y_ += mm; }
     // The ruled table of records from..to, with page numbers when it takes more than a page.
     void PrintList(const Class_AllData &data, int from, int to, int estimatedPages);
-    // The pictures one below the other, colours inverted, framed; a picture that would
-    // pass the bottom edge starts a new page, one larger than the page is scaled down.
-    void PrintGraphs(const std::vector<QImage> &images);
+    // The strips one below the other, framed; a strip that would pass the bottom edge
+    // starts a new page, one larger than the page is scaled down.
+    void PrintGraphs(const std::vector<GraphStrip> &strips);
     // Ends the document; false when any step failed.
     bool End();
 
@@ -125,7 +130,7 @@ private:
     void RuleAt(double y, double right);
     void RowRules(const std::vector<double> &bounds);
     void HeaderRow(const std::vector<double> &bounds, const QStringList &titles);
-    void Cells(const std::vector<double> &bounds, const QStringList &cells);
+    void Cells(const std::vector<double> &bounds, const QStringList &cells, const std::vector<bool> &rightAligned = {});
     void PageNumber(int estimatedPages);
     void Progress(int percent);
     void Events();

@@ -256,10 +256,15 @@ PrintOutForm::PrintOutForm(QWidget *parent) : QDialog(parent)
 
 PrintOutForm::~PrintOutForm() = default;
 
-void PrintOutForm::Prepare(int tab_num, std::vector<QImage> graph_image, std::shared_ptr<Class_AllData> all_data)
+QString PrintOutForm::PdfPrinterName()
+{
+    return Lang().LANG_PdfPrinter();
+}
+
+void PrintOutForm::Prepare(int tab_num, std::vector<printing::GraphStrip> graph_strips, std::shared_ptr<Class_AllData> all_data)
 {
     data_ = std::move(all_data);
-    images_ = std::move(graph_image);
+    strips_ = std::move(graph_strips);
     progress_->hide();
 
     setWindowTitle(Lang().LANG_0071() + QStringLiteral("   (") + (data_ ? data_->GetDataFormCaption() : QString()) +
@@ -293,9 +298,9 @@ void PrintOutForm::Prepare(int tab_num, std::vector<QImage> graph_image, std::sh
     PrinterChanged();
 }
 
-void PrintOutForm::RecDataPrintOut(int tab_num, std::vector<QImage> graph_image, std::shared_ptr<Class_AllData> all_data)
+void PrintOutForm::RecDataPrintOut(int tab_num, std::vector<printing::GraphStrip> graph_strips, std::shared_ptr<Class_AllData> all_data)
 {
-    Prepare(tab_num, std::move(graph_image), std::move(all_data));
+    Prepare(tab_num, std::move(graph_strips), std::move(all_data));
     exec();
 }
 
@@ -434,7 +439,7 @@ void PrintOutForm::Print()
     request.infoText = infoText_->toPlainText();
     request.from = listStartCombo_->currentIndex() + 1;
     request.to = listEndCombo_->currentIndex() + 1;
-    request.graphImages = images_;
+    request.graphStrips = strips_;
 
     printing_ = true;
     SetControlsEnabled(false);

@@ -6,7 +6,6 @@
 
 #include <QAbstractListModel>
 #include <QDialog>
-#include <QImage>
 
 #include <memory>
 #include <vector>
@@ -62,17 +61,18 @@ class PrintOutForm : public QDialog
 {
     Q_OBJECT
 public:
-    // The name of the printer entry that prints to a PDF file (always the last entry).
-    static QString PdfPrinterName() { return QStringLiteral("PDF"); }
+    // The name of the printer entry that prints to a PDF file (always the last entry); a name
+    // of its own, so it never stands twice beside a print queue called "PDF".
+    static QString PdfPrinterName();
 
     explicit PrintOutForm(QWidget *parent = nullptr);
     ~PrintOutForm() override;
 
     // Opens the dialog modally: tab_num 1 prints the graph pictures, 2 the list;
-    // graph_image holds one picture (or a null image) per value series.
-    void RecDataPrintOut(int tab_num, std::vector<QImage> graph_image, std::shared_ptr<Class_AllData> all_data);
+    // graph_strips holds one strip (a hidden one without a painter) per value series.
+    void RecDataPrintOut(int tab_num, std::vector<printing::GraphStrip> graph_strips, std::shared_ptr<Class_AllData> all_data);
     // Everything RecDataPrintOut does before showing the dialog (tests and benchmarks).
-    void Prepare(int tab_num, std::vector<QImage> graph_image, std::shared_ptr<Class_AllData> all_data);
+    void Prepare(int tab_num, std::vector<printing::GraphStrip> graph_strips, std::shared_ptr<Class_AllData> all_data);
 
     // Selects the printer entry by its name; false when there is no such entry.
     bool SelectPrinter(const QString &name);
@@ -110,7 +110,7 @@ private:
     void SetControlsEnabled(bool enabled);
 
     std::shared_ptr<Class_AllData> data_;
-    std::vector<QImage> images_;
+    std::vector<printing::GraphStrip> strips_;
     int option_ = 2;
     std::unique_ptr<QPrinter> printer_;
     printing::PageGeometry geometry_;

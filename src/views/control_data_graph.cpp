@@ -5,15 +5,27 @@
 #include "app/lang.h"
 #include "data/all_data.h"
 #include "platform/clock.h"
+#include "app/app_common.h"
+#include "app/user_interface.h"
+#include "files/data_file.h"
+#include "views/graph_export_dialog.h"
 #include "views/graph_icons.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QStaticText>
+#include <QSvgGenerator>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +169,8 @@ StripPicture::StripPicture(Control_DataGraph *owner, int index, QWidget *parent)
     // The menu opens on the right button's release (see mouseReleaseEvent), not on its press.
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A click gives the graph the focus, so its shortcuts (copy, write out) work.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void StripPicture::paintEvent(QPaintEvent *)
@@ -170,7 +184,22 @@ void StripPicture::paintEvent(QPaintEvent *)
 
 void StripPicture::mousePressEvent(QMouseEvent *e)
 {
+    // The right button opens the menu; the others draw the zoom box.
+    if (e->button() == Qt::RightButton)
+        return;
     owner_->StripPress(index_, e->position());
+}
+
+void StripPicture::wheelEvent(QWheelEvent *e)
+{
+    e->accept();
+    owner_->StripWheel(index_, e->position(), e->angleDelta(), e->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void StripPicture::contextMenuEvent(QContextMenuEvent *e)
+{
+    e->accept();
+    owner_->StripMenu(e->globalPos());
 }
 
 void StripPicture::mouseMoveEvent(QMouseEvent *e)
@@ -180,9 +209,10 @@ void StripPicture::mouseMoveEvent(QMouseEvent *e)
 
 void StripPicture::mouseReleaseEvent(QMouseEvent *e)
 {
-    // A right click that selected nothing opens the menu; a right drag still zooms.
-    if (!owner_->StripRelease(index_, e->position()) && e->button() == Qt::RightButton)
-        owner_->ShowContextMenu(e->globalPosition().toPoint());
+    owner_->StripRelease(index_, e->position());
+    // Where the platform sends no context-menu event for a right click, its release opens the menu.
+    if (e->button() == Qt::RightButton && !QApplication::activePopupWidget())
+        owner_->StripMenu(e->globalPosition().toPoint());
 }
 
 void HoldButton::mousePressEvent(QMouseEvent *e)
@@ -258,6 +288,21 @@ Control_DataGraph::Control_DataGraph(QWidget *parent) : QWidget(parent)
 
     printCommand_ = new QPushButton(controlBar_);
     connect(printCommand_, &QPushButton::clicked, this, [this] { emit PrintClick(); });
+
+    // The graph's own actions: the right-click menu's entries and their shortcuts.
+    copyAction_ = new QAction(Lang().LANG_GraphCopy(), this);
+    copyAction_->setShortcut(QKeySequence::Copy);
+    connect(copyAction_, &QAction::triggered, this, [this] { CopyOperation(); });
+    exportAction_ = new QAction(Lang().LANG_GraphExport(), this);
+    exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(exportAction_, &QAction::triggered, this, [this] { ExportOperation(); });
+    limitsAction_ = new QAction(Lang().LANG_LIMITS_COMMAND(), this);
+    limitsAction_->setObjectName(QStringLiteral("GraphLimitsAction"));
+    connect(limitsAction_, &QAction::triggered, this, &Control_DataGraph::LimitsRequested);
+    for (QAction *action : MenuActions()) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
 
     labels8_ = std::make_unique<graph_detail::LabelCache>(GraphFont(8));
     labels95_ = std::make_unique<graph_detail::LabelCache>(GraphFont(9.5));
@@ -597,90 +642,136 @@ void Control_DataGraph::GraphDraw(int index)
     Class_SUB_DATA *v = GraphValueSub->Items(index);
     if (!v || index > caches_.seriesCount())
         return;
-    Class_SUB_DATE &d = *GraphDateTimeSub;
     const int W = c->strip->width();
     const int H = c->strip->height();
     if (W <= 0 || H <= 0)
         return;
 
     QImage img(W, H, QImage::Format_RGB32);
-    const double dpmX = logicalDpiX() / 0.0254;
-    const double dpmY = logicalDpiY() / 0.0254;
-    img.setDotsPerMeterX(static_cast<int>(std::lround(dpmX)));
-    img.setDotsPerMeterY(static_cast<int>(std::lround(dpmY)));
+    img.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
+    img.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
+    {
+        QPainter p(&img);
+        DrawStrip(p, index, QSizeF(W, H), *GraphDateTimeSub, *v, c->map, c->font, StripColours(GraphLook::Screen), &img);
+    }
+    v->SUB_DATA_GRAPH_IMAGE = img;
+    c->strip->canvas = img;
+    c->strip->update();
+}
+
+Control_DataGraph::StripStyle Control_DataGraph::StripColours(GraphLook look) const
+{
+    StripStyle style{GraphColors[0], GraphColors[1], kGridColour, kCurveColour};
+    if (look == GraphLook::Paper) {
+        // Printed dark on white: every colour inverted, as the printed screen picture was.
+        for (QColor *colour : {&style.background, &style.text, &style.grid, &style.curve})
+            *colour = QColor(255 - colour->red(), 255 - colour->green(), 255 - colour->blue());
+    }
+    return style;
+}
+
+void Control_DataGraph::DrawStrip(QPainter &p, int index, QSizeF size, Class_SUB_DATE &d, Class_SUB_DATA &v, StripMap &m,
+                                  QFont &font, const StripStyle &style, QImage *screen) const
+{
+    const double W = size.width();
+    const double H = size.height();
+    QPaintDevice *device = p.device();
+    // One screen pixel in the device's pixels: the width of lines, so they print as seen.
+    const double pixel = screen ? 0 : device->logicalDpiX() / static_cast<double>(logicalDpiX());
+    // Texts: the laid-out labels on screen, the device's own metrics elsewhere.
+    graph_detail::LabelCache *cache8 = screen ? labels8_.get() : nullptr;
+    graph_detail::LabelCache *cache95 = screen ? labels95_.get() : nullptr;
+    auto textWidth = [](graph_detail::LabelCache *cache, const QFontMetricsF &fm, const QString &text) {
+        return cache ? cache->Width(text) : fm.horizontalAdvance(text);
+    };
+    auto drawText = [&p](graph_detail::LabelCache *cache, const QFontMetricsF &fm, QPointF topLeft, const QString &text) {
+        if (cache)
+            cache->Draw(p, topLeft, text);
+        else
+            p.drawText(topLeft + QPointF(0, fm.ascent()), text);
+    };
 
     // Scales, measured in the surface's current font, then the 8-point ticks.
     const QFont font8 = GraphFont(8);
     const QFont font95 = GraphFont(9.5);
     {
-        const QFontMetricsF fm(c->font, &img);
+        const QFontMetricsF fm(font, device);
         SetBaseDate(d);
         DateScaleSet(d, W, fm.horizontalAdvance(QStringLiteral("A")));
         DateLevelSet(d, W, fm.horizontalAdvance(Lang().LANG_0004()));
-        ValueScaleSet(*v, H, fm.height());
+        ValueScaleSet(v, H, fm.height());
     }
-    const QFontMetricsF fm8(font8, &img);
-    ValueLevelSet(*v, H, fm8.height());
-    c->font = font8;
+    const QFontMetricsF fm8(font8, device);
+    const QFontMetricsF fm95(font95, device);
+    ValueLevelSet(v, H, fm8.height());
+    font = font8;
 
-    StripMap &m = c->map;
     m.moniLeft = d.SUB_DATE_MONI_LEFT;
     m.datePerPix = d.SUB_DATE_DATE_PAR_PIX;
-    m.moniTop = v->SUB_DATA_MONI_TOP;
-    m.valuePerPix = v->SUB_DATA_VAL_PAR_PIX;
+    m.moniTop = v.SUB_DATA_MONI_TOP;
+    m.valuePerPix = v.SUB_DATA_VAL_PAR_PIX;
     m.valid = std::isfinite(m.datePerPix) && m.datePerPix > 0 && std::isfinite(m.valuePerPix) && m.valuePerPix > 0 &&
               std::isfinite(m.moniLeft) && std::isfinite(m.moniTop);
 
-    img.fill(GraphColors[0]);
-    if (!m.valid) {
-        // A range that cannot be drawn (a surface too small for its margins): black strip.
-        v->SUB_DATA_GRAPH_IMAGE = img;
-        c->strip->canvas = img;
-        c->strip->update();
+    p.fillRect(QRectF(0, 0, W, H), style.background);
+    // A range that cannot be drawn (a surface too small for its margins): an empty strip.
+    if (!m.valid)
         return;
-    }
 
     const double left = d.SUB_DATE_DISP_LEFT;
     const double right = d.SUB_DATE_DISP_RIGHT();
-    const double top = v->SUB_DATA_DISP_TOP;
-    const double bottom = v->SUB_DATA_DISP_BOTTOM;
     const double xl = m.px(left), xr = m.px(right);
-    const double yt = m.py(top), yb = m.py(bottom);
-    const QRectF surface(-4, -4, W + 8, H + 8);
-    const std::vector<double> valueTicks = ValueTicks(*v);
+    const double yt = m.py(v.SUB_DATA_DISP_TOP), yb = m.py(v.SUB_DATA_DISP_BOTTOM);
+    const std::vector<double> valueTicks = ValueTicks(v);
     const std::vector<double> dateTicks = DateTicks(d);
 
-    // Grid with the XOR pen: where the two grids cross, the background returns. Done on the
-    // pixels themselves (colour bits only), which is exact and cheap for one-pixel lines.
-    {
-        const QRgb grid = kGridColour.rgb() & 0x00ffffff;
-        const int topRow = std::clamp(static_cast<int>(std::floor(yt)), 0, H - 1);
-        const int bottomRow = std::clamp(static_cast<int>(std::floor(yb)), 0, H - 1);
-        const int x0 = std::clamp(static_cast<int>(std::floor(xl)), 0, W - 1);
-        const int x1 = std::clamp(static_cast<int>(std::floor(xr)), 0, W - 1);
+    if (screen) {
+        // Grid with the XOR pen: where the two grids cross, the background returns. Done on the
+        // pixels themselves (colour bits only), which is exact and cheap for one-pixel lines.
+        const int w = screen->width(), h = screen->height();
+        const QRgb grid = style.grid.rgb() & 0x00ffffff;
+        const int topRow = std::clamp(static_cast<int>(std::floor(yt)), 0, h - 1);
+        const int bottomRow = std::clamp(static_cast<int>(std::floor(yb)), 0, h - 1);
+        const int x0 = std::clamp(static_cast<int>(std::floor(xl)), 0, w - 1);
+        const int x1 = std::clamp(static_cast<int>(std::floor(xr)), 0, w - 1);
         for (double t : valueTicks) {
             const double y = std::floor(m.py(RoundTenth(t)));
-            if (y < 0 || y >= H)
+            if (y < 0 || y >= h)
                 continue;
-            auto *line = reinterpret_cast<QRgb *>(img.scanLine(static_cast<int>(y)));
+            auto *line = reinterpret_cast<QRgb *>(screen->scanLine(static_cast<int>(y)));
             for (int x = x0; x <= x1; ++x)
                 line[x] ^= grid;
         }
         for (double t : dateTicks) {
             const double x = std::floor(m.px(t));
-            if (x < 0 || x >= W)
+            if (x < 0 || x >= w)
                 continue;
             for (int y = topRow; y <= bottomRow; ++y)
-                reinterpret_cast<QRgb *>(img.scanLine(y))[static_cast<int>(x)] ^= grid;
+                reinterpret_cast<QRgb *>(screen->scanLine(y))[static_cast<int>(x)] ^= grid;
+        }
+    } else {
+        // Elsewhere the grid is lines, one screen pixel wide.
+        p.setPen(QPen(style.grid, pixel));
+        for (double t : valueTicks) {
+            const double y = m.py(RoundTenth(t));
+            if (y >= 0 && y < H)
+                p.drawLine(QPointF(xl, y), QPointF(xr, y));
+        }
+        for (double t : dateTicks) {
+            const double x = m.px(t);
+            if (x >= 0 && x < W)
+                p.drawLine(QPointF(x, yt), QPointF(x, yb));
         }
     }
 
-    QPainter p(&img);
-    // The curve, with the statistics of the visible range.
-    p.setPen(QPen(kCurveColour, 0));
+    // The curve, with the statistics of the visible range: the extremes of each pixel
+    // column of this device.
+    p.setPen(QPen(style.curve, pixel));
     {
-        PainterSink sink(p, [&m](double date, double value) { return QPointF(m.px(date), m.py(value)); }, surface);
-        CurvePass(caches_, index, d, *v, sink);
+        const double reach = 4 * std::max(1.0, pixel);
+        PainterSink sink(p, [&m](double date, double value) { return QPointF(m.px(date), m.py(value)); },
+                         QRectF(-reach, -reach, W + 2 * reach, H + 2 * reach));
+        CurvePass(caches_, index, d, v, sink);
         sink.Finish();
     }
     // Set limits as dashed lines across the plot (the curve keeps its own colour).
@@ -697,57 +788,212 @@ void Control_DataGraph::GraphDraw(int index)
     }
 
     // Margins: everything outside the plot area and a one-pixel band around it is erased.
-    const QColor bg = GraphColors[0];
-    const double band = 1;
-    p.fillRect(QRectF(0, 0, W, std::max(0.0, yt - band)), bg);
-    p.fillRect(QRectF(0, yb + band + 1, W, std::max(0.0, H - (yb + band + 1))), bg);
-    p.fillRect(QRectF(0, 0, std::max(0.0, xl - band), H), bg);
-    p.fillRect(QRectF(xr + band + 1, 0, std::max(0.0, W - (xr + band + 1)), H), bg);
+    const double band = std::max(1.0, pixel);
+    p.fillRect(QRectF(0, 0, W, std::max(0.0, yt - band)), style.background);
+    p.fillRect(QRectF(0, yb + 2 * band, W, std::max(0.0, H - (yb + 2 * band))), style.background);
+    p.fillRect(QRectF(0, 0, std::max(0.0, xl - band), H), style.background);
+    p.fillRect(QRectF(xr + 2 * band, 0, std::max(0.0, W - (xr + 2 * band)), H), style.background);
 
     // Value labels, ending at the plot's left edge, centred on their lines.
-    graph_detail::LabelCache &l8 = *labels8_;
     p.setFont(font8);
-    p.setPen(GraphColors[1]);
-    const QString valuePattern = v->SUB_DATA_MONI_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011();
+    p.setPen(style.text);
+    const QString valuePattern = v.SUB_DATA_MONI_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011();
     const double lineH = fm8.height();
     for (double t : valueTicks) {
         const QString text = FormatNumber(RoundTenth(t), valuePattern) + QStringLiteral(" ");
-        l8.Draw(p, QPointF(xl - l8.Width(text), m.py(RoundTenth(t)) - lineH / 2), text);
+        drawText(cache8, fm8, QPointF(xl - textWidth(cache8, fm8, text), m.py(RoundTenth(t)) - lineH / 2), text);
     }
-    // Time labels: the date, and the time below it, centred on the tick.
+    // Time labels: the date, and the time below it, centred on the tick; the time's row
+    // ends inside the strip, so no frame around it cuts the row off.
     const QString datePattern = DatePattern();
     const QString timePattern = TimePattern();
+    const double timeTop = std::min(yb + 1.2 * lineH, H - lineH);
+    const double dateTop = timeTop - lineH;
     for (double t : dateTicks) {
         const double x = m.px(t);
         const QString dateText = FormatDate(t, datePattern);
         const QString timeText = FormatDate(t, timePattern);
-        l8.Draw(p, QPointF(x - l8.Width(dateText) / 2, yb + 0.2 * lineH), dateText);
-        l8.Draw(p, QPointF(x - l8.Width(timeText) / 2, yb + 1.2 * lineH), timeText);
+        drawText(cache8, fm8, QPointF(x - textWidth(cache8, fm8, dateText) / 2, dateTop), dateText);
+        drawText(cache8, fm8, QPointF(x - textWidth(cache8, fm8, timeText) / 2, timeTop), timeText);
     }
     // Title.
     const Class_OneData &series = *baseData_->DataValue(index);
     p.setFont(font95);
-    labels95_->Draw(p, QPointF(labels95_->Width(QStringLiteral("A")), 0), series.SUB_DATA_KIND().title_());
-    c->font = font95;
+    drawText(cache95, fm95, QPointF(textWidth(cache95, fm95, QStringLiteral("A")), 0), series.SUB_DATA_KIND().title_());
+    font = font95;
     // Statistics of the visible range.
-    if (v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT != 0) {
+    if (v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT != 0) {
         const QString digits = series.DigitFormat();
         const double *values = caches_.values(index);
         const QString text = Lang().LANG_0088() + QStringLiteral(" ") +
-                             FormatNumber(values[v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT], digits) +
+                             FormatNumber(values[v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT], digits) +
                              QStringLiteral("    ") + Lang().LANG_0090() + QStringLiteral(" ") +
-                             FormatNumber(values[v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT], digits) +
+                             FormatNumber(values[v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT], digits) +
                              QStringLiteral("    ") + Lang().LANG_0114() + QStringLiteral(" ") +
-                             FormatNumber(v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, digits);
+                             FormatNumber(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, digits);
         p.setFont(font8);
-        l8.Draw(p, QPointF(xr - l8.Width(text), 0), text);
-        c->font = font8;
+        drawText(cache8, fm8, QPointF(xr - textWidth(cache8, fm8, text), 0), text);
+        font = font8;
     }
-    p.end();
+}
 
-    v->SUB_DATA_GRAPH_IMAGE = img;
-    c->strip->canvas = img;
-    c->strip->update();
+QSizeF Control_DataGraph::StripSizeMm(int index) const
+{
+    const SeriesControls *c = Controls(index);
+    if (!c || !c->check->isChecked() || c->strip->width() <= 0 || c->strip->height() <= 0)
+        return {};
+    return QSizeF(c->strip->width() * 25.4 / logicalDpiX(), c->strip->height() * 25.4 / logicalDpiY());
+}
+
+bool Control_DataGraph::PaintStrip(QPainter &painter, int index, const QRectF &target, GraphLook look) const
+{
+    const SeriesControls *c = Controls(index);
+    if (!c || !c->check->isChecked() || !baseData_ || caches_.size() == 0 || !GraphValueSub || !GraphDateTimeSub ||
+        index > caches_.seriesCount() || !GraphValueSub->Items(index) || target.width() < 1 || target.height() < 1)
+        return false;
+    // Working copies: the range shown, the screen's own state left as it is.
+    Class_SUB_DATE d = *GraphDateTimeSub;
+    Class_SUB_DATA v = *GraphValueSub->Items(index);
+    StripMap m;
+    QFont font = c->font;
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.setClipRect(QRectF(QPointF(0, 0), target.size()));
+    DrawStrip(painter, index, target.size(), d, v, m, font, StripColours(look), nullptr);
+    painter.restore();
+    return true;
+}
+
+QSize Control_DataGraph::ShownStripsSize() const
+{
+    int width = 0, height = 0;
+    for (const auto &c : series_) {
+        if (c->check->isChecked()) {
+            width = std::max(width, c->strip->width());
+            height += c->strip->height();
+        }
+    }
+    return QSize(width, height);
+}
+
+QImage Control_DataGraph::GraphImage(QSize size, GraphLook look) const
+{
+    if (size.isEmpty())
+        return {};
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
+    image.fill(StripColours(look).background);
+    QPainter painter(&image);
+    PaintStrips(painter, QRectF(QPointF(0, 0), QSizeF(size)), look);
+    return image;
+}
+
+void Control_DataGraph::PaintStrips(QPainter &painter, const QRectF &target, GraphLook look) const
+{
+    const int shown = ShownGraphCount();
+    if (shown == 0)
+        return;
+    const double height = target.height() / shown;
+    double y = target.top();
+    for (int i = 1; i <= static_cast<int>(series_.size()); ++i) {
+        if (PaintStrip(painter, i, QRectF(target.left(), y, target.width(), height), look))
+            y += height;
+    }
+}
+
+bool Control_DataGraph::SaveGraph(const QString &path, QSize size, GraphLook look) const
+{
+    if (size.isEmpty() || path.isEmpty() || QFileInfo(path).isDir())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool written = false;
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        // The screen's resolution: texts keep the size they have on screen.
+        svg.setResolution(logicalDpiX());
+        svg.setTitle(baseData_ ? baseData_->GetDataFormCaption() : QString());
+        svg.setDescription(AppName());
+        QPainter painter;
+        if (painter.begin(&svg)) {
+            painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), StripColours(look).background);
+            PaintStrips(painter, QRectF(QPointF(0, 0), QSizeF(size)), look);
+            written = painter.end();
+        }
+    } else {
+        const QImage image = GraphImage(size, look);
+        written = !image.isNull() && image.save(&file, "PNG");
+    }
+    if (!written) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void Control_DataGraph::CopyGraph(QSize size, GraphLook look) const
+{
+    const QImage image = GraphImage(size, look);
+    if (!image.isNull())
+        QGuiApplication::clipboard()->setImage(image);
+}
+
+void Control_DataGraph::CopyOperation()
+{
+    CopyGraph(ShownStripsSize(), GraphLook::Screen);
+}
+
+void Control_DataGraph::ExportOperation()
+{
+    const QSize shown = ShownStripsSize();
+    if (shown.isEmpty() || busy_[BusyExport])
+        return;
+    busy_[BusyExport] = true;
+    GraphExportDialog dialog(shown, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        const GraphLook look = dialog.PaperColours() ? GraphLook::Paper : GraphLook::Screen;
+        const GraphExportDialog::Target target = dialog.ChosenTarget();
+        if (target == GraphExportDialog::Target::Clipboard) {
+            CopyGraph(dialog.ChosenSize(), look);
+        } else {
+            const bool svg = target == GraphExportDialog::Target::Svg;
+            const QString suffix = svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+            const QString filter = svg ? QStringLiteral("SVG (*.svg)") : QStringLiteral("PNG (*.png)");
+            const QString suggested = baseData_ ? SuggestedFileName(*baseData_) + suffix : QString();
+            QString path = UI().AskSaveFileName(Lang().LANG_GraphExportTitle(), filter, DataDirPath(), suggested);
+            if (!path.isEmpty()) {
+                if (!path.endsWith(suffix, Qt::CaseInsensitive))
+                    path += suffix;
+                if (!SaveGraph(path, dialog.ChosenSize(), look))
+                    UI().ShowMessage(Lang().LANG_GraphExportFailed(), AppName());
+            }
+        }
+    }
+    busy_[BusyExport] = false;
+}
+
+std::vector<QAction *> Control_DataGraph::MenuActions() const
+{
+    return {copyAction_, exportAction_, limitsAction_};
+}
+
+void Control_DataGraph::StripMenu(QPoint globalPos)
+{
+    if (ShownGraphCount() == 0)
+        return;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("GraphContextMenu"));
+    menu->setAccessibleName(Lang().LANG_0040());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    limitsAction_->setEnabled(baseData_ && baseData_->DataValueCount() > 0);
+    for (QAction *action : MenuActions())
+        menu->addAction(action);
+    menu->popup(globalPos);
 }
 
 // ---- Switches ----
@@ -821,6 +1067,32 @@ void Control_DataGraph::DateRightOperation()
 {
     RunGuarded(BusyDateRight, [&] { DateRight(*GraphDateTimeSub); }, 0);
 }
+void Control_DataGraph::WheelOperation(double anchor, int steps, bool pan)
+{
+    if (!dispChangeEnable_ || steps == 0)
+        return;
+    RunGuarded(BusyWheel, [&] {
+        for (int i = 0; i < std::abs(steps); ++i) {
+            if (pan)
+                steps > 0 ? DateLeft(*GraphDateTimeSub) : DateRight(*GraphDateTimeSub);
+            else
+                DateZoomAround(*GraphDateTimeSub, anchor, steps > 0);
+        }
+    }, 0);
+}
+
+void Control_DataGraph::StripWheel(int index, QPointF pos, QPoint angleDelta, bool pan)
+{
+    const SeriesControls *c = Controls(index);
+    if (!c || !c->map.valid || drag_[0] != 0)
+        return;
+    // One notch is 120; a Shift-turned wheel may arrive as a sideways one.
+    wheelRest_ += angleDelta.y() != 0 ? angleDelta.y() : angleDelta.x();
+    const int steps = wheelRest_ / 120;
+    wheelRest_ -= steps * 120;
+    WheelOperation(c->map.moniLeft + pos.x() * c->map.datePerPix, steps, pan);
+}
+
 void Control_DataGraph::FitOperation()
 {
     RunGuarded(BusyFit, [&] {
@@ -946,15 +1218,15 @@ void Control_DataGraph::DrawSelection(int index, QPointF pos)
     c->strip->update();
 }
 
-bool Control_DataGraph::StripRelease(int index, QPointF pos)
+void Control_DataGraph::StripRelease(int index, QPointF pos)
 {
     if (drag_[0] == 0)
-        return false;
+        return;
     drag_[0] = 0;
     index = dragStrip_;
     SeriesControls *c = Controls(index);
     if (!c || !c->map.valid || !GraphValueSub || !GraphValueSub->Items(index))
-        return false;
+        return;
     const QPointF p = ClampToPlot(index, ToDrawing(c->map, pos));
     drag_[3] = p.x();
     drag_[4] = p.y();
@@ -966,37 +1238,16 @@ bool Control_DataGraph::StripRelease(int index, QPointF pos)
         v.SUB_DATA_DISP_TOP = std::max(y0, p.y());
         v.SUB_DATA_DISP_BOTTOM = std::min(y0, p.y());
         AllGraphDraw();
-        return true;
+    } else {
+        c->strip->canvas = GraphValueSub->Items(index)->SUB_DATA_GRAPH_IMAGE;
+        c->strip->update();
     }
-    c->strip->canvas = GraphValueSub->Items(index)->SUB_DATA_GRAPH_IMAGE;
-    c->strip->update();
-    return false;
-}
-
-QMenu *Control_DataGraph::BuildContextMenu(QWidget *parent)
-{
-    auto *menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("GraphContextMenu"));
-    menu->setAccessibleName(Lang().LANG_0040());
-    QAction *limits = menu->addAction(Lang().LANG_LIMITS_COMMAND());
-    limits->setObjectName(QStringLiteral("GraphLimitsAction"));
-    limits->setEnabled(baseData_ && baseData_->DataValueCount() > 0);
-    connect(limits, &QAction::triggered, this, &Control_DataGraph::LimitsRequested);
-    return menu;
-}
-
-void Control_DataGraph::ShowContextMenu(QPoint globalPos)
-{
-    // popup, not exec: a real-time run keeps appending while the menu is open.
-    QMenu *menu = BuildContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPos);
 }
 
 void Control_DataGraph::contextMenuEvent(QContextMenuEvent *e)
 {
     // The menu key or Shift+F10 while the graph has the focus.
-    ShowContextMenu(e->globalPos());
+    StripMenu(e->globalPos());
     e->accept();
 }
 

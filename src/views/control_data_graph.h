@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -26,6 +27,7 @@
 
 class Class_AllData;
 class Control_DataGraph;
+class QAction;
 class QMenu;
 
 namespace graph_detail {
@@ -45,6 +47,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     Control_DataGraph *owner_;
@@ -99,8 +103,6 @@ public:
     // The limits drawn on each strip (one per series, 1-based order; missing ones are off).
     void SetLimits(std::vector<SeriesLimits> limits);
     const SeriesLimits &Limits(int index) const;
-    // The strips' right-click menu, built anew for each click (the caller owns it).
-    QMenu *BuildContextMenu(QWidget *parent);
     const std::shared_ptr<Class_AllData> &BaseData() const { return baseData_; }
     // Appends the records added since the last call to the caches and redraws.
     void BaseData_DataAdded(const Class_AllData *added);
@@ -153,6 +155,37 @@ public:
     QGroupBox *DataDispFrame() const { return dataDispFrame_; }
     const GraphCaches &Caches() const { return caches_; }
 
+    // Colours of a drawing: light on dark as on screen, or dark on white as on paper.
+    enum class GraphLook { Screen, Paper };
+    // The size strip `index` has on screen in millimetres; empty while it is hidden.
+    QSizeF StripSizeMm(int index) const;
+    // Paints shown strip `index` into `target` (the painter's device pixels) as vector lines
+    // and text at the device's resolution: the range and layout shown on screen, the curve
+    // keeping the extremes of each device pixel. The screen's state is left as it is; false
+    // when the strip is hidden or there is nothing to draw.
+    bool PaintStrip(QPainter &painter, int index, const QRectF &target, GraphLook look) const;
+
+    // The shown strips one below the other: their size on screen, and painted into an image
+    // of any size (each strip gets an equal share of the height) at this screen's resolution.
+    QSize ShownStripsSize() const;
+    QImage GraphImage(QSize size, GraphLook look) const;
+    // Writes the shown strips to a PNG or, for a name ending in ".svg", an SVG file; the file
+    // appears only when complete. False when it could not be written.
+    bool SaveGraph(const QString &path, QSize size, GraphLook look) const;
+    void CopyGraph(QSize size, GraphLook look) const;
+    // Copies the graph as shown; asks where, how large and in which colours, then writes it.
+    void CopyOperation();
+    void ExportOperation();
+    // Mouse wheel on the strips: `steps` notches (positive away from the user) zoom the time
+    // axis around the date `anchor`, or with `pan` scroll it, as the buttons would.
+    void WheelOperation(double anchor, int steps, bool pan);
+
+    // The right-click menu of the strips, built from these actions in this order (each also
+    // works by its keyboard shortcut while the graph has the focus).
+    std::vector<QAction *> MenuActions() const;
+    QAction *CopyAction() const { return copyAction_; }
+    QAction *ExportAction() const { return exportAction_; }
+
     // Twips (1/1440 inch) in pixels of this screen.
     int TwipsX(double twips) const;
     int TwipsY(double twips) const;
@@ -203,7 +236,7 @@ private:
     };
 
     enum Busy { BusyFit, BusyValueIn, BusyValueOut, BusyValueUp, BusyValueDown, BusyDateIn, BusyDateOut,
-                BusyDateLeft, BusyDateRight, BusyCount };
+                BusyDateLeft, BusyDateRight, BusyWheel, BusyExport, BusyCount };
 
     // One control of series `index`, or null outside 1..the number of series.
     template <typename Part>
@@ -213,6 +246,17 @@ private:
         return c ? c->*part : nullptr;
     }
 
+    struct StripStyle {
+        QColor background, text, grid, curve;
+    };
+    StripStyle StripColours(GraphLook look) const;
+    // The shown strips one below the other in `target`, each an equal share of its height.
+    void PaintStrips(QPainter &painter, const QRectF &target, GraphLook look) const;
+    // Draws one strip of `size` device pixels on the painter, setting up the axes' scales on
+    // the way. `screen` is the strip's own image on screen (grid by XOR on its pixels, the
+    // label caches); null for any other device. `font` is the strip's current font, in and out.
+    void DrawStrip(QPainter &p, int index, QSizeF size, Class_SUB_DATE &d, Class_SUB_DATA &v, StripMap &m, QFont &font,
+                   const StripStyle &style, QImage *screen) const;
     void Initialise();
     void CreateSeriesControls(int count);
     void RebuildCaches();
@@ -226,9 +270,10 @@ private:
     // Mouse on strip i (pixel positions).
     void StripPress(int index, QPointF pos);
     void StripMove(int index, QPointF pos);
-    // True when the release zoomed to a selection.
-    bool StripRelease(int index, QPointF pos);
-    void ShowContextMenu(QPoint globalPos);
+    void StripRelease(int index, QPointF pos);
+    void StripWheel(int index, QPointF pos, QPoint angleDelta, bool pan);
+    // Pops the graph's menu up; popup, not exec: a real-time run keeps appending meanwhile.
+    void StripMenu(QPoint globalPos);
     QPointF ToDrawing(const StripMap &m, QPointF pos) const;
     QPointF ClampToPlot(int index, QPointF p) const;
     void ShowReadOut(int index, QPointF pos);
@@ -251,6 +296,11 @@ private:
     graph_detail::HoldButton *leftCommand_ = nullptr;
     graph_detail::HoldButton *rightCommand_ = nullptr;
     QPushButton *printCommand_ = nullptr;
+    QAction *copyAction_ = nullptr;
+    QAction *exportAction_ = nullptr;
+    QAction *limitsAction_ = nullptr;
+    // Wheel turns of less than a notch (fine-grained wheels and touchpads), kept until they add up.
+    int wheelRest_ = 0;
 
     bool dispChangeEnable_ = false;
     bool building_ = false;

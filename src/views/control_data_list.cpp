@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -180,11 +182,15 @@ void Control_DataList::SetData(std::shared_ptr<Class_AllData> data)
                                    [this](const Class_AllData *added) { AllData_DataAdded(added); });
     auto *header = view_->horizontalHeader();
     const int columns = model_->columnCount();
+    // The date column is at least as wide as a whole date in the view's font (with the cell's
+    // margins), so no date is cut to an ellipsis whatever the font's digits measure.
+    const int dateWidth = view_->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00 00:00:00")) +
+                          2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 8;
     for (int c = 0; c < columns; ++c) {
         double twips = 1000;
         if (c == 1 || c == columns - 1)
             twips = 2000;
-        header->resizeSection(c, TwipsX(this, twips));
+        header->resizeSection(c, c == 1 ? std::max(TwipsX(this, twips), dateWidth) : TwipsX(this, twips));
     }
 }
 

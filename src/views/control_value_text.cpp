@@ -35,14 +35,8 @@ Control_ValueText::Control_ValueText(QWidget *parent) : QWidget(parent)
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
     }
-    connect(up_, &QToolButton::clicked, this, [this] {
-        TakeText();
-        SetValue(value_ + kStep);
-    });
-    connect(down_, &QToolButton::clicked, this, [this] {
-        TakeText();
-        SetValue(value_ - kStep);
-    });
+    connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
+    connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
     connect(text1_, &QLineEdit::returnPressed, this, [this] {
         TakeText();
         ShowValue();
@@ -73,6 +67,26 @@ void Control_ValueText::SetValue(double value)
     ShowValue();
     if (!quiet_)
         emit ChangeValue(value_);
+}
+
+std::optional<double> Control_ValueText::ParseValueText(const QString &text)
+{
+    bool ok = false;
+    double v = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+        v = QLocale().toDouble(text, &ok); // the user's locale, whatever its separators
+    if (!ok && text.count(u',') == 1 && !text.contains(u'.'))
+        v = QLocale::c().toDouble(QString(text).replace(u',', u'.'), &ok); // a decimal comma
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+void Control_ValueText::Step(int direction)
+{
+    TakeText();
+    // Counted in billionths, so steps never gather rounding error: ten steps from 0 give
+    // exactly 0.10, and a step up and one down give back the value they started from.
+    const double units = std::round(value_ * kUnitsPerValue) + direction * std::round(kStep * kUnitsPerValue);
+    SetValue(units / kUnitsPerValue);
 }
 
 void Control_ValueText::SetValue_(double value)
@@ -109,12 +123,9 @@ void Control_ValueText::TakeText()
     if (text.isEmpty()) {
         SetValue(0);
     } else {
-        bool ok = false;
-        double v = QLocale::c().toDouble(text, &ok);
-        if (!ok)
-            v = text.toDouble(&ok); // the user's own decimal comma
-        if (ok && std::isfinite(v))
-            SetValue(v);
+        const std::optional<double> v = ParseValueText(text);
+        if (v && std::isfinite(*v))
+            SetValue(*v);
     }
     ShowValue(); // any other text gives way to the current value
 }
@@ -127,8 +138,7 @@ bool Control_ValueText::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Up || key == Qt::Key_Down) {
-                TakeText();
-                SetValue(value_ + (key == Qt::Key_Up ? kStep : -kStep));
+                Step(key == Qt::Key_Up ? 1 : -1);
                 return true;
             }
         }

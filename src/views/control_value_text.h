@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLineEdit;
 class QToolButton;
 
@@ -23,6 +25,8 @@ public:
     // The value as it stands, without taking over typed text.
     double Value() const { return value_; }
     void Enabled(bool enabled);
+    // A typed number: C notation, the user's locale, or a decimal comma; nullopt otherwise.
+    static std::optional<double> ParseValueText(const QString &text);
 
     QLineEdit *Text1() const { return text1_; }
     QToolButton *SpinUp() const { return up_; }
@@ -37,7 +41,11 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    static constexpr double kUnitsPerValue = 1e9;
+
     void SetValue(double value);
+    // One spin step up (+1) or down (-1) from the value, after taking over typed text.
+    void Step(int direction);
     void TakeText();
     void ShowValue();
 

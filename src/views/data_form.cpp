@@ -6,7 +6,7 @@
 #include "data/all_data.h"
 #include "files/data_file.h"
 #include "platform/settings_store.h"
-#include "printing/graph_print_images.h"
+#include "printing/graph_print_strips.h"
 #include "printing/print_out_form.h"
 #include "views/control_data_graph.h"
 #include "views/control_data_list.h"
@@ -468,7 +468,7 @@ void DataForm::PrintOut()
         return;
     // The graph's strips as they are shown, one per series (none for a hidden one).
     PrintOutForm form(this);
-    form.RecDataPrintOut(SelectedTab(), GraphPrintImages(*graph_), baseData_);
+    form.RecDataPrintOut(SelectedTab(), GraphPrintStrips(*graph_), baseData_);
 }
 
 void DataForm::DataConversion()

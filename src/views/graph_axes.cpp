@@ -210,10 +210,13 @@ double NextDateTick(double d, const DateLevel &level)
         f.minute = f.second = 0;
     } else if (u == DateUnit::Day) {
         f.hour = f.minute = f.second = 0;
-        // Two steps ahead in another month: take the 1st of the next month rather than
-        // leave a short last interval.
+        // Longer steps: two steps ahead in another month takes the 1st of the next month
+        // rather than leave a short last interval. A one-day step has no short interval to
+        // avoid, so every day keeps its tick (the day after the last of a month is the 1st).
         const int twoAhead = NextStep(NextStep(f.day, n), n);
-        if (DateParts(DateSerial(f.year, f.month, twoAhead)).month != f.month) {
+        if (n == 1) {
+            f.day += 1;
+        } else if (DateParts(DateSerial(f.year, f.month, twoAhead)).month != f.month) {
             f.month += 1;
             f.day = 1;
         } else {
@@ -779,6 +782,32 @@ void DateRight(Class_SUB_DATE &d)
         d.Set_DispDate(left + a, right + a);
     else
         d.Set_DispDate(end - w, end);
+}
+
+void DateZoomAround(Class_SUB_DATE &d, double anchor, bool in)
+{
+    const double start = Class_SUB_DATE::SUB_DATE_DRAW_START;
+    const double end = Class_SUB_DATE::SUB_DATE_DRAW_END;
+    const double left = d.SUB_DATE_DISP_LEFT;
+    const double right = d.SUB_DATE_DISP_RIGHT();
+    const double w = right - left;
+    if (!(w > 0) || (in && w <= GraphLimits::MinDateRange) || (!in && w >= end - start))
+        return;
+    const double w2 = in ? std::max(w / GraphLimits::ZoomFactor, GraphLimits::MinDateRange) : w * GraphLimits::ZoomFactor;
+    if (w2 >= end - start) {
+        d.Set_DispDate(start, end);
+        return;
+    }
+    // The anchor keeps its share of the width on either side; a range pushed past an end of
+    // the axis slides back inside, keeping its width.
+    // A pointer in the margins holds the nearer edge.
+    anchor = std::clamp(anchor, left, right);
+    const double share = (anchor - left) / w;
+    double l2 = anchor - share * w2;
+    if (!std::isfinite(l2))
+        return;
+    l2 = std::clamp(l2, start, end - w2);
+    d.Set_DispDate(l2, l2 + w2);
 }
 
 bool SelectionValid(double x0, double y0, double x1, double y1)

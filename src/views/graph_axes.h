@@ -220,5 +220,8 @@ void DateZoomIn(Class_SUB_DATE &d);
 void DateZoomOut(Class_SUB_DATE &d);
 void DateLeft(Class_SUB_DATE &d);
 void DateRight(Class_SUB_DATE &d);
+// One zoom step of the time axis (in when `in`) that keeps the date `anchor` where it is on
+// screen: the mouse wheel's zoom around the pointer, with the limits of DateZoomIn/Out.
+void DateZoomAround(Class_SUB_DATE &d, double anchor, bool in);
 // A mouse selection is valid when at least one minute wide and 0.5 value units high.
 bool SelectionValid(double x0, double y0, double x1, double y1);

@@ -39,9 +39,11 @@ double PixelsToTwipsY(const QWidget *widget, int pixels)
 void InstallUiFontSubstitutes()
 {
     static const bool installed = [] {
-        // Qt asks fontconfig for each substitute in turn; the first one installed wins.
-        QFont::insertSubstitutions(kUiFontName, {QStringLiteral("MS PGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                                 QStringLiteral("Noto Sans JP"), QStringLiteral("IPAPGothic")});
+        // Qt asks fontconfig for each substitute in turn; the first one installed wins. IPA P
+        // Gothic is made with the metrics of the original and maps every glyph to one character,
+        // so printed PDFs read back exactly; Noto Sans CJK JP only stands in where it is missing.
+        QFont::insertSubstitutions(kUiFontName, {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
+                                                 QStringLiteral("Noto Sans JP")});
         return true;
     }();
     (void)installed;

@@ -15,8 +15,8 @@ double PixelsToTwipsX(const QWidget *widget, int pixels);
 double PixelsToTwipsY(const QWidget *widget, int pixels);
 
 // The user-interface font "ＭＳ Ｐゴシック" at the given point size. Where that font is not
-// installed, its name is mapped once to a Japanese font found through fontconfig
-// (Noto Sans CJK JP first), so Japanese texts never show as empty boxes.
+// installed, its name is mapped once to IPA P Gothic (Noto Sans CJK JP where that is missing),
+// so Japanese texts never show as empty boxes.
 QFont UiFont(double points, bool bold = false);
 // Maps the font name; UiFont does it on first use, the program's start-up does it early.
 void InstallUiFontSubstitutes();

@@ -326,6 +326,26 @@ TEST(DataFileRead, ActiveScalingOfTheFirstSeriesAsksWhetherToConvert)
     }
 }
 
+TEST(DataFileRead, FirstDialogStartsInDocumentsElseHomeNeverTheWorkingFolder)
+{
+    TempSettings settings;
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const QString withoutDocuments = DataDirPath();
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    const QString withDocuments = DataDirPath();
+    qputenv("HOME", savedHome);
+    if (hadConfig)
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(QDir(withoutDocuments).canonicalPath(), QDir(home.path()).canonicalPath());
+    EXPECT_EQ(QDir(withDocuments).canonicalPath(), QDir(home.filePath(QStringLiteral("Documents"))).canonicalPath());
+}
+
 TEST(DataFileRead, MenuAndDropFlowsAndTheOpenDialog)
 {
     TempSettings settings;

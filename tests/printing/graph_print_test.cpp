@@ -1,19 +1,25 @@
 #include "print_test_support.h"
 
+#include "app/daydate.h"
+#include "app/lang.h"
 #include "data/all_data.h"
 #include "data/data_kind.h"
-#include "printing/graph_print_images.h"
+#include "printing/graph_print_strips.h"
 #include "printing/print_layout.h"
 #include "printing/print_out_form.h"
 #include "views/control_data_graph.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace printtest;
@@ -45,24 +51,25 @@ std::vector<int> DarkRunsDown(const QImage &page, int x)
     return runs;
 }
 
-// A picture as the screen shows a strip: black with a white line across the middle.
-QImage Strip(int width, int height)
+// A strip of `width` x `height` screen pixels (96 dpi) that paints a dark band, 1 mm high,
+// across its middle on the white paper.
+printing::GraphStrip Strip(int width, int height)
 {
-    QImage img(width, height, QImage::Format_RGB32);
-    img.fill(Qt::black);
-    QPainter p(&img);
-    p.fillRect(0, height / 2 - 2, width, 4, Qt::white);
-    img.setDotsPerMeterX(3780);
-    img.setDotsPerMeterY(3780);
-    return img;
+    printing::GraphStrip strip;
+    strip.sizeMm = QSizeF(width / 3.78, height / 3.78);
+    strip.paint = [](QPainter &p, const QRectF &target) {
+        const double mm = p.device()->logicalDpiY() / 25.4;
+        p.fillRect(QRectF(target.left(), target.center().y() - mm / 2, target.width(), mm), Qt::black);
+    };
+    return strip;
 }
 
-printing::PrintRequest GraphRequest(std::vector<QImage> images)
+printing::PrintRequest GraphRequest(std::vector<printing::GraphStrip> strips)
 {
     printing::PrintRequest r;
     r.kind = printing::PrintKind::Graph;
     r.printInfo = false;
-    r.graphImages = std::move(images);
+    r.graphStrips = std::move(strips);
     return r;
 }
 
@@ -78,14 +85,16 @@ TEST(GraphPrint, HiddenDewPointGivesTwoFramedPicturesDarkOnWhite)
     graph.DispChangeEnableFrag(true);
     graph.DataDispCheckValue(3, 0);
     QTRY_VERIFY_WITH_TIMEOUT(graph.GraphValueSub->Items(3)->SUB_DATA_GRAPH_IMAGE.isNull(), 10000);
-    const std::vector<QImage> images = GraphPrintImages(graph);
-    ASSERT_EQ(images.size(), 3u);
-    ASSERT_FALSE(images[0].isNull());
-    ASSERT_FALSE(images[1].isNull());
-    EXPECT_TRUE(images[2].isNull());
-    // The pictures keep their screen size.
-    const double widthMm = images[0].width() * 25.4 / graph.logicalDpiX();
-    const double heightMm = images[0].height() * 25.4 / graph.logicalDpiY();
+    const std::vector<printing::GraphStrip> strips = GraphPrintStrips(graph);
+    ASSERT_EQ(strips.size(), 3u);
+    ASSERT_TRUE(strips[0].paint);
+    ASSERT_TRUE(strips[1].paint);
+    EXPECT_FALSE(strips[2].paint);
+    // The strips keep their screen size.
+    const double widthMm = graph.GraphPicture(1)->width() * 25.4 / graph.logicalDpiX();
+    const double heightMm = graph.GraphPicture(1)->height() * 25.4 / graph.logicalDpiY();
+    EXPECT_NEAR(strips[0].sizeMm.width(), widthMm, 1e-9);
+    EXPECT_NEAR(strips[0].sizeMm.height(), heightMm, 1e-9);
     ASSERT_LT(widthMm, 170);
 
     FakeUi ui;
@@ -93,7 +102,7 @@ TEST(GraphPrint, HiddenDewPointGivesTwoFramedPicturesDarkOnWhite)
     QTemporaryDir dir;
     ui.savePath = dir.filePath(QStringLiteral("graph.pdf"));
     PrintOutForm form;
-    form.Prepare(1, images, data);
+    form.Prepare(1, strips, data);
     ASSERT_TRUE(form.SelectPrinter(PrintOutForm::PdfPrinterName()));
     EXPECT_FALSE(form.PrintFrame(1)->isHidden());
     EXPECT_TRUE(form.PrintFrame(2)->isHidden());
@@ -153,7 +162,7 @@ TEST(GraphPrint, PictureThatWouldPassTheBottomStartsANewPage)
     printing::PrintCallbacks callbacks;
     callbacks.progress = [&](int p) { progress.push_back(p); };
     const QString path = dir.filePath(QStringLiteral("four.pdf"));
-    ASSERT_TRUE(printing::PrintToPdfFile(path, *data, GraphRequest({Strip(400, h), Strip(400, h), QImage(), Strip(400, h), Strip(400, h)}), callbacks));
+    ASSERT_TRUE(printing::PrintToPdfFile(path, *data, GraphRequest({Strip(400, h), Strip(400, h), printing::GraphStrip(), Strip(400, h), Strip(400, h)}), callbacks));
     EXPECT_EQ(PdfPages(path), 2);
     EXPECT_EQ(progress, (std::vector<int>{0, 25, 50, 75, 100}));
     const QImage second = PdfPage(path, 2, kDpi);
@@ -188,4 +197,64 @@ TEST(GraphPrint, PictureTallerThanThePageIsScaledDownKeepingItsProportions)
             break;
         }
     EXPECT_NEAR(rightEdge, Px(20 + width), 3);
+}
+
+TEST(GraphPrint, StripsPrintAsTextAndLinesThatReadBackExactly)
+{
+    const auto data = MakeSet(300, {DataKindCode::TempC, DataKindCode::Humidity, DataKindCode::DewPointC});
+    Control_DataGraph graph;
+    graph.resize(700, 900);
+    graph.SetData(data);
+    graph.show();
+    graph.DataDispCheckValue(3, 1); // the dew point too
+    QTest::qWaitFor([&] { return !graph.GraphValueSub->Items(3)->SUB_DATA_GRAPH_IMAGE.isNull(); }, 10000);
+    ASSERT_FALSE(graph.GraphValueSub->Items(3)->SUB_DATA_GRAPH_IMAGE.isNull());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("graph.pdf"));
+    printing::PrintRequest request;
+    request.kind = printing::PrintKind::Graph;
+    request.infoText = printing::BuildInfoText(*data, request.kind, 1, data->size());
+    request.graphStrips = GraphPrintStrips(graph);
+    ASSERT_TRUE(printing::PrintToPdfFile(path, *data, request));
+
+    // Every word printed, as the screen shows it: the information block, then per strip its
+    // title, the statistics of the range shown, the value labels and the two-row time labels.
+    QStringList expected = request.infoText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList dates = [&] {
+        QStringList out;
+        for (double t : DateTicks(*graph.GraphDateTimeSub))
+            out << FormatDate(t, u"yyyy/mm/dd") << FormatDate(t, u"hh:nn:ss");
+        return out;
+    }();
+    ASSERT_FALSE(dates.isEmpty());
+    for (int i = 1; i <= 3; ++i) {
+        const Class_SUB_DATA &v = *graph.GraphValueSub->Items(i);
+        const auto &series = *data->DataValue(i);
+        const QString digits = series.DigitFormat();
+        expected << series.SUB_DATA_KIND().title_() << Lang().LANG_0088()
+                 << FormatNumber(series.ConvertedValue(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT), digits)
+                 << Lang().LANG_0090()
+                 << FormatNumber(series.ConvertedValue(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT), digits)
+                 << Lang().LANG_0114() << FormatNumber(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, digits);
+        for (double t : ValueTicks(v))
+            expected << FormatNumber(RoundTenth(t), v.SUB_DATA_MONI_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011());
+        expected << dates;
+    }
+    QStringList printed;
+    for (const PdfWord &w : PdfWords(path))
+        printed << w.text;
+    expected.sort();
+    printed.sort();
+    EXPECT_EQ(printed, expected);
+
+    // Drawn, not pasted: the page holds no picture at all, and stays small.
+    const QString images = QString::fromUtf8([&] {
+        QProcess p;
+        p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+        p.waitForFinished(60000);
+        return p.readAllStandardOutput();
+    }());
+    EXPECT_EQ(images.split(u'\n', Qt::SkipEmptyParts).size(), 2) << images.toStdString(); // the table's head only
+    EXPECT_LT(QFileInfo(path).size(), 200 * 1024);
 }

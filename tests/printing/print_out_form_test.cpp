@@ -46,9 +46,9 @@ struct Dialog {
     UiGuard guard{&ui};
     QTemporaryDir dir;
 
-    Dialog(int tab, const std::shared_ptr<Class_AllData> &data, std::vector<QImage> images = {})
+    Dialog(int tab, const std::shared_ptr<Class_AllData> &data, std::vector<printing::GraphStrip> strips = {})
     {
-        form.Prepare(tab, std::move(images), std::move(data));
+        form.Prepare(tab, std::move(strips), std::move(data));
         EXPECT_TRUE(form.SelectPrinter(PrintOutForm::PdfPrinterName()));
         form.show();
     }
@@ -77,7 +77,7 @@ TEST(PrintOutForm, OpensOnTheListWithTheFirstHundredRecordsAndPrintsExactlyThem)
     EXPECT_EQ(d.form.ListStartCombo()->count(), 250);
     EXPECT_EQ(d.form.ListStartCombo()->currentText(), QStringLiteral("1 - ") + RecordDate(1));
     EXPECT_EQ(d.form.ListEndCombo()->currentText(), QStringLiteral("100 - ") + RecordDate(100));
-    EXPECT_EQ(d.form.PrinterCombo()->itemText(d.form.PrinterCombo()->count() - 1), QStringLiteral("PDF"));
+    EXPECT_EQ(d.form.PrinterCombo()->itemText(d.form.PrinterCombo()->count() - 1), QStringLiteral("PDF ファイル"));
     EXPECT_TRUE(d.form.windowTitle().startsWith(QStringLiteral("印刷   (ダウンロードデータ")));
     EXPECT_EQ(d.form.ListAllPageNumLabel()->text(),
               QStringLiteral("約 %1 ﾍﾟｰｼﾞ").arg(printing::EstimatePages(printing::PdfPageGeometry(), 100,
@@ -125,7 +125,7 @@ TEST(PrintOutForm, SavedLimitsAddTheirLinesToTheListAndTheGraphInformation)
         EXPECT_TRUE(listText.contains(Norm(line).simplified())) << line.toStdString() << "\n" << listText.toStdString();
 
     // The graph printout: the same lines under the series' title, none for the humidity.
-    Dialog graph(1, data, {QImage(), QImage()});
+    Dialog graph(1, data, {printing::GraphStrip(), printing::GraphStrip()});
     const QString graphInfo = graph.form.InfoText()->toPlainText();
     EXPECT_TRUE(graphInfo.endsWith(QStringLiteral("\n\n温度[℃]\n") + limitLines.join(u'\n'))) << graphInfo.toStdString();
     ASSERT_TRUE(graph.PrintTo(graph.Path()));

@@ -57,6 +57,43 @@ QString PdfText(const QString &path, int first, int last)
     return Norm(QString::fromUtf8(Run(QStringLiteral("pdftotext"), args)));
 }
 
+QStringList PdfLines(const QString &path, int first, int last)
+{
+    QStringList args{QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(first)};
+    if (last > 0)
+        args << QStringLiteral("-l") << QString::number(last);
+    args << path << QStringLiteral("-");
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(Run(QStringLiteral("pdftotext"), args)).split(u'\n')) {
+        const QString simple = line.simplified();
+        if (!simple.isEmpty())
+            lines << simple;
+    }
+    return lines;
+}
+
+std::vector<PdfWord> PdfWords(const QString &path)
+{
+    std::vector<PdfWord> words;
+    const QString html = QString::fromUtf8(Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
+    const QRegularExpression re(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    int page = 0;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        words.push_back({page, text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble()});
+    }
+    return words;
+}
+
 int PdfPages(const QString &path)
 {
     const QString info = QString::fromUtf8(Run(QStringLiteral("pdfinfo"), {path}));

@@ -60,6 +60,16 @@ struct UiGuard {
 // The text of pages first..last (0 = to the end), laid out, compatibility-normalised (the
 // CJK font maps some ideographs to radicals, half-width kana to full width).
 QString PdfText(const QString &path, int first = 1, int last = 0);
+// The text exactly as pdftotext reads it back (no normalisation): each laid-out line with its
+// runs of blanks made one, empty lines left out.
+QStringList PdfLines(const QString &path, int first = 1, int last = 0);
+// Every word pdftotext finds, with its page (1-based) and box in points.
+struct PdfWord {
+    int page = 0;
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+std::vector<PdfWord> PdfWords(const QString &path);
 int PdfPages(const QString &path);
 // Page `page` rendered at `dpi`, in RGB.
 QImage PdfPage(const QString &path, int page, int dpi);

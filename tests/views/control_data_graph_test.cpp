@@ -3,9 +3,24 @@
 #include "app/daydate.h"
 #include "data/all_data.h"
 #include "platform/clock.h"
+#include "views/graph_export_dialog.h"
 
+#include "data_view_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -528,3 +543,183 @@ TEST_F(GraphFixture, EmptyAndSingleRecordSets)
 }
 
 } // namespace
+
+// ---- Wheel, copy and export ----
+
+namespace {
+
+void Wheel(QWidget *strip, QPoint at, int delta, Qt::KeyboardModifiers modifiers = {})
+{
+    QWheelEvent e(QPointF(at), QPointF(strip->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip, &e);
+}
+
+} // namespace
+
+TEST_F(GraphFixture, WheelZoomsAroundThePointerAndShiftWheelPansWithinTheLimits)
+{
+    Show(MakeData({DataKindCode::TempC}, Minutes(600, 1, [](int k, int) { return 20.0 + k % 5; })));
+    QWidget *strip = graph.GraphPicture(1);
+    const auto &d = *graph.GraphDateTimeSub;
+    const double pointer = kDay0 + 150 / 1440.0;
+    const QPoint at(static_cast<int>(std::lround(Px(pointer))), strip->height() / 2);
+    const double atDate = d.SUB_DATE_MONI_LEFT + at.x() * d.SUB_DATE_DATE_PAR_PIX;
+    const double share = (atDate - d.SUB_DATE_DISP_LEFT) / (d.SUB_DATE_DISP_RIGHT() - d.SUB_DATE_DISP_LEFT);
+    const double width0 = d.SUB_DATE_DISP_RIGHT() - d.SUB_DATE_DISP_LEFT;
+
+    // One notch in: 1.05 narrower, the date under the pointer stays under it.
+    Wheel(strip, at, 120);
+    EXPECT_NEAR(d.SUB_DATE_DISP_RIGHT() - d.SUB_DATE_DISP_LEFT, width0 / 1.05, 1e-9);
+    EXPECT_NEAR(d.SUB_DATE_DISP_LEFT + share * (d.SUB_DATE_DISP_RIGHT() - d.SUB_DATE_DISP_LEFT), atDate, 1e-9);
+    // Half notches add up to one.
+    Wheel(strip, at, 60);
+    EXPECT_NEAR(d.SUB_DATE_DISP_RIGHT() - d.SUB_DATE_DISP_LEFT, width0 / 1.05, 1e-9);
+    Wheel(strip, at, 60);
+    EXPECT_NEAR(d.SUB_DATE_DISP_RIGHT() - d.SUB_DATE_DISP_LEFT, width0 / 1.05 / 1.05, 1e-9);
+    // However far it turns, the range stops at one minute, as with the "+" button.
+    for (int i = 0; i < 20; ++i)
+        Wheel(strip, QPoint(strip->width() / 2, strip->height() / 2), 1200);
+    EXPECT_NEAR(d.SUB_DATE_DISP_RIGHT() - d.SUB_DATE_DISP_LEFT, 1.0 / 1440, 1e-9);
+    // Out as far as it goes: the whole axis, 1899/12/30 to 2100/01/01.
+    for (int i = 0; i < 100; ++i)
+        Wheel(strip, QPoint(strip->width() / 2, strip->height() / 2), -1200);
+    EXPECT_EQ(d.SUB_DATE_DISP_LEFT, Class_SUB_DATE::SUB_DATE_DRAW_START);
+    EXPECT_EQ(d.SUB_DATE_DISP_RIGHT(), Class_SUB_DATE::SUB_DATE_DRAW_END);
+
+    // Shift+wheel scrolls by 5 % of the range, the way the arrow buttons do, and not past the ends.
+    graph.GraphDateTimeSub->Set_DispDate(100, 120);
+    graph.AllGraphDraw();
+    Wheel(strip, at, 120, Qt::ShiftModifier);
+    EXPECT_NEAR(d.SUB_DATE_DISP_LEFT, 99, 1e-9);
+    Wheel(strip, at, -240, Qt::ShiftModifier);
+    EXPECT_NEAR(d.SUB_DATE_DISP_LEFT, 101, 1e-9);
+    graph.GraphDateTimeSub->Set_DispDate(0.5, 20.5);
+    graph.AllGraphDraw();
+    Wheel(strip, at, 360, Qt::ShiftModifier);
+    EXPECT_EQ(d.SUB_DATE_DISP_LEFT, 0);
+    EXPECT_NEAR(d.SUB_DATE_DISP_RIGHT(), 20, 1e-9);
+
+    // Locked view (real-time scrolling): the wheel changes nothing.
+    graph.DispChangeEnableFrag(false);
+    Wheel(strip, at, 1200);
+    Wheel(strip, at, 1200, Qt::ShiftModifier);
+    EXPECT_EQ(d.SUB_DATE_DISP_LEFT, 0);
+    EXPECT_NEAR(d.SUB_DATE_DISP_RIGHT(), 20, 1e-9);
+}
+
+TEST_F(GraphFixture, GraphIsCopiedAndWrittenAsPngAndSvgAtTheShownOrAChosenSize)
+{
+    Show(MakeData({DataKindCode::TempC, DataKindCode::Humidity},
+                  Minutes(300, 2, [](int k, int s) { return 20.0 + s * 30 + k % 5; })));
+    const QSize shown = graph.ShownStripsSize();
+    EXPECT_EQ(shown, QSize(graph.GraphPicture(1)->width(), graph.GraphPicture(1)->height() * 2));
+
+    // The menu's entries, and the copy shortcut while the graph has the focus.
+    ASSERT_EQ(graph.MenuActions().size(), 3u);
+    EXPECT_EQ(graph.MenuActions()[0]->text(), QStringLiteral("グラフをコピー"));
+    QGuiApplication::clipboard()->clear();
+    graph.activateWindow();
+    graph.GraphPicture(1)->setFocus();
+    QTest::keyClick(graph.GraphPicture(1), Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), shown);
+    // As on screen: the strips' black background and their own curve.
+    EXPECT_EQ(copied.pixel(2, 2) & 0xffffff, kBlack);
+    {
+        // Drawn again, not grabbed: the same picture but for the odd pixel of text and grid.
+        const QImage top = copied.convertToFormat(QImage::Format_RGB32).copy(0, 0, shown.width(), shown.height() / 2);
+        const QImage screen = Snapshot(1).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(top.size(), screen.size());
+        int differ = 0;
+        for (int y = 0; y < top.height(); ++y)
+            for (int x = 0; x < top.width(); ++x)
+                differ += top.pixel(x, y) != screen.pixel(x, y);
+        EXPECT_LT(differ, top.width() * top.height() / 50);
+    }
+
+    QTemporaryDir dir;
+    struct Case {
+        const char *name;
+        QSize size;
+        Control_DataGraph::GraphLook look;
+        QRgb corner;
+    } cases[] = {
+        {"shown.png", shown, Control_DataGraph::GraphLook::Screen, kBlack},
+        {"large.png", QSize(1600, 1200), Control_DataGraph::GraphLook::Paper, 0xffffff},
+        {"shown.svg", shown, Control_DataGraph::GraphLook::Screen, kBlack},
+        {"small.svg", QSize(400, 300), Control_DataGraph::GraphLook::Paper, 0xffffff},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(graph.SaveGraph(path, c.size, c.look)) << c.name;
+        QImage read;
+        if (path.endsWith(QStringLiteral(".svg"))) {
+            QSvgRenderer svg(path);
+            ASSERT_TRUE(svg.isValid()) << c.name;
+            // Its own units are pixels; its physical size is the one it would have on screen.
+            EXPECT_EQ(svg.viewBoxF().size(), QSizeF(c.size)) << c.name;
+            read = QImage(c.size, QImage::Format_RGB32);
+            read.fill(Qt::magenta);
+            QPainter p(&read);
+            svg.render(&p);
+        } else {
+            read = QImage(path);
+        }
+        ASSERT_EQ(read.size(), c.size) << c.name;
+        EXPECT_EQ(read.pixel(2, 2) & 0xffffff, c.corner) << c.name;
+        // The curve is there: its colour (cyan, or red when inverted) somewhere in the picture.
+        const QRgb curve = c.look == Control_DataGraph::GraphLook::Screen ? kCyan : kRed;
+        EXPECT_GT(CountColour(read.convertToFormat(QImage::Format_RGB32), curve), c.size.width() / 4) << c.name;
+    }
+    // A file that cannot be written is refused and leaves nothing.
+    EXPECT_FALSE(graph.SaveGraph(dir.filePath(QStringLiteral("missing/graph.png")), shown,
+                                 Control_DataGraph::GraphLook::Screen));
+    EXPECT_FALSE(graph.SaveGraph(dir.path(), shown, Control_DataGraph::GraphLook::Screen));
+}
+
+TEST_F(GraphFixture, ExportDialogChoosesTargetSizeAndColoursThenAsksForTheFile)
+{
+    Show(MakeData({DataKindCode::TempC}, Minutes(120, 1, [](int k, int) { return 20.0 + k % 5; })));
+    data_view_test::ScriptedUi ui;
+    QTemporaryDir dir;
+    // Runs the dialog with `choose` applied to it, through the menu's action.
+    auto run = [&](const std::function<void(GraphExportDialog &)> &choose) {
+        bool seen = false;
+        QTimer::singleShot(0, &graph, [&] {
+            auto *dialog = qobject_cast<GraphExportDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("グラフの書き出し"));
+            choose(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        graph.ExportAction()->trigger();
+        EXPECT_TRUE(seen);
+    };
+
+    ui.savePaths.push_back(dir.filePath(QStringLiteral("graph"))); // the suffix is added
+    run([](GraphExportDialog &d) {
+        d.TargetOption(GraphExportDialog::Target::Svg)->setChecked(true);
+        d.ChosenSizeOption()->setChecked(true);
+        EXPECT_TRUE(d.WidthBox()->isEnabled());
+        d.WidthBox()->setValue(500);
+        d.HeightBox()->setValue(400);
+        d.PaperColoursOption()->setChecked(true);
+        d.OKCommand()->click();
+    });
+    QSvgRenderer svg(dir.filePath(QStringLiteral("graph.svg")));
+    ASSERT_TRUE(svg.isValid());
+    EXPECT_EQ(svg.viewBoxF().size(), QSizeF(500, 400));
+
+    // Cancelled: no file asked for, nothing written.
+    run([](GraphExportDialog &d) { d.CancelCommand()->click(); });
+    EXPECT_EQ(ui.saveDialogs, 1);
+
+    // A file that cannot be written: a message, and no file.
+    ui.savePaths.push_back(dir.filePath(QStringLiteral("missing/graph.png")));
+    run([](GraphExportDialog &d) { d.OKCommand()->click(); });
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("グラフを書き出せませんでした")});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing/graph.png"))));
+}

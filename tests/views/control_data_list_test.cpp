@@ -61,10 +61,12 @@ TEST(ControlDataList, ColumnsAndCellTexts)
     EXPECT_EQ(Cell(list, 0, 4), "");
     EXPECT_EQ(Cell(list, 1, 4), "ｱﾗｰﾑ  温度[℃] ");
     EXPECT_EQ(Cell(list, 2, 4), "ｱﾗｰﾑ  温度[℃] 湿度[%RH] ");
-    // Widths in twips: 1000 for the number and each value, 2000 for date and remarks.
+    // Widths in twips: 1000 for the number and each value, 2000 for date and remarks; the date
+    // column at least wide enough for a whole date in the list's font.
     QHeaderView *h = list.DataListView()->horizontalHeader();
-    EXPECT_NEAR(h->sectionSize(1), 2 * h->sectionSize(0), 1);
-    EXPECT_NEAR(h->sectionSize(1), 2 * h->sectionSize(2), 1);
+    EXPECT_NEAR(h->sectionSize(2), h->sectionSize(0), 1);
+    EXPECT_GE(h->sectionSize(1), 2 * h->sectionSize(0) - 1);
+    EXPECT_GT(h->sectionSize(1), list.DataListView()->fontMetrics().horizontalAdvance(QStringLiteral("2024/05/01 10:00:00")) + 6);
     EXPECT_GE(h->sectionSize(4), 2 * h->sectionSize(3) - 1); // the last column also takes the rest
     EXPECT_EQ(list.DataListView()->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(list.DataListView()->selectionMode(), QAbstractItemView::SingleSelection);

@@ -126,9 +126,10 @@ TEST_F(DataFormLimitsTest, TheGraphsMenuOpensTheDialogAndALimitOutsideTheViewDra
     ASSERT_TRUE(RunUntil([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     EXPECT_EQ(menu->objectName(), QStringLiteral("GraphContextMenu"));
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("上限・下限..."));
-    menu->actions().first()->trigger();
+    auto *limits = form->Graph()->findChild<QAction *>(QStringLiteral("GraphLimitsAction"));
+    ASSERT_TRUE(limits && menu->actions().contains(limits));
+    EXPECT_EQ(limits->text(), QStringLiteral("上限・下限..."));
+    limits->trigger();
     menu->close();
     ASSERT_TRUE(RunUntil([&] { return form->LimitsForm() && form->LimitsForm()->isVisible(); }));
     form->LimitsForm()->reject();

@@ -71,6 +71,8 @@ TEST(ControlValueText, TypedTextsAsATable)
         {"0", "1e2", "100.00", 100, true},
         {"3", "nan", "3.00", 3, false},
         {"3", "inf", "3.00", 3, false},
+        {"0", "1,5", "1.50", 1.5, true},       // a decimal comma
+        {"0", "-0,25", "-0.25", -0.25, true},
     };
     for (const Case &c : cases) {
         Control_ValueText input;
@@ -96,7 +98,20 @@ TEST(ControlValueText, SpinStepsAndQuietSetting)
     for (int i = 0; i < 10; ++i)
         input.SpinUp()->click();
     EXPECT_EQ(input.Text1()->text(), QStringLiteral("0.10"));
+    EXPECT_EQ(input.Value(), 0.1); // exactly: the steps gather no rounding error
     EXPECT_EQ(changes.count(), 10);
+    // Up then down gives back exactly the value it started from.
+    for (const double start : {20.07, 0.123, -3.3, 9999.99}) {
+        input.SetValue_(start);
+        input.SpinUp()->click();
+        input.SpinDown()->click();
+        EXPECT_EQ(input.Value(), start);
+        QTest::keyClick(input.Text1(), Qt::Key_Down);
+        QTest::keyClick(input.Text1(), Qt::Key_Up);
+        EXPECT_EQ(input.Value(), start);
+    }
+    input.SetValue_(0.1);
+    changes.clear();
     input.SpinDown()->click();
     EXPECT_EQ(input.Text1()->text(), QStringLiteral("0.09"));
     input.SetValue_(10000);
@@ -175,6 +190,18 @@ TEST(FormScaling, OkWithoutChangeStoresNothingAndAChangedUnitIsSaved)
         EXPECT_EQ(form.Outcome(), 0);
         EXPECT_EQ(kind.ScalingValue, before);
     }
+
+    // A spin step up and back down on every value is no change either.
+    EXPECT_FALSE(RunDialog(form, kind, [](Form_Scaling &f) {
+        for (Control_ScalingValue *side : {f.Control_Measurements(), f.Control_Scaling()}) {
+            for (Control_ValueText *value : {side->Control_Top(), side->Control_Bottom()}) {
+                value->SpinUp()->click();
+                value->SpinDown()->click();
+            }
+        }
+        f.Command_OK()->click();
+    }));
+    EXPECT_EQ(kind.ScalingValue, before);
 
     // Only the scaled unit changed: accepted and saved for later sets of the kind.
     EXPECT_TRUE(RunDialog(form, kind, [](Form_Scaling &f) {

@@ -127,9 +127,10 @@ TEST(GraphAxes, CalendarAlignedTimeTicks)
         {DateSerial(2024, 7, 1), {DateUnit::Day, 7}, DateSerial(2024, 7, 8)},
         {DateSerial(2024, 7, 15, 12, 0, 0), {DateUnit::Day, 7}, DateSerial(2024, 7, 22)},
         {DateSerial(2024, 7, 22), {DateUnit::Day, 7}, DateSerial(2024, 8, 1)},
-        {DateSerial(2024, 7, 30), {DateUnit::Day, 1}, DateSerial(2024, 8, 1)},
+        {DateSerial(2024, 7, 30), {DateUnit::Day, 1}, DateSerial(2024, 7, 31)},
+        {DateSerial(2024, 7, 31, 6, 0, 0), {DateUnit::Day, 1}, DateSerial(2024, 8, 1)},
         {DateSerial(2024, 7, 29), {DateUnit::Day, 1}, DateSerial(2024, 7, 30)},
-        {DateSerial(2024, 2, 28), {DateUnit::Day, 1}, DateSerial(2024, 3, 1)},
+        {DateSerial(2024, 2, 28), {DateUnit::Day, 1}, DateSerial(2024, 2, 29)},
         {DateSerial(2024, 11, 15), {DateUnit::Month, 3}, DateSerial(2025, 1, 1)},
         {DateSerial(2024, 1, 1), {DateUnit::Month, 1}, DateSerial(2024, 2, 1)},
         {DateSerial(2024, 6, 1), {DateUnit::Year, 10}, DateSerial(2031, 1, 1)},
@@ -149,6 +150,20 @@ TEST(GraphAxes, CalendarAlignedTimeTicks)
     std::vector<double> want{DateSerial(2024, 7, 1), DateSerial(2024, 7, 8), DateSerial(2024, 7, 15),
                              DateSerial(2024, 7, 22), DateSerial(2024, 8, 1)};
     EXPECT_EQ(DateTicks(d), want);
+
+    // A one-day step ticks every day, the last of the month included: 31-day, 30-day and
+    // February months (leap and common year), each from its 27th into the next month.
+    struct Month { int year, month, days; } months[] = {{2024, 7, 31}, {2024, 6, 30}, {2024, 2, 29}, {2023, 2, 28}};
+    d.SUB_DATE_MONI_LEVEL = {DateUnit::Day, 1};
+    for (const Month &m : months) {
+        d.Set_DispDate(DateSerial(m.year, m.month, 26, 12, 0, 0), DateSerial(m.year, m.month + 1, 2, 12, 0, 0));
+        std::vector<double> days;
+        for (int day = 27; day <= m.days; ++day)
+            days.push_back(DateSerial(m.year, m.month, day));
+        days.push_back(DateSerial(m.year, m.month + 1, 1));
+        days.push_back(DateSerial(m.year, m.month + 1, 2));
+        EXPECT_EQ(DateTicks(d), days) << m.year << "/" << m.month;
+    }
 
     // The left end is never a tick; the sequence stops at 2100-01-01.
     d.Set_DispDate(DateSerial(2098, 1, 1), 80000);
@@ -215,6 +230,41 @@ TEST(GraphAxes, TimeZoomAndScrollLimits)
     EXPECT_TRUE(SelectionValid(0, 0, min, 0.5));
     EXPECT_FALSE(SelectionValid(0, 0, 30.0 / 86400, 5));
     EXPECT_FALSE(SelectionValid(0, 0, 1, 0.4));
+}
+
+TEST(GraphAxes, WheelZoomKeepsThePointerDateWithinTheButtonsLimits)
+{
+    const double min = 1.0 / 1440;
+    const double end = 73051;
+    struct Case {
+        const char *name;
+        double left, right, anchor;
+        bool in;
+        double wantLeft, wantRight;
+    } cases[] = {
+        {"in at the left quarter", 100, 121, 105.25, true, 105.25 - 5.25 / 1.05, 105.25 + 15.75 / 1.05},
+        {"out at the right end", 100, 121, 121, false, 121 - 21 * 1.05, 121},
+        {"in stops at a minute", 100, 100 + min * 1.02, 100, true, 100, 100 + min},
+        {"in at a minute: nothing", 100, 100 + min, 100 + min / 2, true, 100, 100 + min},
+        {"out past the start slides inside", 1, 41, 41, false, 0, 42},
+        {"out past the end slides inside", end - 40, end - 1, end - 40, false, end - 40.95, end},
+        {"out to the whole axis", 1000, 71000, 5000, false, 0, end},
+        {"out at the whole axis: nothing", 0, end, 100, false, 0, end},
+        {"anchor outside the range counts as its edge", 100, 110, 500, true, 110 - 10 / 1.05, 110},
+    };
+    for (const Case &c : cases) {
+        Class_SUB_DATE d;
+        d.Set_DispDate(c.left, c.right);
+        DateZoomAround(d, c.anchor, c.in);
+        EXPECT_NEAR(d.SUB_DATE_DISP_LEFT, c.wantLeft, 1e-9) << c.name;
+        EXPECT_NEAR(d.SUB_DATE_DISP_RIGHT(), c.wantRight, 1e-9) << c.name;
+    }
+    // In and back out around the same date: the date keeps its place on screen.
+    Class_SUB_DATE d;
+    d.Set_DispDate(100, 130);
+    for (int i = 0; i < 20; ++i)
+        DateZoomAround(d, 110, true);
+    EXPECT_NEAR((110 - d.SUB_DATE_DISP_LEFT) / (d.SUB_DATE_DISP_RIGHT() - d.SUB_DATE_DISP_LEFT), 1.0 / 3, 1e-9);
 }
 
 // Records the pen's path: each visit as (record, new trace?).

@@ -4,6 +4,7 @@
 
 #include "app/app_common.h"
 #include "app/lang.h"
+#include "app/widgets/controller_main.h"
 #include "app/widgets/message_form.h"
 #include "app/widgets/small_dialogs.h"
 #include "platform/settings_store.h"
@@ -14,8 +15,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 namespace {
 
@@ -173,6 +176,28 @@ TEST_F(DialogsTest, MessageBoxesCarryTheTitleAndTheirButtons)
     });
     EXPECT_TRUE(UI().AskYesNo(QStringLiteral("convert?"), AppName()));
     ApplicationStatus::EndProgress();
+}
+
+TEST_F(DialogsTest, StandardButtonsSpeakJapaneseWithQtsTranslation)
+{
+    QTranslator *translator = InstallQtTranslations();
+    if (!translator)
+        GTEST_SKIP() << "Qt's Japanese translation (qt6-translations-l10n) is not installed";
+    // Mnemonics aside ("はい(&Y)"), the texts the user reads.
+    auto plain = [](QAbstractButton *b) { return b ? b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&"))) : QString(); };
+    QStringList texts;
+    OnNextModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        texts = {plain(box->button(QMessageBox::Yes)), plain(box->button(QMessageBox::No))};
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(UI().AskYesNo(QStringLiteral("?"), AppName()));
+    QMessageBox cancel(QMessageBox::Question, AppName(), QStringLiteral("?"), QMessageBox::Cancel);
+    texts << plain(cancel.button(QMessageBox::Cancel));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("キャンセル")}));
 }
 
 TEST_F(DialogsTest, FileDialogsTakeTitleFilterFolderAndName)

@@ -10,7 +10,7 @@
 #include "app/lang.h"
 #include "data/all_data.h"
 #include "files/data_file.h"
-#include "printing/graph_print_images.h"
+#include "printing/graph_print_strips.h"
 #include "printing/print_layout.h"
 #include "views/control_data_graph.h"
 #include "views/ui_metrics.h"
@@ -87,7 +87,7 @@ int RunPrint(const QStringList &arguments)
         control->show();
         QCoreApplication::processEvents();
         control->GraphLayout();
-        request.graphImages = GraphPrintImages(*control);
+        request.graphStrips = GraphPrintStrips(*control);
     }
 
     if (!printing::PrintToPdfFile(pdf, *set, request)) {

@@ -85,8 +85,7 @@ QString DataFolder()
         if (QFileInfo(remembered.absolutePath()).isDir())
             return remembered.absolutePath();
     }
-    const QString documents = DefaultDataFolder();
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return DefaultDataFolder();
 }
 
 bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &err, bool *recovered)

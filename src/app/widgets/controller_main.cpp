@@ -12,6 +12,9 @@
 #include "views/ui_metrics.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QSocketNotifier>
 
 #include <memory>
@@ -91,6 +94,18 @@ QStringList RawArguments(int argc, char **argv)
 
 } // namespace
 
+QTranslator *InstallQtTranslations()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
+
 int RunController(int argc, char **argv)
 {
     // Help and version work without a display (the manual page is made from them).
@@ -125,6 +140,7 @@ int RunController(int argc, char **argv)
         return 0;
     }
 
+    InstallQtTranslations();
     InstallUiFontSubstitutes();
     QApplication::setFont(UiFont(9));
     QApplication::setWindowIcon(AppIcon());

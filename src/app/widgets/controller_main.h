@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+class QTranslator;
+
 struct ControllerCommandLine
 {
     bool help = false;
@@ -15,6 +17,11 @@ struct ControllerCommandLine
 ControllerCommandLine ParseControllerCommandLine(const QStringList &arguments);
 QString ControllerHelpText();
 QString ControllerVersionText();
+
+// Loads Qt's own Japanese texts (standard buttons, file dialogs, window and text-box menus)
+// into the running application; the installed translator, or null when the translation is
+// not there (the standard texts then stay English).
+QTranslator *InstallQtTranslations();
 
 // Runs the program; the exit code.
 int RunController(int argc, char **argv);

@@ -1,0 +1,27 @@
+#include "printing/graph_print_strips.h"
+
+#include "data/all_data.h"
+#include "views/control_data_graph.h"
+
+#include <QPointer>
+
+std::vector<printing::GraphStrip> GraphPrintStrips(const Control_DataGraph &graph)
+{
+    std::vector<printing::GraphStrip> strips;
+    const auto &data = graph.BaseData();
+    if (!data || !graph.GraphValueSub)
+        return strips;
+    const QPointer<Control_DataGraph> control(const_cast<Control_DataGraph *>(&graph));
+    for (int i = 1; i <= data->DataValueCount(); ++i) {
+        printing::GraphStrip strip;
+        strip.sizeMm = graph.StripSizeMm(i);
+        if (!strip.sizeMm.isEmpty()) {
+            strip.paint = [control, i](QPainter &painter, const QRectF &target) {
+                if (control)
+                    control->PaintStrip(painter, i, target, Control_DataGraph::GraphLook::Paper);
+            };
+        }
+        strips.push_back(std::move(strip));
+    }
+    return strips;
+}
