@@ -203,6 +203,41 @@ TEST_F(CtlDeviceFaults, DownloadChecksTheOutputFirstAndRecoversAFailedSave)
     QFile file(where);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count("\r\n"), 10 + 1200);
+
+    // Neither the file nor a recovery file can take the data (the home folder goes as well):
+    // the memory is not marked as downloaded, so the data stays on the logger.
+    emulator.State().Preload(run);
+    emulator.State().downloaded = false;
+    ASSERT_TRUE(QDir(work_.path()).mkpath(QStringLiteral("h2/Documents")));
+    ASSERT_TRUE(QDir(work_.path()).mkdir(QStringLiteral("out2")));
+    QObject::connect(&emulator, &LoggerEmulator::CommandHandled, &emulator, [this](const QByteArray &line) {
+        if (line.startsWith("24") && QFileInfo(work_.filePath(QStringLiteral("out2"))).isDir()) {
+            QDir(work_.path()).rename(QStringLiteral("out2"), QStringLiteral("gone2"));
+            QDir(work_.path()).rename(QStringLiteral("h2"), QStringLiteral("h2gone"));
+        }
+    });
+    QProcessEnvironment env = Env();
+    env.insert(QStringLiteral("HOME"), work_.filePath(QStringLiteral("h2")));
+    const CtlRun nowhere = RunCtl({QStringLiteral("download"), QStringLiteral("--out=out2/run.csv")}, env, work_.path());
+    EXPECT_EQ(nowhere.exitCode, 1);
+    EXPECT_TRUE(Text(nowhere.err).contains(QStringLiteral("the logger's memory was not marked as downloaded")))
+        << nowhere.err.constData();
+    EXPECT_FALSE(emulator.State().downloaded);
+    EXPECT_EQ(emulator.State().downloadedMarks, 1);
+}
+
+TEST_F(CtlDeviceFaults, DownloadLeavesAPendingReservationAndWritesNothing)
+{
+    LoggerEmulator &emulator = StartEmulator(Fast());
+    emulator.State().downloaded = true;
+    emulator.State().Handle("14 010000");
+    ASSERT_TRUE(emulator.State().reservationPending);
+    const CtlRun r = Ctl({QStringLiteral("download"), QStringLiteral("--out"), QStringLiteral("r.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Text(r.err).contains(QStringLiteral("nothing is recorded yet"))) << r.err.constData();
+    EXPECT_TRUE(Text(r.err).contains(QStringLiteral("no file was written")));
+    EXPECT_TRUE(emulator.State().reservationPending);
+    EXPECT_FALSE(QFileInfo::exists(work_.filePath(QStringLiteral("r.csv"))));
 }
 
 TEST_F(CtlDeviceFaults, InterruptedRealTimeSavesWhatWasMeasured)

@@ -103,7 +103,9 @@ int RunOpen(const QStringList &arguments)
         answer = false;
     TerminalUserInterface ui(answer);
     const bool json = args.Has(QStringLiteral("--json"));
-    const QString savePath = args.Value(QStringLiteral("--save"));
+    // The save dialog's rule: a name without the extension gets it.
+    const QString savePath =
+        args.Has(QStringLiteral("--save")) ? WithDataFileExtension(args.Value(QStringLiteral("--save"))) : QString();
     const QString path = args.Positional().first();
 
     std::shared_ptr<Class_AllData> set;
@@ -135,5 +137,5 @@ VN480_CTL_COMMAND_DETAILS(open, "open", "open FILE.csv [--yes|--no] [--save OUT.
                           "records, first and last date, the status lines and each value series.\n"
                           "\n"
                           "  --json           the summary as one JSON object\n"
-                          "  --save OUT.csv   write the set back through the writer\n"
+                          "  --save OUT.csv   write the set back through the writer (\".csv\" appended when lacking)\n"
                           "  --yes, --no      answer the question whether to convert with the saved scaling\n");
