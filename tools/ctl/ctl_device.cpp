@@ -162,15 +162,7 @@ bool ReadDeviceOptions(const CtlArgs &args, DeviceOptions &options, QString *err
             return false;
         }
     }
-    if (args.Has(QStringLiteral("--yes")) && args.Has(QStringLiteral("--no"))) {
-        *error = QStringLiteral("--yes and --no exclude each other");
-        return false;
-    }
-    if (args.Has(QStringLiteral("--yes")))
-        options.answer = true;
-    else if (args.Has(QStringLiteral("--no")))
-        options.answer = false;
-    return true;
+    return ReadAnswerOptions(args, &options.answer, error);
 }
 
 bool DeviceBusy(const CtlDeviceUi &ui)
