@@ -64,6 +64,9 @@ TEST_F(CtlCli, UsageErrorsExit2AndSayWhatWasWrong)
     const Case cases[] = {
         {{}, QStringLiteral("usage: vn480ctl <command>")},
         {{QStringLiteral("frobnicate")}, QStringLiteral("unknown command \"frobnicate\"")},
+        {{QStringLiteral("help"), QStringLiteral("NOSUCH")}, QStringLiteral("unknown command \"NOSUCH\"")},
+        {{QStringLiteral("start"), QStringLiteral("--interval"), QStringLiteral("fast")}, QStringLiteral("--interval takes")},
+        {{QStringLiteral("start"), QStringLiteral("--name"), QStringLiteral("ABCDE")}, QStringLiteral("vn480ctl start: ")},
         {{QStringLiteral("status"), QStringLiteral("--bogus")}, QStringLiteral("unknown option --bogus")},
         {{QStringLiteral("status"), QStringLiteral("--json=yes")}, QStringLiteral("--json takes no value")},
         {{QStringLiteral("status"), QStringLiteral("--wait")}, QStringLiteral("--wait needs a value")},

@@ -332,3 +332,66 @@ TEST_F(CtlDeviceFaults, EmulatorProgramSpeaksCodePage932AndExits2OnUsageErrors)
     ASSERT_EQ(status.exitCode, 0) << status.err.constData();
     EXPECT_EQ(QJsonDocument::fromJson(status.out).object().value("HARDSTAT_RECOGNITION_NAME").toString(), QStringLiteral("ﾃｽﾄ1"));
 }
+
+TEST_F(CtlDeviceFaults, WithoutARuntimeFolderNothingWarnsAndTheToolStillFindsTheEmulator)
+{
+    const QString program = QStringLiteral(VN480_BINARY_DIR "/tools/emulator/vn480-emulator");
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "vn480-emulator is not built";
+    // As under root, cron or some SSH sessions; the private folder goes below this TMPDIR.
+    QTemporaryDir tmp;
+    QProcessEnvironment env = Env();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    QProcess emulator;
+    emulator.setProcessEnvironment(env);
+    emulator.start(program, {QStringLiteral("--no-throttle"), QStringLiteral("--name"), QStringLiteral("PRIV")});
+    QByteArray banner;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        banner += emulator.readAllStandardOutput();
+        return banner.contains("bridge:") || emulator.state() == QProcess::NotRunning;
+    }, 30000));
+    ASSERT_TRUE(banner.contains("bridge:" ) && banner.contains(tmp.path().toUtf8())) << banner.constData();
+    const CtlRun status = RunCtl({QStringLiteral("status"), QStringLiteral("--json")}, env, work_.path());
+    const CtlRun print = RunCtl({QStringLiteral("print"), QStringLiteral(VN480_TEST_DATA_DIR "/csv/worked_example.csv"),
+                                 QStringLiteral("--pdf"), work_.filePath(QStringLiteral("x.pdf"))},
+                                env, work_.path());
+    emulator.terminate();
+    emulator.waitForFinished(30000);
+    ASSERT_EQ(status.exitCode, 0) << status.err.constData();
+    EXPECT_EQ(QJsonDocument::fromJson(status.out).object().value("HARDSTAT_RECOGNITION_NAME").toString(), QStringLiteral("PRIV"));
+    for (const QByteArray &err : {status.err, print.err, emulator.readAllStandardError()})
+        EXPECT_FALSE(err.contains("XDG_RUNTIME_DIR")) << err.constData();
+}
+
+TEST_F(CtlDeviceFaults, DeviceFailuresGiveTheSystemsTextThenAPlainReason)
+{
+    struct Case {
+        const char *what;
+        std::function<void(EmulatorFaults &)> fault;
+        QStringList args;
+        QString text, reason;
+    };
+    const Case cases[] = {
+        {"a code never answered", [](EmulatorFaults &f) { f.dropCodes = {"47"}; }, {QStringLiteral("status")},
+         QStringLiteral("TimeOut"), QStringLiteral("the logger stopped answering")},
+        {"a setting always refused", [](EmulatorFaults &f) { f.refuseCodes = {"46"}; },
+         {QStringLiteral("set"), QStringLiteral("name"), QStringLiteral("XY")}, QStringLiteral("通信エラー"),
+         QStringLiteral("the logger kept answering with something other than what was asked")},
+        // The bridge goes with the port: the watch ends the job without a message of its own.
+        {"the plug pulled mid-download", [](EmulatorFaults &f) { f.unplugAfterBytes = 5000; },
+         {QStringLiteral("download"), QStringLiteral("--out"), QStringLiteral("x.csv")},
+         QStringLiteral("the logger went away (its USB bridge is gone: unplugged?) before the download ended"),
+         QStringLiteral("no file was written")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        emulators_.clear();
+        LoggerEmulator &emulator = StartEmulator(Fast());
+        emulator.State().Preload(RunProfile{});
+        c.fault(emulator.Faults());
+        const CtlRun r = Ctl(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(Text(r.err).contains(c.text + u'\n' + c.reason)) << r.err.constData();
+    }
+}

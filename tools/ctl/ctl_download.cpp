@@ -42,6 +42,9 @@ DownloadOutcome StopAndDownload(CtlDeviceUi &ui, const QString &out, QTextStream
     ApplicationStatus::CommandZEB().SetDownloadKeptCheck({});
     ui.SetDataWindowHandler({});
     result.marked = ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED;
+    // The device watch ends a job silently when the bridge goes: say so.
+    if (!result.data && ApplicationStatus::GetDeviceConnected() == 0)
+        err << "the logger went away (its USB bridge is gone: unplugged?) before the download ended\n";
     if (result.data && !held)
         err << "the logger's memory was not marked as downloaded\n";
     return result;

@@ -3,6 +3,7 @@
 #include "ctl_command.h"
 
 #include "app/app_common.h"
+#include "platform/bridge_driver.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -70,6 +71,10 @@ int Run(QStringList args)
                 PrintCommandHelp(*c, out);
                 return 0;
             }
+            // Help on a command that does not exist is a usage error like any other.
+            err << "vn480ctl: unknown command \"" << args.first() << "\"\n\n";
+            PrintUsage(err);
+            return 2;
         }
         PrintUsage(out);
         return 0;
@@ -125,6 +130,7 @@ int main(int argc, char **argv)
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0)
             chosen = &c;
     }
+    UsePrivateRuntimeFolderWhenUnset();
     std::unique_ptr<QCoreApplication> app(chosen && chosen->makeApp ? chosen->makeApp(argc, argv)
                                                                     : new QCoreApplication(argc, argv));
     int rc = Run(app->arguments().mid(1));

@@ -6,6 +6,7 @@
 #include "app/ansi_text.h"
 #include "app/app_common.h"
 #include "device/recording_settings.h"
+#include "platform/bridge_driver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -56,6 +57,7 @@ QByteArray Shorten(const QByteArray &bytes)
 
 int main(int argc, char **argv)
 {
+    UsePrivateRuntimeFolderWhenUnset();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vn480-emulator"));
     QCoreApplication::setApplicationVersion(AppVersionText());
