@@ -22,18 +22,28 @@ std::vector<CtlCommand> &Commands()
     return commands;
 }
 
-void PrintUsage(QTextStream &to)
+// The program's usage; `all` adds each command's options below its line (--help-all, from
+// which the manual page is made).
+void PrintUsage(QTextStream &to, bool all = false)
 {
-    to << "usage: vn480ctl <command> [options]\n"
-          "       vn480ctl <command> --help\n"
-          "       vn480ctl --help | --version\n"
+    to << "Usage: vn480ctl <command> [options]\n"
+          "  or:  vn480ctl <command> --help\n"
+          "  or:  vn480ctl --help | --help-all | --version\n"
           "\n"
           "Commands:\n";
     std::vector<CtlCommand> sorted = Commands();
     std::sort(sorted.begin(), sorted.end(),
               [](const CtlCommand &a, const CtlCommand &b) { return std::strcmp(a.name, b.name) < 0; });
-    for (const CtlCommand &c : sorted)
+    for (const CtlCommand &c : sorted) {
         to << "  vn480ctl " << QString::fromUtf8(c.usage) << "\n";
+        if (all && c.details) {
+            for (const QString &line : QString::fromUtf8(c.details).split(u'\n', Qt::SkipEmptyParts))
+                to << "      " << line << "\n";
+            to << "\n";
+        }
+    }
+    if (!all)
+        to << "\n`vn480ctl --help-all` adds every command's options.\n";
     to << "\nExit status: 0 done, 1 the operation failed, 2 usage error, 130 interrupted.\n";
 }
 
@@ -77,6 +87,11 @@ int Run(QStringList args)
             return 2;
         }
         PrintUsage(out);
+        return 0;
+    }
+    if (name == QLatin1String("--help-all")) {
+        QTextStream out(stdout);
+        PrintUsage(out, true);
         return 0;
     }
     if (name == QLatin1String("--version")) {
