@@ -304,7 +304,9 @@ TEST_F(CtlDeviceFaults, EmulatorProgramSpeaksCodePage932AndExits2OnUsageErrors)
     for (const QStringList &args : {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("extra")},
                                     QStringList{QStringLiteral("--name"), QStringLiteral("日本")},
                                     QStringList{QStringLiteral("--points"), QStringLiteral("x")},
-                                    QStringList{QStringLiteral("--firmware"), QStringLiteral("1.05")}}) {
+                                    QStringList{QStringLiteral("--firmware"), QStringLiteral("1.05")},
+                                    QStringList{QStringLiteral("--interval"), QStringLiteral("0")},
+                                    QStringList{QStringLiteral("--interval"), QStringLiteral("256秒")}}) {
         const auto [code, out, err] = run(args);
         EXPECT_EQ(code, 2) << args.join(u' ').toStdString() << " " << err.constData();
         EXPECT_TRUE(err.startsWith("vn480-emulator: ")) << err.constData();
@@ -319,7 +321,9 @@ TEST_F(CtlDeviceFaults, EmulatorProgramSpeaksCodePage932AndExits2OnUsageErrors)
     // A half-width katakana name reaches the controller as the logger would send it.
     QProcess emulator;
     emulator.setProcessEnvironment(Env());
-    emulator.start(program, {QStringLiteral("--no-throttle"), QStringLiteral("--name"), QStringLiteral("ﾃｽﾄ1")});
+    // The interval in the tools' common syntax.
+    emulator.start(program, {QStringLiteral("--no-throttle"), QStringLiteral("--name"), QStringLiteral("ﾃｽﾄ1"),
+                             QStringLiteral("--interval"), QStringLiteral("5分")});
     QByteArray banner;
     ASSERT_TRUE(RunEventsUntil([&] {
         banner += emulator.readAllStandardOutput();
@@ -331,6 +335,7 @@ TEST_F(CtlDeviceFaults, EmulatorProgramSpeaksCodePage932AndExits2OnUsageErrors)
     emulator.waitForFinished(30000);
     ASSERT_EQ(status.exitCode, 0) << status.err.constData();
     EXPECT_EQ(QJsonDocument::fromJson(status.out).object().value("HARDSTAT_RECOGNITION_NAME").toString(), QStringLiteral("ﾃｽﾄ1"));
+    EXPECT_EQ(QJsonDocument::fromJson(status.out).object().value("INFOMATION_REC_INTERVAL").toString(), QStringLiteral("5分"));
 }
 
 TEST_F(CtlDeviceFaults, WithoutARuntimeFolderNothingWarnsAndTheToolStillFindsTheEmulator)
