@@ -112,7 +112,6 @@ public:
     bool End();
 
     bool Failed() const { return failed_; }
-    bool Cancelled() const { return cancelled_; }
     int PageCount() const { return page_; }
     double CurrentY() const { return y_; }
     const PageGeometry &Geometry() const { return geometry_; }

@@ -53,6 +53,16 @@ protected:
 
     LoggerState &State() { return emulator_->State(); }
 
+    // A finished run of 300 points that was never downloaded.
+    void PreloadUndownloadedRun()
+    {
+        RunProfile run;
+        run.points = 300;
+        run.stillRecording = false;
+        State().Preload(run);
+        State().downloaded = false;
+    }
+
     TempRuntimeDir runtime_;
     QTemporaryDir work_;
     TempSettings settings_;
@@ -121,11 +131,7 @@ TEST_F(CtlStart, ReservationAtTheEarliestAndLatestMinuteAndOneOutside)
 
 TEST_F(CtlStart, UndownloadedDataIsDownloadedFirstOnYesAndNeverOverwrittenUnasked)
 {
-    RunProfile run;
-    run.points = 300;
-    run.stillRecording = false;
-    State().Preload(run);
-    State().downloaded = false;
+    PreloadUndownloadedRun();
 
     // No answer and no terminal: the question, nothing started, nothing lost.
     const CtlRun unasked = Ctl({"start"});
@@ -191,11 +197,7 @@ TEST_F(CtlStart, EveryIntervalSpellingStartsTheSameRun)
 
 TEST_F(CtlStart, DownloadFirstChecksItsFileBeforeStoppingAndAppendsTheExtension)
 {
-    RunProfile run;
-    run.points = 300;
-    run.stillRecording = false;
-    State().Preload(run);
-    State().downloaded = false;
+    PreloadUndownloadedRun();
 
     // An output that cannot be written: the logger is neither stopped, downloaded nor marked.
     const CtlRun unwritable = Ctl({"start", "--yes", "--out", work_.filePath("missing/x.csv")});

@@ -9,10 +9,8 @@
 #include "app/app_common.h"
 #include "app/application_status.h"
 #include "data/all_data.h"
-#include "device/command_zeb02001.h"
 #include "files/data_file.h"
 
-#include <QDir>
 #include <QTextStream>
 
 namespace {

@@ -19,7 +19,6 @@
 #include <QDateTime>
 #include <QTextStream>
 
-#include <limits>
 #include <unistd.h>
 
 namespace {
