@@ -42,7 +42,10 @@ DownloadOutcome StopAndDownload(CtlDeviceUi &ui, const QString &out, QTextStream
     ApplicationStatus::CommandZEB().SetDownloadKeptCheck({});
     ui.SetDataWindowHandler({});
     result.marked = ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED;
-    // The device watch ends a job silently when the bridge goes: say so.
+    // The device watch ends a job silently when the bridge goes, and a port error may end it
+    // just before the watch notices: give the watch its next ticks, then say so.
+    if (!result.data)
+        RunEventsUntil([] { return ApplicationStatus::GetDeviceConnected() == 0; }, 500);
     if (!result.data && ApplicationStatus::GetDeviceConnected() == 0)
         err << "the logger went away (its USB bridge is gone: unplugged?) before the download ended\n";
     if (result.data && !held)
