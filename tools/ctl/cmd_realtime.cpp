@@ -137,6 +137,8 @@ int RunRealtime(const QStringList &argsIn)
     if (got < *count)
         err << got << " of " << *count << " readings taken\n";
     bool saved = true;
+    if (outGiven && !data)
+        err << "no reading was taken, so " << out << " was not written\n";
     if (outGiven && data) {
         saved = SaveOrRecover(out, *data, err);
         if (saved)
