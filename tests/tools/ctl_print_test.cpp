@@ -228,6 +228,23 @@ TEST_F(CtlPrint, TheSavedScalingIsAppliedOnlyWhenAnsweredYesAsOpenDoes)
     }
 }
 
+TEST_F(CtlPrint, ATerminalSeesTheProgress)
+{
+    // script(1) gives the tool a terminal of its own.
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/script")))
+        GTEST_SKIP() << "no script(1) for a terminal";
+    QProcess p;
+    p.setProcessEnvironment(Env());
+    p.start(QStringLiteral("/usr/bin/script"),
+            {QStringLiteral("-qec"), CtlTool() + QStringLiteral(" print ") + Example() + QStringLiteral(" --pdf ") + Out(QStringLiteral("t.pdf")),
+             QStringLiteral("/dev/null")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString seen = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("100% 印刷中"))) << seen.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Out(QStringLiteral("t.pdf"))));
+}
+
 TEST_F(CtlPrint, InterruptedPrintLeavesNothingAndFailuresNameTheReason)
 {
     // Enough records for a printout of hundreds of pages.

@@ -134,7 +134,7 @@ int RunPrint(const QStringList &arguments)
     InstallInterruptHandler();
     TerminalUserInterface ui(answer);
     printing::PrintCallbacks callbacks;
-    callbacks.progress = [&ui](int percent) { ui.ShowProgress(percent, QString()); };
+    callbacks.progress = [&ui](int percent) { ui.ShowProgress(percent, Lang().LANG_0073()); };
     callbacks.cancelled = [] { return Interrupted(); };
     ui.BeginProgress(0);
     QString reason;
