@@ -559,6 +559,9 @@ void CommandZEB02001::DownloadEnd()
     converting_ = false;
     UI().SetBusyCursor(false);
     ApplicationStatus::EndProgress();
+    // Data that nothing holds must stay marked as not downloaded on the logger.
+    if (downloadKept_ && !downloadKept_(*all))
+        return;
     StartJob(JobNumber::DownloadedMarkJob);
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
 
     // The correction values job 18 writes (the correction dialog hands them over).
     void SetCorrectionValueToWrite(const Class_CorrectionValue &values) { correctionToWrite_ = values; }
+    // A receiver of downloaded sets that can fail to keep one (a tool that saves it to a file)
+    // says so here: the memory is marked as downloaded only when `kept` returns true for the
+    // set just handed over. Unset, every set is kept (a data window holds it).
+    void SetDownloadKeptCheck(std::function<bool(const Class_AllData &)> kept) { downloadKept_ = std::move(kept); }
     // A fresh status record for the jobs (start-up, detach).
     void NewBuildingStatus() { BuildingStatus = Class_HardStatus(); }
 
@@ -106,6 +111,7 @@ private:
     Form_CommandControl &engine_;
     std::vector<int> probePorts_; // ports of the connect walk still to try, in order
     Class_CorrectionValue correctionToWrite_;
+    std::function<bool(const Class_AllData &)> downloadKept_;
     bool converting_ = false;
     std::uint32_t convertStartMs_ = 0;
 };

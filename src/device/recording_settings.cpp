@@ -98,6 +98,34 @@ bool ParseInterval(const Class_HardModel &model, const QString &text, int *value
     return false;
 }
 
+bool ParseIntervalText(const QString &text, int *value, int *unit)
+{
+    QString t = text.trimmed();
+    int u = -1;
+    if (t.endsWith(StatusText(StatusCode::SECOND)) || t.endsWith(u's', Qt::CaseInsensitive))
+        u = StatusCode::SECOND;
+    else if (t.endsWith(StatusText(StatusCode::MINUTE)) || t.endsWith(u'm', Qt::CaseInsensitive))
+        u = StatusCode::MINUTE;
+    if (u >= 0)
+        t.chop(1);
+    // Digits only: no sign, blank or decimal point between the number and its unit.
+    if (t.isEmpty() || t.size() > 9 || !std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    int v = t.toInt();
+    if (v < 1)
+        return false;
+    if (u < 0) {
+        u = v >= 60 && v % 60 == 0 ? int(StatusCode::MINUTE) : int(StatusCode::SECOND);
+        if (u == StatusCode::MINUTE)
+            v /= 60;
+    }
+    if (value)
+        *value = v;
+    if (unit)
+        *unit = u;
+    return true;
+}
+
 void FitRecordingInterval(Class_HardStatus &status)
 {
     const Class_HardModel &model = status.HARDSTAT_MODEL;

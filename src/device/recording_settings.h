@@ -33,6 +33,11 @@ QStringList IntervalEntries(const Class_HardModel &model, int unit);
 QString IntervalText(int value, int unit);
 // Parses an entry text ("2秒", "240分"); false when the text is no entry of the model's lists.
 bool ParseInterval(const Class_HardModel &model, const QString &text, int *value, int *unit);
+// An interval as it is typed on a command line: "10秒", "5分", "10s", "5m" or a bare number of
+// seconds (a whole number of minutes from 60 on, so "300" is 5分). False when the text is
+// none of these or the number is below 1; whether a logger offers the interval is the
+// caller's check.
+bool ParseIntervalText(const QString &text, int *value, int *unit);
 // The dialog's fallbacks on a status copy: minutes when the model has no second intervals,
 // and 10 in the unit when the list of the unit lacks the value.
 void FitRecordingInterval(Class_HardStatus &status);

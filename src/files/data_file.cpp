@@ -591,7 +591,7 @@ std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *
         *error = DataFileError::None;
     if (errorLine)
         *errorLine = 0;
-    if (!path.contains(QStringLiteral(".csv")))
+    if (!HasDataFileExtension(path))
         return Fail(error, DataFileError::NotCsv);
     try {
         // Only a regular file: a folder cannot be read, and a pipe or device could block
@@ -669,6 +669,17 @@ void SaveDataDirPath(const QString &path)
     WriteSetting(AppName(), AppName(), QStringLiteral("DirPath"), path);
 }
 
+bool HasDataFileExtension(const QString &path)
+{
+    return path.contains(QStringLiteral(".csv"), Qt::CaseInsensitive);
+}
+
+QString WithDataFileExtension(const QString &path)
+{
+    // A folder stays what it is, for the save to refuse, not a file beside it.
+    return HasDataFileExtension(path) || QFileInfo(path).isDir() ? path : path + QStringLiteral(".csv");
+}
+
 QString AskSavePath(const QString &suggestedName)
 {
     const auto &lang = Lang();
@@ -676,8 +687,7 @@ QString AskSavePath(const QString &suggestedName)
                                         suggestedName + QStringLiteral(".csv"));
     if (path.isEmpty())
         return QString();
-    if (!path.contains(QStringLiteral(".csv")))
-        path += QStringLiteral(".csv");
+    path = WithDataFileExtension(path);
     SaveDataDirPath(path);
     return path;
 }

@@ -23,7 +23,7 @@ class ClassScalingValue;
 enum class DataFileError {
     None,
     NoPath,        // the open dialog was cancelled
-    NotCsv,        // the path does not contain ".csv"
+    NotCsv,        // the path does not contain ".csv" (in any case)
     Unreadable,    // the file cannot be opened or read
     Empty,         // the file has no bytes
     TooLong,       // more than kDataFileMaxLines lines
@@ -102,8 +102,16 @@ QString ConvertDataQuestion(const ClassScalingValue &scaling);
 
 // --- Dialogs, names and the remembered folder ----------------------------------------------
 
+// True when the name contains ".csv" in any case: files that come from other systems are
+// often named ".CSV".
+bool HasDataFileExtension(const QString &path);
+// `path` with ".csv" appended when it lacks the extension: the rule of the save dialog, and
+// of every other place that is given a name to save a data file under. An existing folder
+// is returned as it is (a save refuses it).
+QString WithDataFileExtension(const QString &path);
+
 // The save dialog with `suggestedName` + ".csv"; empty when cancelled. A chosen name without
-// ".csv" (case-sensitive) gets ".csv" appended; the chosen path is remembered in "DirPath".
+// ".csv" (WithDataFileExtension) gets ".csv" appended; the chosen path is remembered in "DirPath".
 QString AskSavePath(const QString &suggestedName);
 // The open dialog; empty when cancelled; the chosen path is remembered in "DirPath".
 QString AskOpenPath();

@@ -197,6 +197,20 @@ QString VirtualBridgeFolder()
     return QStringLiteral("/tmp/vn480-th-%1/bridges").arg(::getuid());
 }
 
+void UsePrivateRuntimeFolderWhenUnset()
+{
+    const QString current = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!current.isEmpty() && QFileInfo(current).isDir() && QFileInfo(current).isWritable() && FolderIsTrusted(current, nullptr))
+        return;
+    const QString parent = QDir::tempPath() + QStringLiteral("/vn480-th-%1").arg(::getuid());
+    const QString folder = parent + QStringLiteral("/runtime");
+    // Under the shared temporary folder the parent could have been made by someone else.
+    if (!MakeFolder(parent, nullptr) || !FolderIsTrusted(parent, nullptr) || !MakeFolder(folder, nullptr)
+        || !FolderIsTrusted(folder, nullptr))
+        return;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
+
 bool EnsureVirtualBridgeFolder(QString *error)
 {
     const QString folder = VirtualBridgeFolder();

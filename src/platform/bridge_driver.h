@@ -78,6 +78,11 @@ struct VirtualBridge
 
 // $XDG_RUNTIME_DIR/vn480-th/bridges, or /tmp/vn480-th-<uid>/bridges without it.
 QString VirtualBridgeFolder();
+// Every program's first step, before its application object: when XDG_RUNTIME_DIR is unset
+// or not a folder of this user (root, cron, some SSH sessions), points it at a private folder
+// instead, <temp>/vn480-th-<uid>/runtime (mode 0700), so nothing falls back with a warning.
+// Every program of the package makes the same choice, so they still see each other's bridges.
+void UsePrivateRuntimeFolderWhenUnset();
 // Creates the folder (mode 0700) when missing. False when it cannot be made or
 // exists but would be ignored (wrong owner or group/other-writable).
 bool EnsureVirtualBridgeFolder(QString *error = nullptr);

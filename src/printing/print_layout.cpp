@@ -13,6 +13,7 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -275,6 +276,10 @@ void PrintJob::Events()
 {
     if (callbacks_.pendingEvents)
         callbacks_.pendingEvents();
+    if (!failed_ && callbacks_.cancelled && callbacks_.cancelled()) {
+        cancelled_ = true;
+        failed_ = true;
+    }
 }
 
 void PrintJob::PrintInfo(const QStringList &lines, bool numberPages)
@@ -391,8 +396,11 @@ void PrintJob::PrintList(const Class_AllData &data, int from, int to, int estima
         RowRules(bounds);
         y_ += geometry_.rowHeight;
         RuleAt(y_, bounds.back());
-        if ((r - from + 1) % 100 == 0)
+        if ((r - from + 1) % 100 == 0) {
             Events();
+            if (failed_)
+                return;
+        }
     }
     // A one-page printout carries no page number.
     if (page_ > 1)
@@ -441,6 +449,10 @@ void PrintJob::PrintGraphs(const std::vector<GraphStrip> &strips)
 
 bool PrintJob::End()
 {
+    // A cancelled job is withdrawn from the printer, not sent half-printed.
+    if (cancelled_ && painter_.isActive())
+        if (auto *printer = dynamic_cast<QPrinter *>(device_))
+            printer->abort();
     if (painter_.isActive() && !painter_.end())
         failed_ = true;
     return !failed_;
@@ -470,26 +482,47 @@ bool PrintDocument(QPagedPaintDevice *device, const Class_AllData &data, const P
     return job.End();
 }
 
-bool PrintToPdfFile(const QString &path, const Class_AllData &data, const PrintRequest &request,
-                    const PrintCallbacks &callbacks)
+QString PrintCancelledReason()
 {
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    return QStringLiteral("cancelled");
+}
+
+bool PrintToPdfFile(const QString &path, const Class_AllData &data, const PrintRequest &request,
+                    const PrintCallbacks &callbacks, QString *reason)
+{
+    auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
         return false;
+    };
+    // The data file's own checks: a folder, a pipe or a missing folder is named as such.
+    const QString problem = DataFileWriteProblem(path);
+    if (!problem.isEmpty())
+        return fail(problem);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail(file.errorString());
     bool printed = false;
+    bool cancelled = false;
     {
         QPdfWriter writer(&file);
         PreparePdfWriter(writer);
         writer.setTitle(data.GetDataFormCaption());
-        printed = PrintDocument(&writer, data, request, callbacks);
+        PrintCallbacks watched = callbacks;
+        const auto asked = callbacks.cancelled;
+        watched.cancelled = [&cancelled, asked] { return cancelled = asked && asked(); };
+        printed = PrintDocument(&writer, data, request, watched);
     }
-    if (!printed) {
+    if (!printed || file.error() != QFileDevice::NoError) {
+        const QString why = cancelled ? PrintCancelledReason()
+                            : file.error() != QFileDevice::NoError ? file.errorString()
+                                                                   : QStringLiteral("the document could not be drawn");
         file.cancelWriting();
-        return false;
+        return fail(why);
     }
-    return file.commit();
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
 PageGeometry PdfPageGeometry()

@@ -87,10 +87,12 @@ struct PrintRequest {
 };
 
 // Callbacks while printing: the progress in percent, and a chance to run pending events
-// (every 100 records, before each picture).
+// (every 100 records, before each picture). `cancelled` is asked right after them: true ends
+// the run as a failure, and a printer's job is aborted rather than sent.
 struct PrintCallbacks {
     std::function<void(int percent)> progress;
     std::function<void()> pendingEvents;
+    std::function<bool()> cancelled;
 };
 
 // One print run on a paged device. Begin() does the test print; every later step checks
@@ -147,6 +149,7 @@ private:
     int page_ = 1;
     bool pageHasContent_ = false;
     bool failed_ = false;
+    bool cancelled_ = false;
 };
 
 // The whole printout on a device: information block (when asked), the gap, then the list or
@@ -155,9 +158,13 @@ bool PrintDocument(QPagedPaintDevice *device, const Class_AllData &data, const P
                    const PrintCallbacks &callbacks = {});
 
 // The same to a PDF file on A4 paper. The document is written to a temporary file in the
-// target's folder and renamed over `path` only when complete; on failure nothing is left.
+// target's folder and renamed over `path` only when complete; on failure (a cancel included)
+// nothing is left, and `reason` says why: the folder is missing, permission denied, the disk
+// is full, "cancelled".
 bool PrintToPdfFile(const QString &path, const Class_AllData &data, const PrintRequest &request,
-                    const PrintCallbacks &callbacks = {});
+                    const PrintCallbacks &callbacks = {}, QString *reason = nullptr);
+// The reason PrintToPdfFile gives for a cancelled run.
+QString PrintCancelledReason();
 
 // The geometry a PDF printout on A4 paper would have (for the dialog's page estimate).
 PageGeometry PdfPageGeometry();

@@ -442,7 +442,10 @@ void PrintOutForm::Print()
     request.graphStrips = strips_;
 
     printing_ = true;
+    cancelRequested_ = false;
     SetControlsEnabled(false);
+    // A long list runs to thousands of pages: ｷｬﾝｾﾙ stays live and ends the run.
+    cancelCommand_->setEnabled(true);
     SetupPage();
     UpdateEstimate();
     progress_->ShowPrintProgress(0);
@@ -450,6 +453,7 @@ void PrintOutForm::Print()
     PrintCallbacks callbacks;
     callbacks.progress = [this](int percent) { progress_->ShowPrintProgress(percent); };
     callbacks.pendingEvents = [] { QCoreApplication::processEvents(); };
+    callbacks.cancelled = [this] { return cancelRequested_; };
 
     bool ok = false;
     if (toPdf) {
@@ -463,6 +467,13 @@ void PrintOutForm::Print()
         accept();
         return;
     }
+    if (cancelRequested_) {
+        // Nothing was written (the PDF file is discarded, the printer's job aborted): back to
+        // the dialog as it was before 印刷.
+        progress_->hide();
+        SetControlsEnabled(true);
+        return;
+    }
     // The job ended half-way: say so and let the user pick another printer or file.
     progress_->hide();
     SetControlsEnabled(true);
@@ -471,14 +482,17 @@ void PrintOutForm::Print()
 
 void PrintOutForm::reject()
 {
-    if (printing_)
-        return; // the run finishes first
+    if (printing_) {
+        cancelRequested_ = true; // the run stops at its next check and leaves nothing behind
+        return;
+    }
     QDialog::reject();
 }
 
 void PrintOutForm::closeEvent(QCloseEvent *e)
 {
     if (printing_) {
+        cancelRequested_ = true;
         e->ignore();
         return;
     }

@@ -116,6 +116,7 @@ private:
     printing::PageGeometry geometry_;
     int estimatedPages_ = 1;
     bool printing_ = false;
+    bool cancelRequested_ = false; // ｷｬﾝｾﾙ (or closing) while printing
     bool coupling_ = false;
 
     printing::RecordRangeModel *rangeModel_ = nullptr;

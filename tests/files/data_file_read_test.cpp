@@ -214,8 +214,6 @@ TEST(DataFileRead, EveryFailureOfTheTableFailsAndLeavesNothingBehind)
     const Case cases[] = {
         {"not .csv", QStringLiteral("data.txt"), Cp932Lines({kHeader3, QStringLiteral("1,2024/05/01,1,2,3")}),
          DataFileError::NotCsv},
-        {"upper-case .CSV", QStringLiteral("data.CSV"), Cp932Lines({kHeader3, QStringLiteral("1,2024/05/01,1,2,3")}),
-         DataFileError::NotCsv},
         {"empty", QStringLiteral("empty.csv"), QByteArray(), DataFileError::Empty},
         {"too long", QStringLiteral("long.csv"), tooLong, DataFileError::TooLong},
         {"too wide", QStringLiteral("columns.csv"), Cp932Lines({kHeader3 + QStringLiteral(",x").repeated(kDataFileMaxColumns - 4)}),
@@ -376,4 +374,14 @@ TEST(DataFileRead, MenuAndDropFlowsAndTheOpenDialog)
     EXPECT_EQ(ui.windows.size(), 3u);
     EXPECT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.progress, (QStringList{QStringLiteral("begin 1"), QStringLiteral("end")}));
+
+    // Files named by other systems: the extension in any case opens, from the menu and dropped.
+    const QByteArray bytes = Cp932Lines({kHeader3, QStringLiteral("1,2024/05/01,1,2,3")});
+    const QString upper = WriteBytes(dir, QStringLiteral("OTHER.CSV"), bytes);
+    const QString mixed = WriteBytes(dir, QStringLiteral("other.Csv"), bytes);
+    EXPECT_EQ(OpenDroppedDataFiles({upper, mixed}), 2);
+    ui.dialogAnswer = upper;
+    EXPECT_TRUE(OpenDataFileFromMenu());
+    EXPECT_EQ(ui.windows.size(), 6u);
+    EXPECT_EQ(ui.messages.size(), 1);
 }

@@ -192,7 +192,8 @@ TEST(DataFileWrite, SaveWithDialogAppendsCsvRemembersTheFolderAndMarksTheSetSave
     };
     const Case cases[] = {
         {dir.filePath(QStringLiteral("plain")), dir.filePath(QStringLiteral("plain.csv"))},
-        {dir.filePath(QStringLiteral("data.CSV")), dir.filePath(QStringLiteral("data.CSV.csv"))},
+        // The extension in another case is the extension: the name is kept as chosen.
+        {dir.filePath(QStringLiteral("data.CSV")), dir.filePath(QStringLiteral("data.CSV"))},
         {dir.filePath(QStringLiteral("data.csv")), dir.filePath(QStringLiteral("data.csv"))},
     };
     for (const Case &c : cases) {

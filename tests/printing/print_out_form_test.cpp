@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace printtest;
@@ -276,6 +277,29 @@ TEST(PrintOutForm, CancelledFileDialogPrintsNothingAndKeepsTheDialog)
     // Still usable: the next try prints.
     ASSERT_TRUE(d.PrintTo(d.Path()));
     EXPECT_EQ(PdfPages(d.Path()), 1);
+}
+
+TEST(PrintOutForm, CancelWhilePrintingStopsTheRunAndLeavesNothing)
+{
+    // Some hundred pages: the run checks for the cancel every hundred records.
+    Dialog d(2, MakeSet(20000, kTH));
+    d.form.ListEndCombo()->setCurrentIndex(d.form.ListEndCombo()->count() - 1);
+    bool wasEnabled = false;
+    int progressAtCancel = -1;
+    QTimer::singleShot(0, &d.form, [&] {
+        wasEnabled = d.form.Printing() && d.form.CancelCommand()->isEnabled();
+        progressAtCancel = d.form.PrintProgressPicture()->isVisible() ? 1 : 0;
+        d.form.CancelCommand()->click();
+    });
+    EXPECT_FALSE(d.PrintTo(d.Path()));
+    EXPECT_TRUE(wasEnabled);
+    EXPECT_EQ(progressAtCancel, 1);
+    EXPECT_FALSE(d.form.Printing());
+    EXPECT_TRUE(d.form.isVisible());
+    EXPECT_TRUE(d.form.OKCommand()->isEnabled());
+    EXPECT_FALSE(d.form.PrintProgressPicture()->isVisible());
+    EXPECT_TRUE(d.ui.messages.isEmpty());
+    EXPECT_TRUE(QDir(d.dir.path()).isEmpty());
 }
 
 TEST(PrintOutForm, UnwritablePdfPathEndsWithAMessageAndLeavesNothing)

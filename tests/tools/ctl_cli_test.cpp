@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -62,8 +63,11 @@ TEST_F(CtlCli, UsageErrorsExit2AndSayWhatWasWrong)
         QString says; // empty: only the exit code is checked
     };
     const Case cases[] = {
-        {{}, QStringLiteral("usage: vn480ctl <command>")},
+        {{}, QStringLiteral("Usage: vn480ctl <command>")},
         {{QStringLiteral("frobnicate")}, QStringLiteral("unknown command \"frobnicate\"")},
+        {{QStringLiteral("help"), QStringLiteral("NOSUCH")}, QStringLiteral("unknown command \"NOSUCH\"")},
+        {{QStringLiteral("start"), QStringLiteral("--interval"), QStringLiteral("fast")}, QStringLiteral("--interval takes")},
+        {{QStringLiteral("start"), QStringLiteral("--name"), QStringLiteral("ABCDE")}, QStringLiteral("vn480ctl start: ")},
         {{QStringLiteral("status"), QStringLiteral("--bogus")}, QStringLiteral("unknown option --bogus")},
         {{QStringLiteral("status"), QStringLiteral("--json=yes")}, QStringLiteral("--json takes no value")},
         {{QStringLiteral("status"), QStringLiteral("--wait")}, QStringLiteral("--wait needs a value")},
@@ -105,4 +109,24 @@ TEST_F(CtlCli, AFailedWriteToStandardOutputIsAFailure)
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardError().contains("cannot write to standard output"));
+}
+
+// What a new user copies from the README and the set-up script must be safe to run as it is.
+TEST(CtlDocs, CopiedExamplesUseInstalledNamesAndNeverOverwriteARecording)
+{
+    QFile readme(QStringLiteral(VN480_TEST_DATA_DIR "/../../README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    // scripts/run builds the release preset only.
+    EXPECT_FALSE(text.contains(QStringLiteral("build/debug/tools"))) << "a tool example names a build scripts/run never makes";
+    for (const QString &line : text.split(u'\n')) {
+        if (line.trimmed().startsWith(QStringLiteral("vn480ctl start")))
+            EXPECT_FALSE(line.contains(QStringLiteral(" --no"))) << line.toStdString();
+    }
+    QFile setup(QStringLiteral(VN480_TEST_DATA_DIR "/../../scripts/setup"));
+    ASSERT_TRUE(setup.open(QIODevice::ReadOnly));
+    // sudo drops the environment: apt-get gets its setting through env.
+    for (const QByteArray &line : setup.readAll().split('\n'))
+        if (line.contains("apt-get install"))
+            EXPECT_TRUE(line.contains("env DEBIAN_FRONTEND=noninteractive apt-get")) << line.constData();
 }

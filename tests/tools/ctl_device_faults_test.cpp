@@ -203,6 +203,41 @@ TEST_F(CtlDeviceFaults, DownloadChecksTheOutputFirstAndRecoversAFailedSave)
     QFile file(where);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count("\r\n"), 10 + 1200);
+
+    // Neither the file nor a recovery file can take the data (the home folder goes as well):
+    // the memory is not marked as downloaded, so the data stays on the logger.
+    emulator.State().Preload(run);
+    emulator.State().downloaded = false;
+    ASSERT_TRUE(QDir(work_.path()).mkpath(QStringLiteral("h2/Documents")));
+    ASSERT_TRUE(QDir(work_.path()).mkdir(QStringLiteral("out2")));
+    QObject::connect(&emulator, &LoggerEmulator::CommandHandled, &emulator, [this](const QByteArray &line) {
+        if (line.startsWith("24") && QFileInfo(work_.filePath(QStringLiteral("out2"))).isDir()) {
+            QDir(work_.path()).rename(QStringLiteral("out2"), QStringLiteral("gone2"));
+            QDir(work_.path()).rename(QStringLiteral("h2"), QStringLiteral("h2gone"));
+        }
+    });
+    QProcessEnvironment env = Env();
+    env.insert(QStringLiteral("HOME"), work_.filePath(QStringLiteral("h2")));
+    const CtlRun nowhere = RunCtl({QStringLiteral("download"), QStringLiteral("--out=out2/run.csv")}, env, work_.path());
+    EXPECT_EQ(nowhere.exitCode, 1);
+    EXPECT_TRUE(Text(nowhere.err).contains(QStringLiteral("the logger's memory was not marked as downloaded")))
+        << nowhere.err.constData();
+    EXPECT_FALSE(emulator.State().downloaded);
+    EXPECT_EQ(emulator.State().downloadedMarks, 1);
+}
+
+TEST_F(CtlDeviceFaults, DownloadLeavesAPendingReservationAndWritesNothing)
+{
+    LoggerEmulator &emulator = StartEmulator(Fast());
+    emulator.State().downloaded = true;
+    emulator.State().Handle("14 010000");
+    ASSERT_TRUE(emulator.State().reservationPending);
+    const CtlRun r = Ctl({QStringLiteral("download"), QStringLiteral("--out"), QStringLiteral("r.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Text(r.err).contains(QStringLiteral("nothing is recorded yet"))) << r.err.constData();
+    EXPECT_TRUE(Text(r.err).contains(QStringLiteral("no file was written")));
+    EXPECT_TRUE(emulator.State().reservationPending);
+    EXPECT_FALSE(QFileInfo::exists(work_.filePath(QStringLiteral("r.csv"))));
 }
 
 TEST_F(CtlDeviceFaults, InterruptedRealTimeSavesWhatWasMeasured)
@@ -269,7 +304,9 @@ TEST_F(CtlDeviceFaults, EmulatorProgramSpeaksCodePage932AndExits2OnUsageErrors)
     for (const QStringList &args : {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("extra")},
                                     QStringList{QStringLiteral("--name"), QStringLiteral("日本")},
                                     QStringList{QStringLiteral("--points"), QStringLiteral("x")},
-                                    QStringList{QStringLiteral("--firmware"), QStringLiteral("1.05")}}) {
+                                    QStringList{QStringLiteral("--firmware"), QStringLiteral("1.05")},
+                                    QStringList{QStringLiteral("--interval"), QStringLiteral("0")},
+                                    QStringList{QStringLiteral("--interval"), QStringLiteral("256秒")}}) {
         const auto [code, out, err] = run(args);
         EXPECT_EQ(code, 2) << args.join(u' ').toStdString() << " " << err.constData();
         EXPECT_TRUE(err.startsWith("vn480-emulator: ")) << err.constData();
@@ -284,7 +321,9 @@ TEST_F(CtlDeviceFaults, EmulatorProgramSpeaksCodePage932AndExits2OnUsageErrors)
     // A half-width katakana name reaches the controller as the logger would send it.
     QProcess emulator;
     emulator.setProcessEnvironment(Env());
-    emulator.start(program, {QStringLiteral("--no-throttle"), QStringLiteral("--name"), QStringLiteral("ﾃｽﾄ1")});
+    // The interval in the tools' common syntax.
+    emulator.start(program, {QStringLiteral("--no-throttle"), QStringLiteral("--name"), QStringLiteral("ﾃｽﾄ1"),
+                             QStringLiteral("--interval"), QStringLiteral("5分")});
     QByteArray banner;
     ASSERT_TRUE(RunEventsUntil([&] {
         banner += emulator.readAllStandardOutput();
@@ -296,4 +335,68 @@ TEST_F(CtlDeviceFaults, EmulatorProgramSpeaksCodePage932AndExits2OnUsageErrors)
     emulator.waitForFinished(30000);
     ASSERT_EQ(status.exitCode, 0) << status.err.constData();
     EXPECT_EQ(QJsonDocument::fromJson(status.out).object().value("HARDSTAT_RECOGNITION_NAME").toString(), QStringLiteral("ﾃｽﾄ1"));
+    EXPECT_EQ(QJsonDocument::fromJson(status.out).object().value("INFOMATION_REC_INTERVAL").toString(), QStringLiteral("5分"));
+}
+
+TEST_F(CtlDeviceFaults, WithoutARuntimeFolderNothingWarnsAndTheToolStillFindsTheEmulator)
+{
+    const QString program = QStringLiteral(VN480_BINARY_DIR "/tools/emulator/vn480-emulator");
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "vn480-emulator is not built";
+    // As under root, cron or some SSH sessions; the private folder goes below this TMPDIR.
+    QTemporaryDir tmp;
+    QProcessEnvironment env = Env();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    QProcess emulator;
+    emulator.setProcessEnvironment(env);
+    emulator.start(program, {QStringLiteral("--no-throttle"), QStringLiteral("--name"), QStringLiteral("PRIV")});
+    QByteArray banner;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        banner += emulator.readAllStandardOutput();
+        return banner.contains("bridge:") || emulator.state() == QProcess::NotRunning;
+    }, 30000));
+    ASSERT_TRUE(banner.contains("bridge:" ) && banner.contains(tmp.path().toUtf8())) << banner.constData();
+    const CtlRun status = RunCtl({QStringLiteral("status"), QStringLiteral("--json")}, env, work_.path());
+    const CtlRun print = RunCtl({QStringLiteral("print"), QStringLiteral(VN480_TEST_DATA_DIR "/csv/worked_example.csv"),
+                                 QStringLiteral("--pdf"), work_.filePath(QStringLiteral("x.pdf"))},
+                                env, work_.path());
+    emulator.terminate();
+    emulator.waitForFinished(30000);
+    ASSERT_EQ(status.exitCode, 0) << status.err.constData();
+    EXPECT_EQ(QJsonDocument::fromJson(status.out).object().value("HARDSTAT_RECOGNITION_NAME").toString(), QStringLiteral("PRIV"));
+    for (const QByteArray &err : {status.err, print.err, emulator.readAllStandardError()})
+        EXPECT_FALSE(err.contains("XDG_RUNTIME_DIR")) << err.constData();
+}
+
+TEST_F(CtlDeviceFaults, DeviceFailuresGiveTheSystemsTextThenAPlainReason)
+{
+    struct Case {
+        const char *what;
+        std::function<void(EmulatorFaults &)> fault;
+        QStringList args;
+        QString text, reason;
+    };
+    const Case cases[] = {
+        {"a code never answered", [](EmulatorFaults &f) { f.dropCodes = {"47"}; }, {QStringLiteral("status")},
+         QStringLiteral("TimeOut"), QStringLiteral("the logger stopped answering")},
+        {"a setting always refused", [](EmulatorFaults &f) { f.refuseCodes = {"46"}; },
+         {QStringLiteral("set"), QStringLiteral("name"), QStringLiteral("XY")}, QStringLiteral("通信エラー"),
+         QStringLiteral("the logger kept answering with something other than what was asked")},
+        // The bridge goes with the port: the watch ends the job without a message of its own.
+        {"the plug pulled mid-download", [](EmulatorFaults &f) { f.unplugAfterBytes = 5000; },
+         {QStringLiteral("download"), QStringLiteral("--out"), QStringLiteral("x.csv")},
+         QStringLiteral("the logger went away (its USB bridge is gone: unplugged?) before the download ended"),
+         QStringLiteral("no file was written")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        emulators_.clear();
+        LoggerEmulator &emulator = StartEmulator(Fast());
+        emulator.State().Preload(RunProfile{});
+        c.fault(emulator.Faults());
+        const CtlRun r = Ctl(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(Text(r.err).contains(c.text + u'\n' + c.reason)) << r.err.constData();
+    }
 }

@@ -71,8 +71,10 @@ TEST_F(CtlDevice, StatusThenDownloadThenTheMemoryIsMarked)
     EXPECT_EQ(o.value("INFOMATION_VERSION").toString(), "v1.05");
     EXPECT_EQ(o.value("INFOMATION_DOWNLOAD_FLAG").toString(), QString::fromUtf8("未ダウンロード"));
 
-    CtlRun download = Ctl({"download", "--out", "run.csv"});
+    // A name without the extension gets it, as in the save dialog, so open takes the file.
+    CtlRun download = Ctl({"download", "--out", "run"});
     ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
+    EXPECT_EQ(Ctl({"open", "run.csv"}).exitCode, 0);
     QFile csv(work_.filePath("run.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll().count("\r\n"), 10 + 1200);

@@ -111,6 +111,15 @@ TEST_F(CtlOpen, PrintsTheSummaryAsJsonAndSavesTheSetBack)
         << text.out.constData();
 }
 
+TEST_F(CtlOpen, AnUpperCaseExtensionOpensAndASaveNameGetsTheExtension)
+{
+    const QString file = Write(QStringLiteral("OTHER.CSV"), QStringLiteral("番号,日時,温度[℃]\r\n1,2024/05/01,12\r\n"));
+    const CtlRun r = Ctl({file, QStringLiteral("--save"), dir_.filePath(QStringLiteral("copy"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("copy.csv"))));
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("copy"))));
+}
+
 TEST_F(CtlOpen, ConversionQuestionIsAnsweredByTheOptionsAndNoWithoutTerminal)
 {
     SwitchOnCurrentScaling();

@@ -1,16 +1,21 @@
 // vn480ctl print: a data file to PDF with the print dialog's layout (list, range, graph,
 // no information block) and its failures.
 
+#include "data/data_kind.h"
 #include "support/temp_settings.h"
 #include "ctl_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 namespace {
 
@@ -28,12 +33,26 @@ protected:
             GTEST_SKIP() << "vn480ctl is built without the widget library";
     }
 
-    CtlRun Ctl(const QStringList &args)
+    QProcessEnvironment Env() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), dir_.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings_.path());
-        return RunCtl(QStringList{QStringLiteral("print")} + args, env);
+        return env;
+    }
+    CtlRun Ctl(const QStringList &args) { return RunCtl(QStringList{QStringLiteral("print")} + args, Env()); }
+
+    QString WriteFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(Out(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    static QByteArray ReadFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     static QString Example() { return QStringLiteral(VN480_TEST_DATA_DIR "/csv/worked_example.csv"); }
@@ -157,4 +176,112 @@ TEST_F(CtlPrint, BadArgumentsAndUnwritableOutput)
     const CtlRun r = Ctl({Example(), QStringLiteral("--pdf"), Out(QStringLiteral("no/x.pdf"))});
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("印刷できませんでした")));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("x.pdf")));
+}
+
+TEST_F(CtlPrint, TheOutputNeverReplacesTheDataFileOrAFileThatIsNotAPdf)
+{
+    const QString data = WriteFile(QStringLiteral("X.csv"), ReadFile(Example()));
+    const QByteArray before = ReadFile(data);
+    const CtlRun same = Ctl({data, QStringLiteral("--pdf"), data});
+    EXPECT_EQ(same.exitCode, 2);
+    EXPECT_TRUE(QString::fromUtf8(same.err).contains(QStringLiteral("would replace the data file"))) << same.err.constData();
+    EXPECT_EQ(ReadFile(data), before);
+
+    // A name without ".pdf" gets it, as the print dialog's file name does.
+    const CtlRun named = Ctl({data, QStringLiteral("--pdf"), Out(QStringLiteral("report"))});
+    ASSERT_EQ(named.exitCode, 0) << named.err.constData();
+    EXPECT_TRUE(ReadFile(Out(QStringLiteral("report.pdf"))).startsWith("%PDF-"));
+    EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("report"))));
+
+    // A file that is not a PDF is replaced only with --force; an earlier PDF is simply replaced.
+    const QString notes = WriteFile(QStringLiteral("notes.pdf"), "my notes\n");
+    const CtlRun refused = Ctl({data, QStringLiteral("--pdf"), notes});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(refused.err).contains(QStringLiteral("is not a PDF file"))) << refused.err.constData();
+    EXPECT_EQ(ReadFile(notes), QByteArray("my notes\n"));
+    EXPECT_EQ(Ctl({data, QStringLiteral("--pdf"), notes, QStringLiteral("--force")}).exitCode, 0);
+    EXPECT_TRUE(ReadFile(notes).startsWith("%PDF-"));
+    EXPECT_EQ(Ctl({data, QStringLiteral("--pdf"), Out(QStringLiteral("report.pdf"))}).exitCode, 0);
+}
+
+TEST_F(CtlPrint, TheSavedScalingIsAppliedOnlyWhenAnsweredYesAsOpenDoes)
+{
+    ClassScalingValue saved = Class_DataKind::DefaultScaling(17);
+    saved.SetData(saved.Measurements, Class_ScalingValueOne{QStringLiteral("flow"), QStringLiteral("%"), 100, 0}, true);
+    saved.Measurements.Top = 20;
+    saved.Measurements.Bottom = 4;
+    saved.Save_(Class_DataKind::ScalingSection(17));
+    const QString data = WriteFile(QStringLiteral("ma.csv"), QByteArray("\x94\xd4\x8d\x86,\x93\xfa\x8e\x9e,\x93\x64\x97\xac[mA]\r\n"
+                                                                       "1,2024/05/01 10:00:00,12\r\n"));
+    struct Case {
+        QStringList options;
+        const char *title;
+    };
+    const Case cases[] = {{{}, "電流[mA]"}, {{QStringLiteral("--no")}, "電流[mA]"}, {{QStringLiteral("--yes")}, "flow[%]"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        const QString pdf = Out(QStringLiteral("ma.pdf"));
+        const CtlRun r = Ctl(QStringList{data, QStringLiteral("--pdf"), pdf} + c.options);
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("現在の設定でデータ変換しますか？")));
+        EXPECT_TRUE(Text(pdf).contains(QString::fromUtf8(c.title))) << Text(pdf).toStdString();
+    }
+}
+
+TEST_F(CtlPrint, ATerminalSeesTheProgress)
+{
+    // script(1) gives the tool a terminal of its own.
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/script")))
+        GTEST_SKIP() << "no script(1) for a terminal";
+    QProcess p;
+    p.setProcessEnvironment(Env());
+    p.start(QStringLiteral("/usr/bin/script"),
+            {QStringLiteral("-qec"), CtlTool() + QStringLiteral(" print ") + Example() + QStringLiteral(" --pdf ") + Out(QStringLiteral("t.pdf")),
+             QStringLiteral("/dev/null")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString seen = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("100% 印刷中"))) << seen.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Out(QStringLiteral("t.pdf"))));
+}
+
+TEST_F(CtlPrint, InterruptedPrintLeavesNothingAndFailuresNameTheReason)
+{
+    // Enough records for a printout of hundreds of pages.
+    QByteArray big = ReadFile(Example()).left(ReadFile(Example()).indexOf("1,2024/05/01"));
+    for (int i = 1; i <= 60000; ++i)
+        big += QByteArray::number(i) + ",2024/05/01 10:00:00,23.5,45.6,11.08\r\n";
+    const QString data = WriteFile(QStringLiteral("big.csv"), big);
+    const QString pdf = Out(QStringLiteral("big.pdf"));
+    QProcess p;
+    p.setProcessEnvironment(Env());
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(CtlTool(), {QStringLiteral("print"), data, QStringLiteral("--pdf"), pdf});
+    ASSERT_TRUE(p.waitForStarted());
+    // The unfinished document is open beside the target (maybe without a name) while pages are drawn.
+    auto unfinished = [&] {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(p.processId()));
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            const QString target = fd.symLinkTarget();
+            if (target.startsWith(dir_.path() + u'/') && !target.endsWith(QStringLiteral("big.csv")))
+                return true;
+        }
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!unfinished() && p.state() == QProcess::Running && waited.elapsed() < 60000)
+        p.waitForFinished(20);
+    ASSERT_EQ(p.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 130) << p.readAllStandardError().constData();
+    EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("big.pdf*")}, QDir::Files | QDir::Hidden).isEmpty());
+
+    const CtlRun missing = Ctl({Example(), QStringLiteral("--pdf"), Out(QStringLiteral("no/such/x.pdf"))});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(missing.err).contains(QStringLiteral("印刷できませんでした\n") + Out(QStringLiteral("no/such/x.pdf")) +
+                                                        QStringLiteral(": the folder ") + Out(QStringLiteral("no/such")) +
+                                                        QStringLiteral(" does not exist")))
+        << missing.err.constData();
 }

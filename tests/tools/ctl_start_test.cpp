@@ -53,6 +53,16 @@ protected:
 
     LoggerState &State() { return emulator_->State(); }
 
+    // A finished run of 300 points that was never downloaded.
+    void PreloadUndownloadedRun()
+    {
+        RunProfile run;
+        run.points = 300;
+        run.stillRecording = false;
+        State().Preload(run);
+        State().downloaded = false;
+    }
+
     TempRuntimeDir runtime_;
     QTemporaryDir work_;
     TempSettings settings_;
@@ -121,11 +131,7 @@ TEST_F(CtlStart, ReservationAtTheEarliestAndLatestMinuteAndOneOutside)
 
 TEST_F(CtlStart, UndownloadedDataIsDownloadedFirstOnYesAndNeverOverwrittenUnasked)
 {
-    RunProfile run;
-    run.points = 300;
-    run.stillRecording = false;
-    State().Preload(run);
-    State().downloaded = false;
+    PreloadUndownloadedRun();
 
     // No answer and no terminal: the question, nothing started, nothing lost.
     const CtlRun unasked = Ctl({"start"});
@@ -142,32 +148,81 @@ TEST_F(CtlStart, UndownloadedDataIsDownloadedFirstOnYesAndNeverOverwrittenUnaske
     EXPECT_EQ(State().name, QByteArray("NEW "));
 }
 
-TEST_F(CtlStart, RefusedNamesAndIntervalsSendNothing)
+TEST_F(CtlStart, RefusedNamesAndIntervalsAreUsageErrorsThatSendNothing)
 {
     const QString message = RecordingSettings::RecognitionNameMessage();
     for (const char *name : {"AB?C", "a:b", "ABCDE", "ＡＢ", "漢字", "温", "A｜B", "tab\t"}) {
         SCOPED_TRACE(name);
         const CtlRun r = Ctl({"start", "--name", QString::fromUtf8(name)});
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(message.split('\r').first()));
         const CtlRun s = Ctl({"set", "name", QString::fromUtf8(name)});
-        EXPECT_EQ(s.exitCode, 1);
+        EXPECT_EQ(s.exitCode, 2);
+    }
+    for (const char *interval : {"1秒", "60秒", "241分", "0分", "0", "-5", "10x", "1.5m", "", "90"}) {
+        SCOPED_TRACE(interval);
+        const CtlRun r = Ctl({"start", "--no", "--interval", QString::fromUtf8(interval)});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains("--interval takes")) << r.err.toStdString();
     }
     EXPECT_EQ(emulator_->CommandsReceived(), 0);
     EXPECT_EQ(State().name, QByteArray("OLD "));
-
-    for (const char *interval : {"1秒", "60秒", "241分", "0分", "10", "10s"}) {
-        SCOPED_TRACE(interval);
-        const CtlRun r = Ctl({"start", "--no", "--interval", QString::fromUtf8(interval)});
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(State().operation, LoggerState::Operation::Stopped);
-    }
+    EXPECT_EQ(State().operation, LoggerState::Operation::Stopped);
     EXPECT_EQ(Ctl({"start", "--at", "tomorrow"}).exitCode, 2);
     EXPECT_EQ(Ctl({"start", "--mode", "ring"}).exitCode, 2);
     EXPECT_EQ(Ctl({"set", "mode", "ring"}).exitCode, 2);
     EXPECT_EQ(Ctl({"set", "colour"}).exitCode, 2);
     EXPECT_EQ(Ctl({"start", "--help"}).exitCode, 0);
     EXPECT_EQ(Ctl({"set", "--help"}).exitCode, 0);
+}
+
+TEST_F(CtlStart, EveryIntervalSpellingStartsTheSameRun)
+{
+    struct Case {
+        const char *text;
+        int unit, value;
+    };
+    const Case cases[] = {{"10秒", 0, 10}, {"10s", 0, 10}, {"10", 0, 10}, {"5分", 1, 5}, {"5m", 1, 5}, {"300", 1, 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        State().operation = LoggerState::Operation::Stopped;
+        State().downloaded = true;
+        State().intervalUnit = 1 - c.unit;
+        const CtlRun r = Ctl({"start", "--interval", QString::fromUtf8(c.text)});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(State().intervalUnit, c.unit);
+        EXPECT_EQ(State().intervalValue, c.value);
+    }
+}
+
+TEST_F(CtlStart, DownloadFirstChecksItsFileBeforeStoppingAndAppendsTheExtension)
+{
+    PreloadUndownloadedRun();
+
+    // An output that cannot be written: the logger is neither stopped, downloaded nor marked.
+    const CtlRun unwritable = Ctl({"start", "--yes", "--out", work_.filePath("missing/x.csv")});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(unwritable.err).contains("nothing was sent to the logger")) << unwritable.err.toStdString();
+    EXPECT_FALSE(State().downloaded);
+    EXPECT_EQ(State().downloadedMarks, 0);
+    EXPECT_EQ(State().operation, LoggerState::Operation::Stopped);
+
+    // A name without ".csv" gets it, as in the save dialog, and the start goes on.
+    const CtlRun yes = Ctl({"start", "--yes", "--out", "run.dat"});
+    ASSERT_EQ(yes.exitCode, 0) << yes.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work_.filePath("run.dat.csv")));
+    EXPECT_EQ(State().downloadedMarks, 1);
+    EXPECT_EQ(State().operation, LoggerState::Operation::Recording);
+}
+
+TEST_F(CtlStart, ALowBatteryBlocksTheStart)
+{
+    State().SetBatteryLow(true);
+    State().downloaded = true;
+    const CtlRun r = Ctl({"start", "--no"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(Lang().LANG_0108())) << r.err.toStdString();
+    EXPECT_EQ(State().operation, LoggerState::Operation::Stopped);
 }
 
 TEST_F(CtlStart, EachSingleSettingIsWrittenAndReported)

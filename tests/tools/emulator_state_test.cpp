@@ -126,12 +126,23 @@ TEST(EmulatorRecording, ReservationStartsOnItsMinuteAndCanBeCancelled)
     s.Advance(3000); // 14:57:09
     Converse(s, {{"42 ", "42 04\r"}});
     s.Advance(200); // 15:00:29: started at 15:00:00
-    Converse(s, {{"42 ", "42 01\r"}, {"13 ", "13 1803050F0000\r"}, {"23 ", "23 0001\r"}, {"1D ", "1D 0102\r"}});
+    // Every answer reports the run's own interval, the current setting ("12") included.
+    Converse(s, {{"42 ", "42 01\r"}, {"13 ", "13 1803050F0000\r"}, {"23 ", "23 0001\r"}, {"1D ", "1D 0102\r"},
+                 {"12 ", "12 0102\r"}});
 
     LoggerState c = AtFixedClock();
     Converse(c, {{"14 050F00", "14\r"}, {"17 ", "17\r"}, {"42 ", "42 00\r"}});
     c.Advance(3600);
     Converse(c, {{"42 ", "42 00\r"}});
+}
+
+TEST(EmulatorBattery, ALowBatteryReadsBelowTheLimitsAndSetsTheLowBit)
+{
+    LoggerState s = AtFixedClock();
+    s.SetBatteryLow(true);
+    Converse(s, {{"42 ", "42 08\r"}, {"4A ", "4A 0258\r"}, {"45 ", "45 8EBA\r"}});
+    s.SetBatteryLow(false);
+    Converse(s, {{"42 ", "42 00\r"}, {"4A ", "4A 0310\r"}, {"45 ", "45 CF00\r"}});
 }
 
 TEST(EmulatorMemory, BlocksFollowTheRecordFormat)

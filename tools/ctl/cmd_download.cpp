@@ -3,15 +3,14 @@
 
 #include "ctl_command.h"
 #include "ctl_device.h"
+#include "ctl_download.h"
 #include "ctl_files.h"
 
 #include "app/app_common.h"
 #include "app/application_status.h"
 #include "data/all_data.h"
-#include "device/command_zeb02001.h"
 #include "files/data_file.h"
 
-#include <QDir>
 #include <QTextStream>
 
 namespace {
@@ -27,26 +26,16 @@ int RunDownload(const QStringList &argsIn)
     if (!args.Positional().isEmpty())
         return CtlUsageError("download", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
     const bool outGiven = args.Has(QStringLiteral("--out"));
-    QString out = args.Value(QStringLiteral("--out"));
-    if (outGiven && out.isEmpty())
+    if (outGiven && args.Value(QStringLiteral("--out")).isEmpty())
         return CtlUsageError("download", QStringLiteral("--out needs a file name"));
+    // The save dialog's rule: a name without the extension gets it.
+    const QString out = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
     QTextStream err(stderr);
-
-    // The download stops the logger and marks its memory as downloaded: a file that cannot
-    // be written must be found out before that, not after. (Without --out the name comes
-    // from the data, in the current folder.)
-    const QString checkPath = outGiven ? out : QDir::current().filePath(QStringLiteral("vn480-download-check.csv"));
-    QString problem;
-    if (!CanWriteDataFile(checkPath, &problem)) {
-        err << SaveFailureText(outGiven ? out : QDir::currentPath(), problem) << "\n"
-            << "nothing was sent to the logger\n";
+    if (!CheckDownloadOutput(out, err))
         return 1;
-    }
 
     InstallInterruptHandler();
     CtlDeviceUi ui(device.answer);
-    std::shared_ptr<Class_AllData> data;
-    ui.SetDataWindowHandler([&](std::shared_ptr<Class_AllData> set) { data = std::move(set); });
     if (!ConnectLogger(ui, device, err)) {
         DisconnectLogger();
         if (Interrupted()) {
@@ -57,35 +46,35 @@ int RunDownload(const QStringList &argsIn)
         return 1;
     }
 
-    // The panel's stop-and-download: a pending reservation is cancelled, else the recording
-    // is stopped and the memory downloaded (then marked as downloaded).
-    const bool reserved = ApplicationStatus::GetStatusCopy().HARDSTAT_STATE_OF_RESERVATION == StatusCode::RESERVING;
-    const int messages = ui.MessageCount();
-    ApplicationStatus::CommandZEB().StartJob(reserved ? JobNumber::ReserveCancelJob : JobNumber::RecStopJob);
-    WaitForJobs(ui);
-    const bool marked = ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED;
-    // Data already taken from the logger is saved even when interrupted: it exists nowhere else.
-    const bool interrupted = Interrupted() && !data;
+    // The panel's button would cancel a pending reservation; a download asked for a file must
+    // not throw away the planned run and then report success with nothing written.
+    const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
+    if (status.HARDSTAT_STATE_OF_RESERVATION == StatusCode::RESERVING) {
+        DisconnectLogger();
+        err << "the logger is waiting for its reserved start (" << status.INFOMATION_RESERVATION_START_DATE()
+            << "): nothing is recorded yet, so there is nothing to download; the reservation was left as it is "
+               "and no file was written\n";
+        return 1;
+    }
+
+    const DownloadOutcome got = StopAndDownload(ui, out, err);
+    // Data already taken from the logger has been saved even when interrupted: it exists nowhere else.
+    const bool interrupted = Interrupted() && !got.data;
     DisconnectLogger();
 
     if (interrupted) {
-        err << (reserved ? "interrupted; the reservation may have been cancelled, nothing was saved\n"
-                         : "interrupted; the logger was stopped and nothing was saved (its memory is not marked "
-                           "as downloaded)\n");
+        err << "interrupted; the logger was stopped and nothing was saved (its memory is not marked as downloaded)\n";
         return InterruptedExitCode;
     }
-    if (reserved) {
-        err << "the reservation was cancelled; nothing was recorded to download\n";
-        return ui.MessageCount() > messages ? 1 : 0;
-    }
-    if (!data)
-        return 1; // the message has been shown (no data, download failed, port error ...)
-    if (!outGiven)
-        out = SuggestedFileName(*data) + QStringLiteral(".csv");
-    if (!SaveOrRecover(out, *data, err))
+    if (!got.data) {
+        // The message has been shown (no data, download failed, port error ...).
+        err << "no file was written\n";
         return 1;
-    err << data->size() << " records written to " << out << "\n";
-    if (!marked)
+    }
+    if (!got.saved)
+        return 1;
+    err << got.data->size() << " records written to " << got.path << "\n";
+    if (!got.marked)
         err << "warning: the logger did not confirm the downloaded mark\n";
     if (Interrupted()) {
         err << "interrupted after the download; the data was saved\n";
@@ -100,8 +89,10 @@ VN480_CTL_COMMAND_DETAILS(download, "download",
                           "download [--out FILE.csv] [--wait S] [--serial TEXT] [--yes|--no]   stop the logger and "
                           "save its memory",
                           RunDownload,
-                          "Stops the recording (or cancels a pending reservation), downloads the memory, marks it\n"
-                          "as downloaded and saves the data as a CSV data file. The file is checked before anything\n"
-                          "is sent; if the save still fails, the data goes to a recovery file in the data folder.\n"
+                          "Stops the recording, downloads the memory, saves the data as a CSV data file and then\n"
+                          "marks the memory as downloaded. The file is checked before anything is sent; if the save\n"
+                          "still fails, the data goes to a recovery file in the data folder. A logger waiting for a\n"
+                          "reserved start has nothing to download: it is left as it is and the command fails.\n"
                           "\n"
-                          "  --out FILE.csv   the file to write (default: name_yymmdd_hhnnss.csv in this folder)\n" VN480_CTL_DEVICE_OPTION_DETAILS);
+                          "  --out FILE.csv   the file to write (default: name_yymmdd_hhnnss.csv in this folder);\n"
+                          "                   \".csv\" is appended when the name lacks it\n" VN480_CTL_DEVICE_OPTION_DETAILS);

@@ -4,7 +4,6 @@
 #include "ctl_command.h"
 #include "ctl_files.h"
 #include "ctl_options.h"
-#include "terminal_ui.h"
 
 #include "app/daydate.h"
 #include "app/lang.h"
@@ -92,30 +91,21 @@ int RunOpen(const QStringList &arguments)
         return CtlUsageError("open", args.Positional().isEmpty()
                                          ? QStringLiteral("no file given")
                                          : QStringLiteral("one file at a time (got %1)").arg(args.Positional().size()));
-    if (args.Has(QStringLiteral("--yes")) && args.Has(QStringLiteral("--no")))
-        return CtlUsageError("open", QStringLiteral("--yes and --no exclude each other"));
+    std::optional<bool> answer;
+    if (!ReadAnswerOptions(args, &answer, &why))
+        return CtlUsageError("open", why);
     if (args.Has(QStringLiteral("--save")) && args.Value(QStringLiteral("--save")).isEmpty())
         return CtlUsageError("open", QStringLiteral("--save needs a file name"));
-    std::optional<bool> answer;
-    if (args.Has(QStringLiteral("--yes")))
-        answer = true;
-    else if (args.Has(QStringLiteral("--no")))
-        answer = false;
-    TerminalUserInterface ui(answer);
     const bool json = args.Has(QStringLiteral("--json"));
-    const QString savePath = args.Value(QStringLiteral("--save"));
+    // The save dialog's rule: a name without the extension gets it.
+    const QString savePath =
+        args.Has(QStringLiteral("--save")) ? WithDataFileExtension(args.Value(QStringLiteral("--save"))) : QString();
     const QString path = args.Positional().first();
 
-    std::shared_ptr<Class_AllData> set;
-    ui.SetDataWindowHandler([&set](std::shared_ptr<Class_AllData> opened) { set = std::move(opened); });
-    SetUserInterface(&ui);
-    ui.BeginProgress(1);
     DataFileError error = DataFileError::None;
     qint64 line = 0;
-    const bool opened = OpenDataFile(path, &error, &line) && set;
-    ui.EndProgress();
-    SetUserInterface(nullptr);
-    if (!opened) {
+    const std::shared_ptr<Class_AllData> set = OpenDataFileAsWindowDoes(path, answer, &error, &line);
+    if (!set) {
         QTextStream(stderr) << OpenFailureText(path, error, line) << "\n";
         return 1;
     }
@@ -135,5 +125,5 @@ VN480_CTL_COMMAND_DETAILS(open, "open", "open FILE.csv [--yes|--no] [--save OUT.
                           "records, first and last date, the status lines and each value series.\n"
                           "\n"
                           "  --json           the summary as one JSON object\n"
-                          "  --save OUT.csv   write the set back through the writer\n"
+                          "  --save OUT.csv   write the set back through the writer (\".csv\" appended when lacking)\n"
                           "  --yes, --no      answer the question whether to convert with the saved scaling\n");

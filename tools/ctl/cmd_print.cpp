@@ -4,8 +4,10 @@
 // offscreen at the size of a new data window's graph page.
 
 #include "ctl_command.h"
+#include "ctl_device.h"
 #include "ctl_files.h"
 #include "ctl_options.h"
+#include "terminal_ui.h"
 
 #include "app/lang.h"
 #include "data/all_data.h"
@@ -16,6 +18,9 @@
 #include "views/ui_metrics.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -24,21 +29,40 @@ namespace {
 constexpr double kGraphWidthTwips = 9600;
 constexpr double kGraphHeightTwips = 7200;
 
+// True when the file starts as every PDF file does.
+bool LooksLikePdf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-";
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QFileInfo x(a), y(b);
+    if (x.exists() && y.exists())
+        return x.canonicalFilePath() == y.canonicalFilePath();
+    return x.absoluteFilePath() == y.absoluteFilePath();
+}
+
 int RunPrint(const QStringList &arguments)
 {
     CtlArgs args;
     QString why;
     if (!args.Parse(arguments,
                     {{QStringLiteral("--pdf"), true}, {QStringLiteral("--list")}, {QStringLiteral("--graph")},
-                     {QStringLiteral("--from"), true}, {QStringLiteral("--to"), true}, {QStringLiteral("--no-info")}},
+                     {QStringLiteral("--from"), true}, {QStringLiteral("--to"), true}, {QStringLiteral("--no-info")},
+                     {QStringLiteral("--force")}, {QStringLiteral("--yes")}, {QStringLiteral("--no")}},
                     &why))
         return CtlUsageError("print", why);
     if (args.Positional().size() != 1)
         return CtlUsageError("print", args.Positional().isEmpty()
                                           ? QStringLiteral("no file given")
                                           : QStringLiteral("one file at a time (got %1)").arg(args.Positional().size()));
-    const QString pdf = args.Value(QStringLiteral("--pdf"));
-    if (pdf.isEmpty())
+    std::optional<bool> answer;
+    if (!ReadAnswerOptions(args, &answer, &why))
+        return CtlUsageError("print", why);
+    const QString given = args.Value(QStringLiteral("--pdf"));
+    if (given.isEmpty())
         return CtlUsageError("print", QStringLiteral("--pdf needs the name of the PDF file to write"));
     const bool graph = args.Has(QStringLiteral("--graph"));
     if (graph && args.Has(QStringLiteral("--list")))
@@ -56,12 +80,28 @@ int RunPrint(const QStringList &arguments)
         return CtlUsageError("print",
                              QStringLiteral("--to takes a record number, not \"%1\"").arg(args.Value(QStringLiteral("--to"))));
     const QString path = args.Positional().first();
+    // As the print dialog names its PDF file: ".pdf" is appended when the name lacks it.
+    const QString pdf = given.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) || QFileInfo(given).isDir()
+                            ? given
+                            : given + QStringLiteral(".pdf");
+    if (SameFile(given, path) || SameFile(pdf, path))
+        return CtlUsageError("print", QStringLiteral("the PDF file would replace the data file %1").arg(path));
+    QTextStream err(stderr);
+    const QFileInfo target(pdf);
+    if (target.isFile() && !args.Has(QStringLiteral("--force")) && !LooksLikePdf(pdf)) {
+        err << Lang().LANG_PrintFailed() << "\n"
+            << QDir::toNativeSeparators(pdf) << ": it exists and is not a PDF file; it was left as it is (--force "
+            << "replaces it)\n";
+        return 1;
+    }
 
+    // Read as the window opens it: the saved scaling of a current or voltage series is
+    // applied only when the question is answered Yes.
     DataFileError error = DataFileError::None;
     qint64 line = 0;
-    const std::shared_ptr<Class_AllData> set = ReadDataFile(path, &error, &line);
+    const std::shared_ptr<Class_AllData> set = OpenDataFileAsWindowDoes(path, answer, &error, &line);
     if (!set) {
-        QTextStream(stderr) << OpenFailureText(path, error, line) << "\n";
+        err << OpenFailureText(path, error, line) << "\n";
         return 1;
     }
     const int from = fromGiven ? static_cast<int>(*fromNumber) : 1;
@@ -90,8 +130,22 @@ int RunPrint(const QStringList &arguments)
         request.graphStrips = GraphPrintStrips(*control);
     }
 
-    if (!printing::PrintToPdfFile(pdf, *set, request)) {
-        QTextStream(stderr) << Lang().LANG_PrintFailed() << ": " << pdf << "\n";
+    // Progress on a terminal; Ctrl-C ends the run, and the unfinished file goes with it.
+    InstallInterruptHandler();
+    TerminalUserInterface ui(answer);
+    printing::PrintCallbacks callbacks;
+    callbacks.progress = [&ui](int percent) { ui.ShowProgress(percent, Lang().LANG_0073()); };
+    callbacks.cancelled = [] { return Interrupted(); };
+    ui.BeginProgress(0);
+    QString reason;
+    const bool printed = printing::PrintToPdfFile(pdf, *set, request, callbacks, &reason);
+    ui.EndProgress();
+    if (!printed && reason == printing::PrintCancelledReason()) {
+        err << "interrupted; nothing was written\n";
+        return InterruptedExitCode;
+    }
+    if (!printed) {
+        err << Lang().LANG_PrintFailed() << "\n" << QDir::toNativeSeparators(pdf) << ": " << reason << "\n";
         return 1;
     }
     return 0;
@@ -109,13 +163,20 @@ QCoreApplication *MakePrintApp(int &argc, char **argv)
 } // namespace
 
 VN480_CTL_APP_COMMAND(print, "print",
-                      "print FILE.csv --pdf OUT.pdf [--list [--from N] [--to M] | --graph] [--no-info]   print to PDF",
+                      "print FILE.csv --pdf OUT.pdf [--list [--from N] [--to M] | --graph] [--no-info] [--force] "
+                      "[--yes|--no]   print to PDF",
                       RunPrint,
                       "Prints a CSV data file to a PDF file (A4) with the print dialog's page layout.\n"
                       "\n"
-                      "  --pdf OUT.pdf    the file to write; it appears only when the printout is complete\n"
+                      "  --pdf OUT.pdf    the file to write (\".pdf\" is appended when the name lacks it); it\n"
+                      "                   appears only when the printout is complete, never over the data file\n"
+                      "  --force          replace an existing file that is not a PDF file\n"
                       "  --list           the ruled record list with the statistics (the default)\n"
                       "  --from N, --to M the records to list (default: all)\n"
                       "  --graph          the graph strips, drawn offscreen at a new data window's size\n"
-                      "  --no-info        without the information block\n",
+                      "  --no-info        without the information block\n"
+                      "  --yes, --no      answer the question whether to convert with the saved scaling (as\n"
+                      "                   open does; without a terminal the answer is No)\n"
+                      "\n"
+                      "On a terminal the progress is shown; Ctrl-C ends the run and leaves no file.\n",
                       MakePrintApp);

@@ -50,16 +50,15 @@ private:
     std::shared_ptr<Class_AllData> data_;
 };
 
-// "2秒", "1分" (as the interval lists write them) or a bare number of seconds.
+// The interval syntax every command shares ("2秒", "1分", "10s", "5m", seconds), as seconds
+// from 2 to 240 minutes; 0 for anything else.
 int IntervalSeconds(const QString &text)
 {
-    for (int unit : {0, 1}) {
-        if (IntervalComboEntries(unit).contains(text))
-            return text.chopped(1).toInt() * (unit == 1 ? 60 : 1);
-    }
-    bool ok = false;
-    const int seconds = text.toInt(&ok);
-    return ok && seconds >= 2 && seconds <= 240 * 60 ? seconds : 0;
+    int value = 0, unit = 0;
+    if (!RecordingSettings::ParseIntervalText(text, &value, &unit))
+        return 0;
+    const long long seconds = static_cast<long long>(value) * (unit == StatusCode::MINUTE ? 60 : 1);
+    return seconds >= 2 && seconds <= 240 * 60 ? static_cast<int>(seconds) : 0;
 }
 
 int RunRealtime(const QStringList &argsIn)
@@ -89,9 +88,10 @@ int RunRealtime(const QStringList &argsIn)
                                                         "to 240分, or a number of seconds from 2 to 14400")
                                              .arg(intervalText));
     const bool outGiven = args.Has(QStringLiteral("--out"));
-    const QString out = args.Value(QStringLiteral("--out"));
-    if (outGiven && out.isEmpty())
+    if (outGiven && args.Value(QStringLiteral("--out")).isEmpty())
         return CtlUsageError("realtime", QStringLiteral("--out needs a file name"));
+    // The save dialog's rule: a name without the extension gets it.
+    const QString out = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
     QTextStream err(stderr);
     QString problem;
     if (outGiven && !CanWriteDataFile(out, &problem)) {
@@ -137,6 +137,8 @@ int RunRealtime(const QStringList &argsIn)
     if (got < *count)
         err << got << " of " << *count << " readings taken\n";
     bool saved = true;
+    if (outGiven && !data)
+        err << "no reading was taken, so " << out << " was not written\n";
     if (outGiven && data) {
         saved = SaveOrRecover(out, *data, err);
         if (saved)
@@ -165,5 +167,6 @@ VN480_CTL_COMMAND_DETAILS(realtime, "realtime",
                           "the readings taken so far and exits with status 130.\n"
                           "\n"
                           "  --count N          how many readings (1 to 500000)\n"
-                          "  --interval TEXT    2秒 to 59秒, 1分 to 240分, or seconds 2 to 14400 (default 2秒)\n"
-                          "  --out FILE.csv     save the readings as a CSV data file\n" VN480_CTL_DEVICE_OPTION_DETAILS);
+                          "  --interval TEXT    2秒 to 59秒, 1分 to 240分 (also 10s, 5m), or seconds 2 to 14400\n"
+                          "                     (default 2秒)\n"
+                          "  --out FILE.csv     save the readings as a CSV data file (\".csv\" appended when lacking)\n" VN480_CTL_DEVICE_OPTION_DETAILS);

@@ -44,12 +44,10 @@ int RunSet(const QStringList &argsIn)
     }
     if (job < 0)
         return CtlUsageError("set", QStringLiteral("say what to set: clock, name NAME, or mode onetime|loop"));
+    if (job == JobNumber::RecoNameSetJob && !RecordingSettings::RecognitionNameValid(value))
+        return CtlUsageError("set", RecordingSettings::RecognitionNameMessage().replace(u'\r', u'\n'));
     QTextStream err(stderr);
     CtlDeviceUi ui(device.answer);
-    if (job == JobNumber::RecoNameSetJob && !RecordingSettings::RecognitionNameValid(value)) {
-        ui.ShowMessage(RecordingSettings::RecognitionNameMessage(), AppName());
-        return 1;
-    }
     if (!ConnectLogger(ui, device, err)) {
         DisconnectLogger();
         err << "the logger's status could not be read\n";

@@ -4,6 +4,7 @@
 
 #include "ctl_command.h"
 #include "ctl_device.h"
+#include "ctl_download.h"
 #include "ctl_recording.h"
 
 #include "app/app_common.h"
@@ -18,7 +19,6 @@
 #include <QDateTime>
 #include <QTextStream>
 
-#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -34,9 +34,11 @@ const char kDetails[] =
     "  --name NAME        recognition name: at most 4 characters, none of \\ / : * ? \" < > |,\n"
     "                     one byte each in code page 932 (ASCII or half-width katakana)\n"
     "  --mode MODE        onetime or loop\n"
-    "  --interval TEXT    2秒 to 59秒 (models with second intervals) or 1分 to 240分\n"
+    "  --interval TEXT    2秒 to 59秒 (models with second intervals) or 1分 to 240分; also\n"
+    "                     written 10s, 5m, or a number of seconds (300 is 5分)\n"
     "  --at MINUTE        reserve the start: \"YYYY/MM/DD HH:MM\"\n"
-    "  --out FILE.csv     where --yes saves the data that was never downloaded\n" VN480_CTL_DEVICE_OPTION_DETAILS;
+    "  --out FILE.csv     where --yes saves the data that was never downloaded (\".csv\" is\n"
+    "                     appended when the name lacks it); checked before the logger is stopped\n" VN480_CTL_DEVICE_OPTION_DETAILS;
 
 // "2026/05/01 10:40" (also without leading zeros); none when the text is no such date.
 std::optional<double> ParseMinute(const QString &text)
@@ -47,25 +49,6 @@ std::optional<double> ParseMinute(const QString &text)
             return DayNumberFromDateTime(dt);
     }
     return std::nullopt;
-}
-
-// The panel's stop-and-download before a start; the set is saved to `out`.
-bool DownloadFirst(CtlDeviceUi &ui, QString out, QTextStream &err)
-{
-    std::shared_ptr<Class_AllData> data;
-    ui.SetDataWindowHandler([&](std::shared_ptr<Class_AllData> set) { data = std::move(set); });
-    ApplicationStatus::CommandZEB().StartJob(JobNumber::RecStopJob);
-    RunEventsUntil([&] { return !DeviceBusy(ui); }, std::numeric_limits<int>::max());
-    if (!data)
-        return false;
-    if (out.isEmpty())
-        out = SuggestedFileName(*data) + QStringLiteral(".csv");
-    if (!SaveDataFile(out, *data)) {
-        err << "cannot write " << out << "\n";
-        return false;
-    }
-    err << data->size() << " records written to " << out << "\n";
-    return true;
 }
 
 int RunStart(const QStringList &argsIn)
@@ -87,7 +70,8 @@ int RunStart(const QStringList &argsIn)
     const bool outGiven = args.Has(QStringLiteral("--out"));
     const QString name = args.Value(QStringLiteral("--name"));
     const QString intervalText = args.Value(QStringLiteral("--interval"));
-    const QString outPath = args.Value(QStringLiteral("--out"));
+    // The save dialog's rule: a name without the extension gets it.
+    const QString outPath = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
     const int mode = args.Has(QStringLiteral("--mode")) ? ParseRecMode(args.Value(QStringLiteral("--mode"))) : -1;
     if (mode == 0)
         return CtlUsageError("start", QStringLiteral("--mode takes onetime or loop, not \"%1\"").arg(args.Value(QStringLiteral("--mode"))));
@@ -96,17 +80,23 @@ int RunStart(const QStringList &argsIn)
     if (args.Has(QStringLiteral("--at")) && !at)
         return CtlUsageError("start", QStringLiteral("--at takes a minute as \"YYYY/MM/DD HH:MM\", not \"%1\"")
                                           .arg(args.Value(QStringLiteral("--at"))));
-    if (outGiven && outPath.isEmpty())
+    if (outGiven && args.Value(QStringLiteral("--out")).isEmpty())
         return CtlUsageError("start", QStringLiteral("--out needs a file name"));
+    // The dialog's own checks, before anything is sent.
+    if (nameGiven && !RecordingSettings::RecognitionNameValid(name))
+        return CtlUsageError("start", RecordingSettings::RecognitionNameMessage().replace(u'\r', u'\n'));
+    int intervalValue = 0, intervalUnit = 0;
+    if (intervalGiven
+        && (!RecordingSettings::ParseIntervalText(intervalText, &intervalValue, &intervalUnit)
+            || !IntervalComboEntries(intervalUnit == StatusCode::MINUTE ? 1 : 0)
+                    .contains(RecordingSettings::IntervalText(intervalValue, intervalUnit))))
+        return CtlUsageError("start", QStringLiteral("--interval takes 2秒 to 59秒 or 1分 to 240分 (also written 10s, 5m, "
+                                                     "or a number of seconds), not \"%1\"")
+                                          .arg(intervalText));
     QTextStream out(stdout);
     QTextStream err(stderr);
     const bool answered = device.answer.has_value();
     CtlDeviceUi ui(device.answer);
-    // The dialog's own check, before anything is sent.
-    if (nameGiven && !RecordingSettings::RecognitionNameValid(name)) {
-        ui.ShowMessage(RecordingSettings::RecognitionNameMessage(), AppName());
-        return 1;
-    }
 
     if (!ConnectLogger(ui, device, err)) {
         DisconnectLogger();
@@ -120,7 +110,8 @@ int RunStart(const QStringList &argsIn)
     Class_HardStatus settings = ApplicationStatus::GetStatusCopy();
     if (intervalGiven) {
         int value = 0, unit = 0;
-        if (!RecordingSettings::ParseInterval(settings.HARDSTAT_MODEL, intervalText, &value, &unit)) {
+        if (!RecordingSettings::ParseInterval(settings.HARDSTAT_MODEL, RecordingSettings::IntervalText(intervalValue, intervalUnit),
+                                              &value, &unit)) {
             const QStringList seconds = RecordingSettings::IntervalEntries(settings.HARDSTAT_MODEL, StatusCode::SECOND);
             err << "--interval " << intervalText << ": not an interval of this logger ("
                 << (settings.HARDSTAT_MODEL.IntervalSecEnabled() ? seconds.first() + QStringLiteral("..") + seconds.last() + QStringLiteral(", ") : QString())
@@ -141,8 +132,16 @@ int RunStart(const QStringList &argsIn)
             return fail();
         }
         if (ui.AskYesNo(RecordingSettings::UndownloadedDataQuestion(), AppName())) {
-            if (!DownloadFirst(ui, outPath, err))
+            // The download's own path: the file checked before the logger is stopped, the data
+            // saved (or recovered) before its memory is marked.
+            if (!CheckDownloadOutput(outPath, err))
                 return fail();
+            const DownloadOutcome got = StopAndDownload(ui, outPath, err);
+            if (!got.saved) {
+                err << "nothing was started\n";
+                return fail();
+            }
+            err << got.data->size() << " records written to " << got.path << "\n";
             // The download changed the logger's state; the start goes on from the new status.
             const Class_HardStatus now = ApplicationStatus::GetStatusCopy();
             settings.HARDSTAT_DOWNLOAD_FLAG = now.HARDSTAT_DOWNLOAD_FLAG;

@@ -1,6 +1,7 @@
 #include "ctl_device.h"
 
 #include "app/application_status.h"
+#include "app/lang.h"
 #include "device/form_command_control.h"
 #include "platform/bridge_driver.h"
 
@@ -87,6 +88,22 @@ void OnSignal(int)
 }
 } // namespace
 
+void CtlDeviceUi::ShowMessage(const QString &text, const QString &title)
+{
+    TerminalUserInterface::ShowMessage(text, title);
+    const char *reason = nullptr;
+    if (text == Form_CommandControl::COMMAND_MESSAGE_TIMEOUT())
+        reason = "the logger stopped answering (unplugged, a loose cable, or its battery is flat)";
+    else if (text == Form_CommandControl::COMMAND_MESSAGE_COMPORT_ERROR())
+        reason = "the serial port went away or could not be used (the logger was unplugged, or another program "
+                 "holds the port)";
+    else if (text == Lang().LANG_0123())
+        reason = "the logger kept answering with something other than what was asked (a disturbed line, or "
+                 "another program on the same port)";
+    if (reason)
+        QTextStream(stderr) << reason << "\n";
+}
+
 void CtlDeviceUi::BeginProgress(int mode)
 {
     progressRunning = true;
@@ -162,15 +179,7 @@ bool ReadDeviceOptions(const CtlArgs &args, DeviceOptions &options, QString *err
             return false;
         }
     }
-    if (args.Has(QStringLiteral("--yes")) && args.Has(QStringLiteral("--no"))) {
-        *error = QStringLiteral("--yes and --no exclude each other");
-        return false;
-    }
-    if (args.Has(QStringLiteral("--yes")))
-        options.answer = true;
-    else if (args.Has(QStringLiteral("--no")))
-        options.answer = false;
-    return true;
+    return ReadAnswerOptions(args, &options.answer, error);
 }
 
 bool DeviceBusy(const CtlDeviceUi &ui)

@@ -19,6 +19,9 @@ public:
     using TerminalUserInterface::TerminalUserInterface;
 
     void SetPanelEnabled(bool enabled) override { panelEnabled = enabled; }
+    // The system's text, and for a device failure ("TimeOut", "ComPortError", "通信エラー") a
+    // plain reason on the next line.
+    void ShowMessage(const QString &text, const QString &title) override;
     void BeginProgress(int mode) override;
     void EndProgress() override;
     void ShowProgressRatio(double value, const QString &text, const QString &title) override;

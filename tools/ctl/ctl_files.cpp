@@ -1,5 +1,7 @@
 #include "ctl_files.h"
 
+#include "terminal_ui.h"
+
 #include "app/lang.h"
 #include "data/all_data.h"
 
@@ -68,6 +70,20 @@ QString OpenFailureText(const QString &path, DataFileError error, qint64 line)
         break;
     }
     return Lang().LANG_0057() + u'\n' + QDir::toNativeSeparators(path) + QStringLiteral(": ") + why;
+}
+
+std::shared_ptr<Class_AllData> OpenDataFileAsWindowDoes(const QString &path, std::optional<bool> answer,
+                                                       DataFileError *error, qint64 *line)
+{
+    TerminalUserInterface ui(answer);
+    std::shared_ptr<Class_AllData> set;
+    ui.SetDataWindowHandler([&set](std::shared_ptr<Class_AllData> opened) { set = std::move(opened); });
+    SetUserInterface(&ui);
+    ui.BeginProgress(1);
+    const bool opened = OpenDataFile(path, error, line) && set;
+    ui.EndProgress();
+    SetUserInterface(nullptr);
+    return opened ? set : nullptr;
 }
 
 QString SaveFailureText(const QString &path, const QString &reason)

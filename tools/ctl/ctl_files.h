@@ -7,10 +7,19 @@
 #include <QString>
 #include <QTextStream>
 
+#include <memory>
+#include <optional>
+
 class Class_AllData;
 
 // "ファイル開けませんでした", then on the next line the file name and the reader's reason.
 QString OpenFailureText(const QString &path, DataFileError error, qint64 line);
+// Reads a data file as the main window's open does, inside the file-open progress: the
+// question whether to convert with the saved scaling is answered by `answer` (--yes / --no),
+// else asked on the terminal, else answered No. Null on failure, with the reason.
+std::shared_ptr<Class_AllData> OpenDataFileAsWindowDoes(const QString &path, std::optional<bool> answer,
+                                                       DataFileError *error, qint64 *line);
+
 // "ファイル保存できませんでした", then on the next line the file name and the reason.
 QString SaveFailureText(const QString &path, const QString &reason);
 

@@ -52,6 +52,20 @@ bool CtlArgs::Parse(const QStringList &args, const QList<CtlOption> &accepted, Q
     return true;
 }
 
+bool ReadAnswerOptions(const CtlArgs &args, std::optional<bool> *answer, QString *error)
+{
+    answer->reset();
+    if (args.Has(QStringLiteral("--yes")) && args.Has(QStringLiteral("--no"))) {
+        *error = QStringLiteral("--yes and --no exclude each other");
+        return false;
+    }
+    if (args.Has(QStringLiteral("--yes")))
+        *answer = true;
+    else if (args.Has(QStringLiteral("--no")))
+        *answer = false;
+    return true;
+}
+
 QList<CtlOption> DeviceOptionList()
 {
     return {{QStringLiteral("--wait"), true}, {QStringLiteral("--serial"), true}, {QStringLiteral("--yes")},

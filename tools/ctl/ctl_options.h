@@ -42,6 +42,10 @@ private:
     QStringList positional_;
 };
 
+// --yes / --no of a parsed command line: the answer to every question, none when neither is
+// given; false with the reason when both are.
+bool ReadAnswerOptions(const CtlArgs &args, std::optional<bool> *answer, QString *error);
+
 // The options every device command accepts: --wait SECONDS, --serial TEXT, --yes, --no.
 QList<CtlOption> DeviceOptionList();
 // The options text of DeviceOptionList for a command's --help.

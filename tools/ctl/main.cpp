@@ -3,6 +3,7 @@
 #include "ctl_command.h"
 
 #include "app/app_common.h"
+#include "platform/bridge_driver.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -21,18 +22,28 @@ std::vector<CtlCommand> &Commands()
     return commands;
 }
 
-void PrintUsage(QTextStream &to)
+// The program's usage; `all` adds each command's options below its line (--help-all, from
+// which the manual page is made).
+void PrintUsage(QTextStream &to, bool all = false)
 {
-    to << "usage: vn480ctl <command> [options]\n"
-          "       vn480ctl <command> --help\n"
-          "       vn480ctl --help | --version\n"
+    to << "Usage: vn480ctl <command> [options]\n"
+          "  or:  vn480ctl <command> --help\n"
+          "  or:  vn480ctl --help | --help-all | --version\n"
           "\n"
           "Commands:\n";
     std::vector<CtlCommand> sorted = Commands();
     std::sort(sorted.begin(), sorted.end(),
               [](const CtlCommand &a, const CtlCommand &b) { return std::strcmp(a.name, b.name) < 0; });
-    for (const CtlCommand &c : sorted)
+    for (const CtlCommand &c : sorted) {
         to << "  vn480ctl " << QString::fromUtf8(c.usage) << "\n";
+        if (all && c.details) {
+            for (const QString &line : QString::fromUtf8(c.details).split(u'\n', Qt::SkipEmptyParts))
+                to << "      " << line << "\n";
+            to << "\n";
+        }
+    }
+    if (!all)
+        to << "\n`vn480ctl --help-all` adds every command's options.\n";
     to << "\nExit status: 0 done, 1 the operation failed, 2 usage error, 130 interrupted.\n";
 }
 
@@ -70,8 +81,17 @@ int Run(QStringList args)
                 PrintCommandHelp(*c, out);
                 return 0;
             }
+            // Help on a command that does not exist is a usage error like any other.
+            err << "vn480ctl: unknown command \"" << args.first() << "\"\n\n";
+            PrintUsage(err);
+            return 2;
         }
         PrintUsage(out);
+        return 0;
+    }
+    if (name == QLatin1String("--help-all")) {
+        QTextStream out(stdout);
+        PrintUsage(out, true);
         return 0;
     }
     if (name == QLatin1String("--version")) {
@@ -125,6 +145,7 @@ int main(int argc, char **argv)
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0)
             chosen = &c;
     }
+    UsePrivateRuntimeFolderWhenUnset();
     std::unique_ptr<QCoreApplication> app(chosen && chosen->makeApp ? chosen->makeApp(argc, argv)
                                                                     : new QCoreApplication(argc, argv));
     int rc = Run(app->arguments().mid(1));

@@ -123,12 +123,22 @@ void LoggerState::Advance(std::int64_t seconds)
     clock_ = until;
 }
 
+void LoggerState::SetBatteryLow(bool low)
+{
+    batteryLow = low;
+    batteryWord = low ? LowBatteryWord : NormalBatteryWord;
+    externalBatteryWord = low ? LowExternalBatteryWord : NormalExternalBatteryWord;
+}
+
 void LoggerState::StartRun(std::int64_t at, int unit, int value)
 {
     reservationPending = false;
     reserveAt_.reset();
     operation = Operation::Recording;
     runStart = at;
+    // A reserved start records at the reserved interval, and every answer says so ("12" too).
+    intervalUnit = unit;
+    intervalValue = value;
     runIntervalUnit = unit;
     runIntervalValue = value;
     loopRecorded = loopNext;

@@ -49,6 +49,10 @@ public:
     // carriage return; "ERR" for anything the logger does not accept.
     QByteArray Handle(const QByteArray &line);
 
+    // A low battery as the controller sees it: the low bit of "42" and battery readings below
+    // the limits of every model; false restores the normal readings.
+    void SetBatteryLow(bool low);
+
     // Fills the memory as if `run` had been recorded up to now.
     void Preload(const RunProfile &run);
 
@@ -74,9 +78,14 @@ public:
     int pointer = 0;                      // last written point of the current lap
     QByteArray name = "    ";             // 4 bytes
     bool downloaded = false;
-    std::uint16_t batteryWord = 0x0310;   // "4A": about 3.0 V
-    std::uint16_t externalBatteryWord = 0xCF00; // "45": about 7.1 V
-    bool batteryLow = false;
+    static constexpr std::uint16_t NormalBatteryWord = 0x0310;         // "4A": about 3.0 V
+    static constexpr std::uint16_t NormalExternalBatteryWord = 0xCF00; // "45": about 7.1 V
+    // Below the controller's limits: 2.5 V for the only battery, 5.5 V for the external one.
+    static constexpr std::uint16_t LowBatteryWord = 0x0258;         // "4A": about 2.3 V
+    static constexpr std::uint16_t LowExternalBatteryWord = 0x8EBA; // "45": about 5.0 V
+    std::uint16_t batteryWord = NormalBatteryWord;
+    std::uint16_t externalBatteryWord = NormalExternalBatteryWord;
+    bool batteryLow = false;              // the low bit of "42"
     bool endedByBattery = false;
     std::uint16_t batteryCount = 0;       // "51"/"52"
     int measureRange = 0;                 // "7E"/"7F"

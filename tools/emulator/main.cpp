@@ -5,6 +5,8 @@
 
 #include "app/ansi_text.h"
 #include "app/app_common.h"
+#include "device/recording_settings.h"
+#include "platform/bridge_driver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,20 +39,11 @@ QSet<QByteArray> Codes(const QString &list)
     return codes;
 }
 
-// "10s", "10", "5m": interval unit (0 seconds, 1 minutes) and value.
+// The tools' interval syntax ("10秒", "5分", "10s", "5m", seconds): interval unit (0 seconds,
+// 1 minutes) and value, up to the one byte the logger keeps.
 bool ParseInterval(const QString &text, int &unit, int &value)
 {
-    QString t = text.trimmed().toLower();
-    unit = 0;
-    if (t.endsWith(QLatin1Char('m'))) {
-        unit = 1;
-        t.chop(1);
-    } else if (t.endsWith(QLatin1Char('s'))) {
-        t.chop(1);
-    }
-    bool ok = false;
-    value = t.toInt(&ok);
-    return ok && value >= 1 && value <= 255;
+    return RecordingSettings::ParseIntervalText(text, &value, &unit) && value <= 255;
 }
 
 QByteArray Shorten(const QByteArray &bytes)
@@ -64,6 +57,7 @@ QByteArray Shorten(const QByteArray &bytes)
 
 int main(int argc, char **argv)
 {
+    UsePrivateRuntimeFolderWhenUnset();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vn480-emulator"));
     QCoreApplication::setApplicationVersion(AppVersionText());
@@ -79,7 +73,7 @@ int main(int argc, char **argv)
     const QCommandLineOption noThrottle(QStringLiteral("no-throttle"), QStringLiteral("Answer as fast as the pty takes it, not at 115200 baud."));
     const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Line speed of the throttle (default 115200)."), QStringLiteral("rate"));
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("Recorded run: one-time or loop (default one-time)."), QStringLiteral("mode"));
-    const QCommandLineOption interval(QStringLiteral("interval"), QStringLiteral("Recording interval: 10s, 5m (default 10s)."), QStringLiteral("interval"));
+    const QCommandLineOption interval(QStringLiteral("interval"), QStringLiteral("Recording interval: 10秒, 5分, 10s, 5m or seconds (default 10s)."), QStringLiteral("interval"));
     const QCommandLineOption points(QStringLiteral("points"), QStringLiteral("Points recorded so far; in loop mode may exceed 60000 (default 1000)."), QStringLiteral("n"));
     const QCommandLineOption saturateLoops(QStringLiteral("saturate-loops"), QStringLiteral("Report at most 4 laps of the ring (default: the true count up to 255)."));
     const QCommandLineOption stopped(QStringLiteral("stopped"), QStringLiteral("The recorded run has ended (default: still recording)."));
@@ -88,7 +82,7 @@ int main(int argc, char **argv)
     const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model name answered to 00 (default VN480-aTH)."), QStringLiteral("name"));
     const QCommandLineOption version(QStringLiteral("firmware"), QStringLiteral("Two version digits (default 15 = 1.05)."), QStringLiteral("digits"));
     const QCommandLineOption downloaded(QStringLiteral("downloaded"), QStringLiteral("The memory is already marked as downloaded."));
-    const QCommandLineOption batteryLow(QStringLiteral("battery-low"), QStringLiteral("Report a low battery."));
+    const QCommandLineOption batteryLow(QStringLiteral("battery-low"), QStringLiteral("Report a low battery: readings below the limits (2.3 V, external 5.0 V) and the low bit, so a recording start is refused."));
     const QCommandLineOption noTrailingComma(QStringLiteral("no-trailing-comma"), QStringLiteral("Block answers end without a comma after the last record."));
     const QCommandLineOption latency(QStringLiteral("latency"), QStringLiteral("Fault: delay before each answer."), QStringLiteral("ms"));
     const QCommandLineOption pieces(QStringLiteral("pieces"), QStringLiteral("Fault: send each answer in n pieces, 5 ms apart."), QStringLiteral("n"));
@@ -157,7 +151,7 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("--mode is one-time or loop"));
     }
     if (p.isSet(interval) && !ParseInterval(p.value(interval), run.intervalUnit, run.intervalValue))
-        return fail(QStringLiteral("--interval is 1s..255s or 1m..255m"));
+        return fail(QStringLiteral("--interval is 1秒..255秒 or 1分..255分 (also 10s, 5m, or a number of seconds)"));
     run.points = intOption(points, 1000, &ok);
     run.stillRecording = !p.isSet(stopped);
     if (!ok || run.points < 1)
@@ -195,7 +189,7 @@ int main(int argc, char **argv)
     state.intervalValue = run.intervalValue;
     state.loopNext = run.loop;
     state.downloaded = p.isSet(downloaded);
-    state.batteryLow = p.isSet(batteryLow);
+    state.SetBatteryLow(p.isSet(batteryLow));
     state.trailingComma = !p.isSet(noTrailingComma);
     state.saturateLoops = p.isSet(saturateLoops);
 

@@ -9,6 +9,7 @@
 #include "data/all_data.h"
 #include "operations/device_operations.h"
 #include "operations/real_time_window.h"
+#include "platform/bridge_driver.h"
 #include "views/ui_metrics.h"
 
 #include <QApplication>
@@ -119,6 +120,7 @@ int RunController(int argc, char **argv)
         return 0;
     }
 
+    UsePrivateRuntimeFolderWhenUnset();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vn480-controller"));
     QApplication::setDesktopFileName(QStringLiteral("vn480-controller"));
