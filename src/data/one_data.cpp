@@ -115,7 +115,7 @@ double Class_OneData::ConvertedValue(int index) const
         return kind_.ScalingValue ? RoundToDigit(kind_.ScalingValue->ConvertOneValue(0), MinimumDigit()) : 0;
     const SeriesRounding round = RoundingOf(*this);
     const double base = round(values_[static_cast<std::size_t>(index)]);
-    if (!kind_.ScalingValue)
+    if (!kind_.ScalingValue || IsMissingValue(base))
         return base;
     return RoundWithFactor(kind_.ScalingValue->ConvertOneValue(base), round.factor);
 }
@@ -176,13 +176,19 @@ void Class_OneData::AddOneData(double value)
     // The extremes: the first index of the largest and of the smallest rounded value (a later
     // equal value does not move them). The rounded value at each extreme is remembered with the stored value and rounding it came from, so a long load
     // rounds once per append; anything changed since (value, digit, kind) recomputes it.
+    if (IsMissingValue(value)) {
+        if (end_ % PendingEventsEvery == 0)
+            RunPendingEventsHook();
+        return;
+    }
     const SeriesRounding round = RoundingOf(*this);
     const double key = round.measured ? round.factor : 0;
     const double base = round(value);
+    // Every value before the first extreme is missing, so this one is both extremes.
     if (maxIndex_ == 0) {
-        maxIndex_ = 1;
-        maxRaw_ = values_[1];
-        maxBase_ = round(maxRaw_);
+        maxIndex_ = end_;
+        maxRaw_ = value;
+        maxBase_ = base;
     } else {
         const double raw = values_[static_cast<std::size_t>(maxIndex_)];
         if (!(raw == maxRaw_ && key == extremesKey_)) {
@@ -196,9 +202,9 @@ void Class_OneData::AddOneData(double value)
         }
     }
     if (minIndex_ == 0) {
-        minIndex_ = 1;
-        minRaw_ = values_[1];
-        minBase_ = round(minRaw_);
+        minIndex_ = end_;
+        minRaw_ = value;
+        minBase_ = base;
     } else {
         const double raw = values_[static_cast<std::size_t>(minIndex_)];
         if (!(raw == minRaw_ && key == extremesKey_)) {

@@ -9,7 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
+
+// A value that is missing (a file cell that was empty or could not be read): kept in its
+// record so the series stay aligned with the dates, but never drawn, never an extreme and
+// written back as an empty cell.
+inline constexpr double kMissingValue = std::numeric_limits<double>::quiet_NaN();
+inline bool IsMissingValue(double value) { return value != value; }
 
 // Called every 1000 appended values so the user interface can let pending events run
 // during long loads. Empty by default (the core never touches the event loop itself).
@@ -34,8 +41,10 @@ public:
     void MinimumDigit(int digit);
     // "0.00" for -2, "0.000" for -3 ...
     QString DigitFormat() const;
+    // A missing value reads as kMissingValue through every accessor.
     double ConvertedValue(int index) const;
     double BaseValue(int index) const;
+    bool IsMissing(int index) const { return index >= 1 && index <= end_ && IsMissingValue(values_[static_cast<std::size_t>(index)]); }
     // The stored value, unrounded.
     double StoredValue(int index) const
     {
@@ -53,6 +62,7 @@ public:
     void AddOneData(double value);
     int EndIndex() const { return end_; }
     int size() const { return end_; }
+    // The extremes' indices; 0 while the series holds no value that is not missing.
     int MaxIndex() const { return maxIndex_; }
     int MinIndex() const { return minIndex_; }
     double ConvertedMaxValue() const;

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // Bounds the tick loops: a garbled range must never stall the drawing.
 constexpr int kMaxTicks = 10000;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The next multiple of n above x.
 int NextMultiple(int x, int n)
@@ -90,6 +92,12 @@ void Class_SUB_DATE::Disp_Left_Right_Just()
     if (dates_ && dates_->size() > 0) {
         left = dates_->ConvertedMinValue();
         right = dates_->ConvertedMaxValue();
+    }
+    // Records at one moment only (a one-record set) get an hour around that moment; the
+    // axis out to its end would squeeze them into its first pixel.
+    if (dates_ && dates_->size() > 0 && !(right > left)) {
+        left -= kOneMomentSpan / 2;
+        right = left + kOneMomentSpan;
     }
     SUB_DATE_DISP_LEFT = left;
     SUB_DATE_DISP_RIGHT(right);
@@ -272,11 +280,15 @@ void GraphCaches::Summarize(std::size_t series, int record)
     const double x = values_[series][static_cast<std::size_t>(record)];
     auto &list = blocks_[series];
     const std::size_t b = static_cast<std::size_t>((record - 1) / kBlock);
-    if (b >= list.size()) {
-        list.push_back({x, x, x, record, record, record, record});
+    if (b >= list.size())
+        list.push_back({-kInfinity, kInfinity, 0, record, record, record, record, 0});
+    Block &bl = list[b];
+    if (IsMissingValue(x))
+        return;
+    if (bl.count++ == 0) {
+        bl = {x, x, x, record, record, record, record, 1};
         return;
     }
-    Block &bl = list[b];
     // The same comparisons as the record-by-record scans: ties keep the first for the
     // statistics and move to the last for the curve.
     if (x > bl.max)
@@ -472,9 +484,18 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     };
 
     // The extremes are kept with their values in registers and chosen without branches:
-    // noisy readings would otherwise mispredict on nearly every record.
-    double hiValue = value[hi];
-    double loValue = value[lo];
+    // noisy readings would otherwise mispredict on nearly every record. A missing value
+    // compares false both ways, so it is never chosen over a value; a column that starts
+    // at one starts from nothing.
+    double hiValue = 0;
+    double loValue = 0;
+    auto restart = [&] {
+        const double x = value[hi];
+        const bool missing = IsMissingValue(x);
+        hiValue = missing ? -kInfinity : x;
+        loValue = missing ? kInfinity : x;
+    };
+    restart();
     auto takeOne = [&](int k) {
         const double x = value[k];
         const bool higher = x >= hiValue;
@@ -496,6 +517,8 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
             takeOne(k);
         for (; k + B - 1 <= to; k += B) {
             const GraphCaches::Block &bl = blocks[(k - 1) / B];
+            if (bl.count == 0)
+                continue;
             if (bl.max >= hiValue) {
                 hi = bl.lastMax;
                 hiValue = bl.max;
@@ -531,7 +554,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
                 break;
             }
             flush();
-            hiValue = loValue = value[hi];
+            restart();
             boundary = date[g] + step;
             k = g + 1;
         }
@@ -556,7 +579,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
         }
         if (dk >= boundary) {
             flush();
-            hiValue = loValue = value[hi];
+            restart();
             boundary = dk + step;
         }
     }
@@ -565,13 +588,18 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     if (end == 0)
         return;
 
-    int minPoint = start;
-    int maxPoint = start;
-    double minValue = value[start];
-    double maxValue = value[start];
+    // Statistics of the values that are not missing; no points when all are.
+    int minPoint = 0;
+    int maxPoint = 0;
+    double minValue = kInfinity;
+    double maxValue = -kInfinity;
     double sum = 0;
+    int count = 0;
     auto statOne = [&](int k) {
         const double x = value[k];
+        if (IsMissingValue(x))
+            return;
+        ++count;
         sum += x;
         const bool smaller = x < minValue;
         const bool larger = x > maxValue;
@@ -586,6 +614,9 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
             statOne(k);
         for (; k + B - 1 <= end; k += B) {
             const GraphCaches::Block &bl = blocks[(k - 1) / B];
+            if (bl.count == 0)
+                continue;
+            count += bl.count;
             sum += bl.sum;
             if (bl.min < minValue) {
                 minValue = bl.min;
@@ -601,7 +632,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
         statOne(k);
     v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT = minPoint;
     v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT = maxPoint;
-    v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE = sum / (end - start + 1);
+    v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE = count > 0 ? sum / count : 0;
 }
 } // namespace
 

@@ -69,6 +69,8 @@ public:
     // The bounds of the time axis: 1899-12-30 00:00 and 2100-01-01 00:00.
     static constexpr double SUB_DATE_DRAW_START = 0;
     static constexpr double SUB_DATE_DRAW_END = 73051;
+    // The span shown around records that all have the same date (one hour, in days).
+    static constexpr double kOneMomentSpan = 1.0 / 24;
     double SUB_DATE_DISP_LEFT = 0;
     double SUB_DATE_DISP_RIGHT() const { return dispRight_; }
     void SUB_DATE_DISP_RIGHT(double date) { dispRight_ = date; }
@@ -152,9 +154,11 @@ public:
     // Extremes and sum of each run of kBlock records (records b*kBlock+1 .. (b+1)*kBlock),
     // kept up to date on every append, so long ranges are scanned a block at a time.
     static constexpr int kBlock = 32;
+    // Missing values take no part: a block of nothing but missing values has count 0.
     struct Block {
         double max = 0, min = 0, sum = 0;
         int firstMax = 0, lastMax = 0, firstMin = 0, lastMin = 0;
+        int count = 0;
     };
     const Block *blocks(int series) const { return blocks_[series - 1].data(); }
     // The last record from..to that starts a run (marker 1 or 2), 0 when none does.

@@ -509,7 +509,8 @@ TEST_F(GraphFixture, EmptyAndSingleRecordSets)
     Show(MakeData({DataKindCode::TempC}, {}));
     EXPECT_TRUE(Snapshot(1).isNull());
     Show(MakeData({DataKindCode::TempC}, {{kDay0, 1, {21.5}}}));
-    EXPECT_DOUBLE_EQ(graph.GraphDateTimeSub->SUB_DATE_DISP_RIGHT(), 73051);
+    EXPECT_NEAR(graph.GraphDateTimeSub->SUB_DATE_DISP_LEFT, kDay0 - 1.0 / 48, 1e-9);
+    EXPECT_NEAR(graph.GraphDateTimeSub->SUB_DATE_DISP_RIGHT(), kDay0 + 1.0 / 48, 1e-9);
     ASSERT_FALSE(Snapshot(1).isNull());
     // Zoomed in to the one-minute limit and out to the whole axis: still drawn, no hang.
     auto &d = *graph.GraphDateTimeSub;

@@ -47,7 +47,7 @@ int RunSet(const QStringList &argsIn)
     QTextStream err(stderr);
     CtlDeviceUi ui(device.answer);
     if (job == JobNumber::RecoNameSetJob && !RecordingSettings::RecognitionNameValid(value)) {
-        ui.ShowMessage(RecordingSettings::RecognitionNameMessage(), AppName());
+        ui.ShowMessage(RecordingSettings::RecognitionNameMessage(value), AppName());
         return 1;
     }
     if (!ConnectLogger(ui, device, err)) {

@@ -104,7 +104,7 @@ int RunStart(const QStringList &argsIn)
     CtlDeviceUi ui(device.answer);
     // The dialog's own check, before anything is sent.
     if (nameGiven && !RecordingSettings::RecognitionNameValid(name)) {
-        ui.ShowMessage(RecordingSettings::RecognitionNameMessage(), AppName());
+        ui.ShowMessage(RecordingSettings::RecognitionNameMessage(name), AppName());
         return 1;
     }
 

@@ -12,13 +12,21 @@
 #include "views/ui_metrics.h"
 
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
+#include <QSet>
+#include <QTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
@@ -56,6 +64,33 @@ QString MenuEscaped(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// Enter on a focused button of the main window presses it, as the space bar does (dialogs
+// press their focused button themselves). Installed on the application so it sees the
+// key before the button.
+class EnterPressesButtons : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !button->hasFocus() || !button->isEnabled() || qobject_cast<QDialog *>(button->window()) ||
+            !qobject_cast<MainForm *>(button->window()) || qobject_cast<QCheckBox *>(button))
+            return false;
+        QKeyEvent space(event->type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), key->isAutoRepeat());
+        QCoreApplication::sendEvent(button, &space);
+        return true;
+    }
+};
+
 } // namespace
 
 double LeadingNumber(const QString &text)
@@ -77,6 +112,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(AppIcon());
     setFont(UiFont(9));
     setAcceptDrops(true);
+    qApp->installEventFilter(new EnterPressesButtons(this));
 
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
@@ -139,9 +175,9 @@ void MainForm::BuildMenus()
 
     windowMenu_ = bar->addMenu(lang.LANG_0036());
     windowMenu_->setObjectName(QStringLiteral("MENU_MAIN_WINDOW"));
-    tile_ = windowMenu_->addAction(lang.LANG_0097(), mdiArea_, &QMdiArea::tileSubWindows);
+    tile_ = windowMenu_->addAction(lang.LANG_0097(), this, &MainForm::TileWindows);
     tile_->setObjectName(QStringLiteral("MENU_TOOL_WINDOW_TITLE_LINE"));
-    cascade_ = windowMenu_->addAction(lang.LANG_0095(), mdiArea_, &QMdiArea::cascadeSubWindows);
+    cascade_ = windowMenu_->addAction(lang.LANG_0095(), this, &MainForm::CascadeWindows);
     cascade_->setObjectName(QStringLiteral("MENU_TOOL_WINDOW_CASCADE"));
     windowSepa_ = windowMenu_->addSeparator();
     windowSepa_->setObjectName(QStringLiteral("MENU_TOOL_WINDOW_SEPA"));
@@ -176,9 +212,34 @@ void MainForm::BuildMenus()
             return;
         panel_->show();
         mdiArea_->setActiveSubWindow(panel_);
+        // The area maximises a window activated while the active one is maximised; the
+        // panel has a fixed size and is never shown so.
+        if (panel_->isMaximized())
+            panel_->showNormal();
         panel_->raise();
     });
     panelMenu_->setEnabled(false);
+
+    // Window keys, wherever the focus is inside the main window (the tab strip of a data
+    // window would otherwise take Ctrl+Tab for its pages).
+    auto key = [this](const char *name, std::initializer_list<QKeySequence> keys, auto slot) {
+        auto *action = new QAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcuts(QList<QKeySequence>(keys));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    closeWindow_ = key("CloseWindowKey", {QKeySequence(Qt::CTRL | Qt::Key_F4)}, [this] {
+        QMdiSubWindow *w = mdiArea_->activeSubWindow();
+        if (w && w != panel_ && w->objectName() == QLatin1String("DataForm"))
+            w->close();
+    });
+    nextWindow_ = key("NextWindowKey", {QKeySequence(Qt::CTRL | Qt::Key_Tab)}, [this] { mdiArea_->activateNextSubWindow(); });
+    previousWindow_ = key("PreviousWindowKey",
+                          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+                          [this] { mdiArea_->activatePreviousSubWindow(); });
 }
 
 void MainForm::ShowDevicePanel()
@@ -187,6 +248,14 @@ void MainForm::ShowDevicePanel()
         panel_ = new VarnelBaseForm;
         panel_->setWindowIcon(AppIcon());
         mdiArea_->addSubWindow(panel_);
+        // Whatever maximised it (the area, a window item), the fixed-size panel goes back.
+        connect(panel_, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+            if (now & Qt::WindowMaximized)
+                QTimer::singleShot(0, this, [this] {
+                    if (panel_ && panel_->isMaximized())
+                        panel_->showNormal();
+                });
+        });
         panel_->UpdateVarnelInfomation();
     }
     panel_->show();
@@ -215,10 +284,30 @@ void MainForm::CollectWindows()
     std::rotate(childWindows_.begin(), it, it + 1);
 }
 
+void MainForm::NumberCaptions()
+{
+    // In creation order: a window keeps its number while no earlier one holds it.
+    QHash<QString, QSet<int>> taken;
+    for (QMdiSubWindow *w : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        auto *form = qobject_cast<DataForm *>(w);
+        if (!form || !form->BaseData())
+            continue;
+        QSet<int> &used = taken[form->BaseCaption()];
+        int number = form->CaptionNumber();
+        if (used.contains(number))
+            for (number = 1; used.contains(number); ++number) {
+            }
+        used.insert(number);
+        if (number != form->CaptionNumber())
+            form->SetCaptionNumber(number);
+    }
+}
+
 void MainForm::WindowCheckTimer_Timer()
 {
     if (!windowCheckTimer_.isActive())
         windowCheckTimer_.start(kTimerMs);
+    NumberCaptions();
     CollectWindows();
     QStringList captions;
     for (QMdiSubWindow *w : childWindows_)
@@ -277,6 +366,66 @@ void MainForm::ActivateWindowItem(int k)
     }
     mdiArea_->setActiveSubWindow(w);
     w->raise();
+}
+
+QList<QMdiSubWindow *> MainForm::ArrangedWindows() const
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *w : mdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    return windows;
+}
+
+void MainForm::CascadeWindows()
+{
+    QList<QMdiSubWindow *> windows = ArrangedWindows();
+    if (windows.isEmpty())
+        return;
+    QMdiSubWindow *active = mdiArea_->activeSubWindow();
+    if (windows.removeOne(active))
+        windows << active;
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front());
+    // Back to the top left once the steps reach half the area, so every title stays in reach.
+    const int steps = std::max(1, mdiArea_->viewport()->height() / 2 / std::max(1, step));
+    for (int k = 0; k < windows.size(); ++k) {
+        QMdiSubWindow *w = windows[k];
+        if (w->isMaximized())
+            w->showNormal();
+        w->move((k % steps) * step, (k % steps) * step);
+        w->raise();
+    }
+    if (active)
+        mdiArea_->setActiveSubWindow(active);
+}
+
+void MainForm::TileWindows()
+{
+    const QList<QMdiSubWindow *> windows = ArrangedWindows();
+    if (windows.isEmpty())
+        return;
+    QMdiSubWindow *active = mdiArea_->activeSubWindow();
+    for (QMdiSubWindow *w : windows)
+        if (w->isMaximized())
+            w->showNormal();
+    const int n = static_cast<int>(windows.size());
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const int rows = (n + columns - 1) / columns;
+    const QSize area = mdiArea_->viewport()->size();
+    const QSize smallest(TwipsX(this, 3600), TwipsY(this, 2400));
+    const int cellW = std::max(area.width() / columns, smallest.width());
+    const int cellH = std::max(area.height() / rows, smallest.height());
+    for (int k = 0; k < n; ++k) {
+        QMdiSubWindow *w = windows[k];
+        const QRect cell((k % columns) * cellW, (k / columns) * cellH, cellW, cellH);
+        // A fixed-size window (the panel) keeps its size at the cell's corner.
+        if (w->minimumSize() == w->maximumSize())
+            w->move(cell.topLeft());
+        else
+            w->setGeometry(cell);
+    }
+    if (active)
+        mdiArea_->setActiveSubWindow(active);
 }
 
 void MainForm::ShowWindowSelect()
@@ -378,6 +527,8 @@ DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
     QPointer<DataForm> guard(form);
     ApplicationStatus::SetFillingProgressSource([guard] { return guard ? guard->DataSettingProgressRatio() : 100.0; });
     form->AllDataSet(std::move(data));
+    if (guard)
+        NumberCaptions();
     ApplicationStatus::SetFillingProgressSource({});
     --fillDepth_;
     if (guard)

@@ -90,6 +90,19 @@ public:
 
     // Window item k (1-based): restores a minimised window, else brings it to the front.
     void ActivateWindowItem(int k);
+    // The window menu's arrangements. Cascade keeps every window's size and leaves the active
+    // window on top; tile puts the windows in a grid over the area, no cell smaller than a
+    // usable window (the area scrolls when they do not fit). Maximised windows are restored
+    // first; minimised ones stay where they are.
+    void CascadeWindows();
+    void TileWindows();
+    // Windows of the same caption get " (2)", " (3)" ... in their titles, in creation order.
+    void NumberCaptions();
+    // Keyboard: close the active data window (Ctrl+F4), next and previous window (Ctrl+Tab,
+    // Ctrl+Shift+Tab).
+    QAction *CloseWindowAction() const { return closeWindow_; }
+    QAction *NextWindowAction() const { return nextWindow_; }
+    QAction *PreviousWindowAction() const { return previousWindow_; }
     // True while a data window is being filled (a close then waits for the filling to end).
     bool Filling() const { return fillDepth_ > 0; }
 
@@ -113,6 +126,8 @@ private:
     void OpenFromMenu();
     bool AskChildrenToClose();
     void ApplyOuterGeometry(const QRect &outer);
+    // Visible, not minimised child windows in creation order.
+    QList<QMdiSubWindow *> ArrangedWindows() const;
 
     QMdiArea *mdiArea_;
     QPointer<VarnelBaseForm> panel_;
@@ -131,6 +146,9 @@ private:
     QAction *versionDisp_ = nullptr;
     QAction *homePage_ = nullptr;
     QAction *panelMenu_ = nullptr;
+    QAction *closeWindow_ = nullptr;
+    QAction *nextWindow_ = nullptr;
+    QAction *previousWindow_ = nullptr;
     QMenu *windowMenu_ = nullptr;
 
     std::vector<QMdiSubWindow *> childWindows_;
