@@ -91,6 +91,19 @@ protected:
     }
 };
 
+// Every child window's system menu carries its own Ctrl+F4: with two windows open the key
+// is ambiguous and does nothing. The main window's one key closes the active window; the
+// menu keeps showing the key.
+void LeaveCloseKeyToTheMainWindow(QMdiSubWindow *window)
+{
+    if (QMenu *menu = window->systemMenu())
+        for (QAction *action : menu->actions())
+            if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4)) {
+                action->setShortcut(QKeySequence());
+                action->setText(action->text().section(u'\t', 0, 0) + QStringLiteral("\tCtrl+F4"));
+            }
+}
+
 } // namespace
 
 double LeadingNumber(const QString &text)
@@ -248,6 +261,7 @@ void MainForm::ShowDevicePanel()
         panel_ = new VarnelBaseForm;
         panel_->setWindowIcon(AppIcon());
         mdiArea_->addSubWindow(panel_);
+        LeaveCloseKeyToTheMainWindow(panel_);
         // Whatever maximised it (the area, a window item), the fixed-size panel goes back.
         connect(panel_, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
             if (now & Qt::WindowMaximized)
@@ -405,24 +419,36 @@ void MainForm::TileWindows()
     if (windows.isEmpty())
         return;
     QMdiSubWindow *active = mdiArea_->activeSubWindow();
-    for (QMdiSubWindow *w : windows)
+    // Fixed-size windows (the panel) keep their size, stacked down the left edge; the others
+    // share the rest of the area in a grid.
+    QList<QMdiSubWindow *> sized;
+    QPoint fixedAt(0, 0);
+    int fixedWidth = 0;
+    for (QMdiSubWindow *w : windows) {
         if (w->isMaximized())
             w->showNormal();
-    const int n = static_cast<int>(windows.size());
-    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-    const int rows = (n + columns - 1) / columns;
-    const QSize area = mdiArea_->viewport()->size();
-    const QSize smallest(TwipsX(this, 3600), TwipsY(this, 2400));
-    const int cellW = std::max(area.width() / columns, smallest.width());
-    const int cellH = std::max(area.height() / rows, smallest.height());
-    for (int k = 0; k < n; ++k) {
-        QMdiSubWindow *w = windows[k];
-        const QRect cell((k % columns) * cellW, (k / columns) * cellH, cellW, cellH);
-        // A fixed-size window (the panel) keeps its size at the cell's corner.
-        if (w->minimumSize() == w->maximumSize())
-            w->move(cell.topLeft());
-        else
-            w->setGeometry(cell);
+        if (w->minimumSize() == w->maximumSize()) {
+            w->move(fixedAt);
+            fixedAt.ry() += w->height();
+            fixedWidth = std::max(fixedWidth, w->width());
+        } else {
+            sized << w;
+        }
+    }
+    if (!sized.isEmpty()) {
+        const QSize area = mdiArea_->viewport()->size();
+        const QSize smallest(TwipsX(this, 3600), TwipsY(this, 2400));
+        // Beside the fixed windows while a cell fits there, else below them.
+        QRect free(fixedWidth, 0, area.width() - fixedWidth, area.height());
+        if (free.width() < smallest.width())
+            free = QRect(0, fixedAt.y(), area.width(), std::max(0, area.height() - fixedAt.y()));
+        const int n = static_cast<int>(sized.size());
+        const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        const int rows = (n + columns - 1) / columns;
+        const int cellW = std::max(free.width() / columns, smallest.width());
+        const int cellH = std::max(free.height() / rows, smallest.height());
+        for (int k = 0; k < n; ++k)
+            sized[k]->setGeometry(free.left() + (k % columns) * cellW, free.top() + (k / columns) * cellH, cellW, cellH);
     }
     if (active)
         mdiArea_->setActiveSubWindow(active);
@@ -523,12 +549,16 @@ DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
     const int step = form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form);
     const int k = static_cast<int>(mdiArea_->subWindowList().size()) % 8;
     mdiArea_->addSubWindow(form);
+    LeaveCloseKeyToTheMainWindow(form);
     form->move(k * step, k * step);
     QPointer<DataForm> guard(form);
     ApplicationStatus::SetFillingProgressSource([guard] { return guard ? guard->DataSettingProgressRatio() : 100.0; });
     form->AllDataSet(std::move(data));
-    if (guard)
+    if (guard) {
         NumberCaptions();
+        if (!workEnabled_)
+            activeAfterWork_ = guard.data();
+    }
     ApplicationStatus::SetFillingProgressSource({});
     --fillDepth_;
     if (guard)
@@ -600,9 +630,19 @@ void MainForm::dropEvent(QDropEvent *event)
 
 void MainForm::SetWorkEnabled(bool enabled)
 {
+    if (!enabled && workEnabled_)
+        activeAfterWork_ = mdiArea_->activeSubWindow();
     workEnabled_ = enabled;
     menuBar()->setEnabled(enabled);
     mdiArea_->setEnabled(enabled);
+    // A disabled area does not take a new window as its active one, and on enabling it
+    // would raise the old one over it.
+    if (enabled && activeAfterWork_) {
+        QMdiSubWindow *w = activeAfterWork_;
+        activeAfterWork_.clear();
+        mdiArea_->setActiveSubWindow(w);
+        w->raise();
+    }
 }
 
 void MainForm::BringToFront()

@@ -159,6 +159,9 @@ private:
     int settingEnabled_ = -1;
 
     bool workEnabled_ = true;
+    // The window to bring forward once the work that shut the area off ends: the newest
+    // data window made meanwhile, else the one active before.
+    QPointer<QMdiSubWindow> activeAfterWork_;
     bool closing_ = false;
     bool closeAfterFill_ = false;
     int fillDepth_ = 0;
