@@ -211,3 +211,22 @@ TEST_F(WindowManagementTest, WindowKeysEnterAndTabThroughTheGraph)
     ASSERT_TRUE(RunEventsUntil([&] { return DataWindows().size() == 1; }, 5000));
     EXPECT_EQ(DataWindows().constFirst(), b);
 }
+
+TEST_F(WindowManagementTest, ASmallMessageBoxIsAsWideAsItsTitle)
+{
+    int width = 0;
+    int titleWidth = 0;
+    for (bool question : {false, true}) {
+        OnNextModal([&](QWidget *box) {
+            width = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            static_cast<QDialog *>(box)->reject();
+        });
+        if (question)
+            UI().AskYesNo(QStringLiteral("?"), AppName());
+        else
+            UI().ShowMessage(QStringLiteral("OK"), AppName());
+        // Room for the title, the icon and the title bar's buttons.
+        EXPECT_GE(width, titleWidth + 100) << question;
+    }
+}

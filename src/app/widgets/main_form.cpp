@@ -515,12 +515,44 @@ void MainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        // The window manager's frame is known only now; the stored size is the outer one.
-        QTimer::singleShot(0, this, [this] {
-            if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) && frameGeometry() != wantedOuter_)
-                ApplyOuterGeometry(wantedOuter_);
-        });
+        // The stored size is the outer one, but the frame is known only once the window
+        // manager has framed the window: until then the window was sized as if it had
+        // none, and would grow by its frame on every run. Checked on the events that
+        // follow framing, for a while; without a frame there is nothing to correct.
+        fitFramePending_ = true;
+        QTimer::singleShot(0, this, &MainForm::FitStoredFrame);
+        QTimer::singleShot(3000, this, [this] { fitFramePending_ = false; });
     }
+}
+
+void MainForm::FitStoredFrame()
+{
+    if (!fitFramePending_ || frameGeometry() == geometry())
+        return;
+    fitFramePending_ = false;
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+        frameGeometry() != wantedOuter_)
+        ApplyOuterGeometry(wantedOuter_);
+}
+
+void MainForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    FitStoredFrame();
+}
+
+void MainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FitStoredFrame();
+}
+
+bool MainForm::event(QEvent *event)
+{
+    const bool done = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Expose)
+        FitStoredFrame();
+    return done;
 }
 
 void MainForm::SaveWindowLayout()

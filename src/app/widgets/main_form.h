@@ -117,6 +117,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void BuildMenus();
@@ -126,6 +129,9 @@ private:
     void OpenFromMenu();
     bool AskChildrenToClose();
     void ApplyOuterGeometry(const QRect &outer);
+    // Once the window manager's frame is known (it may come well after the first show),
+    // applies the stored outer rectangle again, once.
+    void FitStoredFrame();
     // Visible, not minimised child windows in creation order.
     QList<QMdiSubWindow *> ArrangedWindows() const;
 
@@ -169,6 +175,7 @@ private:
     // manager's frame is known, so the frame is not added on every run.
     QRect wantedOuter_;
     bool shownOnce_ = false;
+    bool fitFramePending_ = false;
 };
 
 // Places a dialog (or a child window) in the middle of the main window's inner area.
