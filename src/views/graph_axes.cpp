@@ -456,8 +456,19 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     };
     // The last record of the current pixel column that starts a run, 0 when none does.
     int runStart = 0;
+    // The first record of the current pixel column and how many of its values are not
+    // missing: a column of nothing but missing values breaks the line there.
+    int columnFirst = first;
+    int columnValues = 0;
     auto flush = [&] {
         sink.MoveTo(last, date[last], value[last]);
+        if (columnValues == 0) {
+            visit(columnFirst);
+            last = hi = lo = columnFirst;
+            runStart = 0;
+            return;
+        }
+        columnValues = 0;
         const int a = std::min(hi, lo);
         const int b = std::max(hi, lo);
         if (runStart > last) {
@@ -498,6 +509,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     restart();
     auto takeOne = [&](int k) {
         const double x = value[k];
+        columnValues += x == x;
         const bool higher = x >= hiValue;
         const bool lower = x <= loValue;
         hi = higher ? k : hi;
@@ -510,6 +522,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     // Records from..to into the extremes; whole blocks by their summaries (a block's last
     // maximum is where the record-by-record scan would end up).
     auto take = [&](int from, int to) {
+        columnFirst = from;
         if (const int r = c.LastRunStart(from, to))
             runStart = r;
         int k = from;
@@ -519,6 +532,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
             const GraphCaches::Block &bl = blocks[(k - 1) / B];
             if (bl.count == 0)
                 continue;
+            columnValues += bl.count;
             if (bl.max >= hiValue) {
                 hi = bl.lastMax;
                 hiValue = bl.max;
@@ -572,6 +586,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
         hiValue = higher ? x : hiValue;
         lo = lower ? k : lo;
         loValue = lower ? x : loValue;
+        columnValues += x == x;
         runStart = marker[k] == 1 || marker[k] == 2 ? k : runStart;
         if (dk > right || k >= n) {
             flush();
@@ -581,6 +596,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
             flush();
             restart();
             boundary = dk + step;
+            columnFirst = k + 1;
         }
     }
     d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_START_POINT = start;

@@ -348,9 +348,11 @@ TEST(GraphCurve, MissingValuesAreNeitherVisitedAsExtremesNorCounted)
         ASSERT_NE(at40, path.end()) << shown;
         ASSERT_NE(at40 + 1, path.end()) << shown;
         EXPECT_EQ(*(at40 + 1), 70) << shown;
-        // Of the dense column's records nothing else but the first (the scan's start) is visited.
+        // Of the dense column's records nothing else but the first (the scan's start) is visited;
+        // a sparse missing record alone in its column is visited, so the sink breaks the line there.
         for (int r : path)
             EXPECT_TRUE(r == 1 || r == 40 || r == 70 || r > 100) << shown;
+        EXPECT_NE(std::find(path.begin(), path.end(), 103), path.end()) << shown;
         EXPECT_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT, 102) << ordered;
         EXPECT_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT, 70) << ordered;
         EXPECT_DOUBLE_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, (10 + 30 + 4 + 6) / 4.0) << ordered;
