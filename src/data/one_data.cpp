@@ -32,18 +32,7 @@ const std::array<double, 9> &RoundingFactors()
     return factors;
 }
 
-// Truncation toward zero. Beyond 2^52 every double is already whole.
-inline double TruncateToward0(double x)
-{
-    return std::fabs(x) < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(x)) : x;
-}
-
-inline double RoundWithFactor(double value, double factor)
-{
-    double scaled = value * factor;
-    scaled = value < 0 ? scaled - 0.5 : scaled + 0.5;
-    return TruncateToward0(scaled) / factor;
-}
+using one_data_detail::RoundWithFactor;
 
 // The rounding of one series' reads, looked up once for a whole loop.
 struct SeriesRounding
@@ -118,6 +107,16 @@ double Class_OneData::ConvertedValue(int index) const
     if (!kind_.ScalingValue || IsMissingValue(base))
         return base;
     return RoundWithFactor(kind_.ScalingValue->ConvertOneValue(base), round.factor);
+}
+
+ConvertedValueReader Class_OneData::ConvertedValues() const
+{
+    const SeriesRounding round = RoundingOf(*this);
+    ConvertedValueReader reader(values_.data());
+    reader.measured_ = round.measured;
+    reader.factor_ = round.factor;
+    reader.scaling_ = kind_.ScalingValue.get();
+    return reader;
 }
 
 void Class_OneData::ChangeBaseValue(int index, double value)

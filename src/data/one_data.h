@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -24,6 +25,47 @@ void SetPendingEventsHook(std::function<void()> hook);
 void RunPendingEventsHook();
 // The installed hook (empty when none is).
 std::function<void()> InstalledPendingEventsHook();
+
+namespace one_data_detail {
+// Truncation toward zero. Beyond 2^52 every double is already whole.
+inline double TruncateToward0(double x)
+{
+    return std::fabs(x) < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(x)) : x;
+}
+inline double RoundWithFactor(double value, double factor)
+{
+    double scaled = value * factor;
+    scaled = value < 0 ? scaled - 0.5 : scaled + 0.5;
+    return TruncateToward0(scaled) / factor;
+}
+} // namespace one_data_detail
+
+// Converted values read in place: reader[k] is what ConvertedValue(k) gives for 1 <= k <=
+// size, with the series' rounding and scaling looked up once for many reads and no bounds
+// check. Valid until the series is appended to or its kind or rounding changes. A reader
+// made from plain values gives them unchanged.
+class ConvertedValueReader
+{
+public:
+    ConvertedValueReader() = default;
+    explicit ConvertedValueReader(const double *plain) : values_(plain) {}
+    double operator[](int k) const
+    {
+        double v = values_[k];
+        if (measured_)
+            v = one_data_detail::RoundWithFactor(v, factor_);
+        if (scaling_ && !IsMissingValue(v))
+            v = one_data_detail::RoundWithFactor(scaling_->ConvertOneValue(v), factor_);
+        return v;
+    }
+
+private:
+    friend class Class_OneData;
+    const double *values_ = nullptr;
+    bool measured_ = false;
+    double factor_ = 1;
+    const ClassScalingValue *scaling_ = nullptr;
+};
 
 class Class_OneData
 {
@@ -43,6 +85,7 @@ public:
     QString DigitFormat() const;
     // A missing value reads as kMissingValue through every accessor.
     double ConvertedValue(int index) const;
+    ConvertedValueReader ConvertedValues() const;
     double BaseValue(int index) const;
     bool IsMissing(int index) const { return index >= 1 && index <= end_ && IsMissingValue(values_[static_cast<std::size_t>(index)]); }
     // The stored value, unrounded.

@@ -413,6 +413,13 @@ void Control_DataGraph::RebuildCaches()
     if (baseData_ && baseData_->RecDate && !baseData_->RecDate->SUB_DATA_KIND().ScalingValue &&
         !baseData_->RecDate->SUB_DATA_KIND().IsMeasuredValue())
         caches_.ShareDates(baseData_->RecDate);
+    // Values are read in place too, through each series' rounding and scaling.
+    if (baseData_) {
+        std::vector<std::shared_ptr<const Class_OneData>> series;
+        for (int i = 1; i <= baseData_->DataValueCount(); ++i)
+            series.push_back(baseData_->DataValue(i));
+        caches_.ShareValues(std::move(series));
+    }
     AppendCaches();
 }
 
@@ -777,7 +784,7 @@ void Control_DataGraph::GraphDraw(int index)
     // Statistics of the visible range.
     if (v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT != 0) {
         const QString digits = series.DigitFormat();
-        const double *values = caches_.values(index);
+        const ConvertedValueReader values = caches_.values(index);
         const QString text = Lang().LANG_0088() + QStringLiteral(" ") +
                              FormatNumber(values[v->SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT], digits) +
                              QStringLiteral("    ") + Lang().LANG_0090() + QStringLiteral(" ") +

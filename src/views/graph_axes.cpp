@@ -272,12 +272,35 @@ void GraphCaches::Clear(int seriesCount)
     markers_.assign(1, 0);
     runStarts_.clear();
     values_.assign(std::max(0, seriesCount), std::vector<double>(1, 0.0));
+    sharedValues_.clear();
     blocks_.assign(values_.size(), {});
 }
 
-void GraphCaches::Summarize(std::size_t series, int record)
+void GraphCaches::ShareValues(std::vector<std::shared_ptr<const Class_OneData>> series)
 {
-    const double x = values_[series][static_cast<std::size_t>(record)];
+    if (size_ != 0 || series.size() != values_.size())
+        return;
+    sharedValues_ = std::move(series);
+    for (std::size_t s = 0; s < values_.size(); ++s)
+        if (sharedValues_[s])
+            std::vector<double>().swap(values_[s]);
+}
+
+void GraphCaches::Unshare(std::size_t series)
+{
+    if (series >= sharedValues_.size() || !sharedValues_[series])
+        return;
+    const ConvertedValueReader reader = sharedValues_[series]->ConvertedValues();
+    auto &copy = values_[series];
+    copy.assign(1, 0.0);
+    copy.reserve(static_cast<std::size_t>(size_) + 1);
+    for (int k = 1; k <= size_; ++k)
+        copy.push_back(reader[k]);
+    sharedValues_[series].reset();
+}
+
+void GraphCaches::Summarize(std::size_t series, int record, double x)
+{
     auto &list = blocks_[series];
     const std::size_t b = static_cast<std::size_t>((record - 1) / kBlock);
     if (b >= list.size())
@@ -333,8 +356,9 @@ void GraphCaches::Reserve(int needed)
     if (!sharedDates_)
         dates_.reserve(room);
     markers_.reserve(room);
-    for (auto &v : values_)
-        v.reserve(room);
+    for (std::size_t s = 0; s < values_.size(); ++s)
+        if (s >= sharedValues_.size() || !sharedValues_[s])
+            values_[s].reserve(room);
 }
 
 void GraphCaches::Append(const Class_OneData &dates, const Class_OneData &markers,
@@ -357,12 +381,23 @@ void GraphCaches::Append(const Class_OneData &dates, const Class_OneData &marker
         if (markers_.back() == 1 || markers_.back() == 2)
             runStarts_.push_back(k);
     }
+    const int before = size_;
     for (std::size_t s = 0; s < values_.size(); ++s) {
         const Class_OneData *series = s < values.size() ? values[s] : nullptr;
+        const bool shared = s < sharedValues_.size() && sharedValues_[s].get() == series && series;
+        if (shared && series->size() >= total) {
+            const ConvertedValueReader reader = series->ConvertedValues();
+            for (int k = before + 1; k <= total; ++k)
+                Summarize(s, k, reader[k]);
+            continue;
+        }
+        // Not shared, or a series shorter than the dates: copied (0 past its end).
+        size_ = before;
+        Unshare(s);
         auto &cache = values_[s];
-        for (int k = size_ + 1; k <= total; ++k) {
+        for (int k = before + 1; k <= total; ++k) {
             cache.push_back(series && k <= series->size() ? series->ConvertedValue(k) : 0.0);
-            Summarize(s, k);
+            Summarize(s, k, cache.back());
         }
     }
     size_ = total;
@@ -370,13 +405,15 @@ void GraphCaches::Append(const Class_OneData &dates, const Class_OneData &marker
 
 void GraphCaches::AppendRecord(double date, int marker, const std::vector<double> &values)
 {
+    for (std::size_t s = 0; s < sharedValues_.size(); ++s)
+        Unshare(s);
     if (values_.size() < values.size()) {
         const std::size_t old = values_.size();
         values_.resize(values.size(), std::vector<double>(static_cast<std::size_t>(size_) + 1, 0.0));
         blocks_.resize(values_.size());
         for (std::size_t s = old; s < values_.size(); ++s)
             for (int k = 1; k <= size_; ++k)
-                Summarize(s, k);
+                Summarize(s, k, 0.0);
     }
     if (sharedDates_) {
         const double *shared = sharedDates_->StoredValues();
@@ -393,7 +430,7 @@ void GraphCaches::AppendRecord(double date, int marker, const std::vector<double
         runStarts_.push_back(size_);
     for (std::size_t s = 0; s < values_.size(); ++s) {
         values_[s].push_back(s < values.size() ? values[s] : 0.0);
-        Summarize(s, size_);
+        Summarize(s, size_, values_[s].back());
     }
 }
 
@@ -434,7 +471,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     if (n == 0 || series < 1 || series > c.seriesCount())
         return;
     const double *date = c.dates();
-    const double *value = c.values(series);
+    const ConvertedValueReader value = c.values(series);
     const std::uint8_t *marker = c.markers();
     const double left = d.SUB_DATE_DISP_LEFT;
     const double right = d.SUB_DATE_DISP_RIGHT();

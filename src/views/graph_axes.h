@@ -129,8 +129,10 @@ std::vector<double> DateTicks(const Class_SUB_DATE &d);
 
 // ---- Record caches and the curve pass ----
 
-// The control's copy of the data: dates, markers and one value array per series,
-// all 1-based (slot 0 unused). Append-only, so real-time additions stay linear.
+// The control's view of the data: dates, markers and one value array per series, all
+// 1-based (slot 0 unused). Dates and values are read in place from the set's series where
+// they can be (ShareDates, ShareValues), else copied. Append-only, so real-time additions
+// stay linear.
 class GraphCaches
 {
 public:
@@ -145,7 +147,16 @@ public:
     void ShareDates(std::shared_ptr<const Class_OneData> dates);
     const double *dates() const { return sharedDates_ ? sharedDates_->StoredValues() : dates_.data(); }
     const std::uint8_t *markers() const { return markers_.data(); }
-    const double *values(int series) const { return values_[series - 1].data(); }
+    // Reads the value series in place from now on (their converted values, through the
+    // series' rounding and scaling) instead of copying them; one per series, in order. A
+    // series that falls behind the dates, Clear and AppendRecord go back to a copy.
+    void ShareValues(std::vector<std::shared_ptr<const Class_OneData>> series);
+    ConvertedValueReader values(int series) const
+    {
+        const auto s = static_cast<std::size_t>(series - 1);
+        return s < sharedValues_.size() && sharedValues_[s] ? sharedValues_[s]->ConvertedValues()
+                                                             : ConvertedValueReader(values_[s].data());
+    }
     // True while every date is not before the one before it (allows binary searches).
     bool ascending() const { return ascending_; }
     // Raw appends for tests and benchmarks.
@@ -166,7 +177,9 @@ public:
 
 private:
     void Reserve(int needed);
-    void Summarize(std::size_t series, int record);
+    void Summarize(std::size_t series, int record, double value);
+    // Copies a shared series' values up to size() and reads the copy from then on.
+    void Unshare(std::size_t series);
     int size_ = 0;
     bool ascending_ = true;
     std::vector<double> dates_{0.0};
@@ -175,6 +188,7 @@ private:
     // The records that start a run, ascending (few: one per recording run).
     std::vector<int> runStarts_;
     std::vector<std::vector<double>> values_;
+    std::vector<std::shared_ptr<const Class_OneData>> sharedValues_;
     std::vector<std::vector<Block>> blocks_;
 };
 

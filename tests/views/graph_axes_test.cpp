@@ -515,6 +515,52 @@ TEST(GraphCurve, NearestRecord)
     EXPECT_EQ(NearestRecord(GraphCaches{}, d, 250), std::nullopt);
 }
 
+TEST(GraphCaches, SharedValuesAreReadInPlaceAsConvertedAndFallBackToACopy)
+{
+    auto dates = Series(1, {1, 2, 3});
+    auto types = Series(2, {1, 0, 0});
+    auto temp = Series(11, {20.004, 21, kMissingValue});
+    auto scaled = Series(100, {12, 4, 20});
+    scaled->SUB_DATA_KIND().ScalingValue->SetData({"電流", "mA", 20, 4}, {"流量", "L", 100, 0}, true);
+    auto shortOne = Series(11, {5});
+    GraphCaches c;
+    c.Clear(3);
+    c.ShareValues({temp, scaled, shortOne});
+    c.Append(*dates, *types, {temp.get(), scaled.get(), shortOne.get()});
+    ASSERT_EQ(c.size(), 3);
+    // In place, through the series' rounding and scaling, exactly as its converted values.
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(c.values(1)[k] == c.values(1)[k], temp->ConvertedValue(k) == temp->ConvertedValue(k)) << k;
+        if (!temp->IsMissing(k))
+            EXPECT_DOUBLE_EQ(c.values(1)[k], temp->ConvertedValue(k)) << k;
+        EXPECT_DOUBLE_EQ(c.values(2)[k], scaled->ConvertedValue(k)) << k;
+    }
+    EXPECT_DOUBLE_EQ(c.values(1)[1], 20.0);
+    EXPECT_DOUBLE_EQ(c.values(2)[1], 50.0);
+    EXPECT_EQ(c.blocks(2)[0].max, 100.0);
+    // The shorter series is copied, 0 past its end.
+    EXPECT_DOUBLE_EQ(c.values(3)[1], 5.0);
+    EXPECT_DOUBLE_EQ(c.values(3)[3], 0.0);
+    // Later appends are read where the series now lives.
+    for (int k = 4; k <= 70000; ++k) {
+        dates->AddOneData(k);
+        types->AddOneData(0);
+        temp->AddOneData(30);
+        scaled->AddOneData(4);
+        shortOne->AddOneData(6);
+    }
+    c.Append(*dates, *types, {temp.get(), scaled.get(), shortOne.get()});
+    EXPECT_DOUBLE_EQ(c.values(1)[70000], 30.0);
+    EXPECT_DOUBLE_EQ(c.values(2)[70000], 0.0);
+    EXPECT_DOUBLE_EQ(c.values(3)[69998], 6.0);
+    EXPECT_DOUBLE_EQ(c.values(3)[70000], 0.0);
+    // A raw append takes copies first.
+    c.AppendRecord(70001, 0, {1, 2, 3});
+    EXPECT_DOUBLE_EQ(c.values(1)[1], 20.0);
+    EXPECT_DOUBLE_EQ(c.values(2)[1], 50.0);
+    EXPECT_DOUBLE_EQ(c.values(2)[70001], 2.0);
+}
+
 TEST(GraphCurve, CachesAppendOnlyNewRecords)
 {
     auto dates = Series(1, {1, 2});
