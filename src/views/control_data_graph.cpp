@@ -459,7 +459,8 @@ void Control_DataGraph::Initialise()
         rowHeight = std::max({rowHeight, c->check->sizeHint().height(), c->label->sizeHint().height()});
     for (int i = 1; i <= count; ++i) {
         SeriesControls &c = *series_[i - 1];
-        c.check->setGeometry(x, checkTop + (rowHeight - TwipsY(200)) / 2, TwipsX(300), TwipsY(200));
+        const int boxHeight = std::max(TwipsY(200), c.check->sizeHint().height());
+        c.check->setGeometry(x, checkTop + (rowHeight - boxHeight) / 2, TwipsX(300), boxHeight);
         c.check->setChecked(baseData_->DataValue(i)->SUB_DATA_KIND().InitDispFlag());
         c.check->show();
         c.label->setText(baseData_->DataValue(i)->SUB_DATA_KIND().title_() + QStringLiteral("   "));

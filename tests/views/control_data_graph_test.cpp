@@ -529,3 +529,16 @@ TEST_F(GraphFixture, EmptyAndSingleRecordSets)
 }
 
 } // namespace
+
+TEST_F(GraphFixture, DisplayDataBoxesSitInsideTheirFrameBelowItsCaption)
+{
+    Show(MakeData({DataKindCode::TempC, DataKindCode::Humidity, DataKindCode::DewPointC}, {{kDay0, 1, {21.5, 40, 8}}}));
+    const QWidget *frame = graph.DataDispFrame();
+    const int captionBottom = frame->fontMetrics().height();
+    for (int i = 1; i <= 3; ++i)
+        for (QWidget *w : {static_cast<QWidget *>(graph.DataDispCheck(i)), static_cast<QWidget *>(graph.DataDispLabel(i))}) {
+            EXPECT_GE(w->y(), captionBottom) << i;
+            EXPECT_LE(w->geometry().bottom(), frame->height() - 2) << i;
+            EXPECT_GE(w->height(), w->sizeHint().height() - 1) << i;
+        }
+}
