@@ -129,6 +129,16 @@ TEST_F(WindowManagementTest, ANewWindowIsInFrontAndStaysActiveAfterADialog)
     QApplication::processEvents();
     EXPECT_EQ(main_->MdiArea()->activeSubWindow(), second);
     EXPECT_EQ(Top(), second);
+
+    // A dialog of the window itself (the print dialog's kind) hands the activation back to it.
+    {
+        QDialog own(second);
+        OnNextModal([](QWidget *d) { static_cast<QDialog *>(d)->accept(); });
+        own.exec();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(main_->MdiArea()->activeSubWindow(), second);
+    EXPECT_EQ(Top(), second);
 }
 
 TEST_F(WindowManagementTest, WindowsOfTheSameCaptionAreNumbered)
