@@ -698,7 +698,7 @@ QString DataFileErrorText(DataFileError error, qint64 line)
         why = QStringLiteral("行が多すぎます（%1 行まで）").arg(kDataFileMaxLines);
         break;
     case DataFileError::TooLarge:
-        why = QStringLiteral("行が長すぎるか、列が多すぎます");
+        why = line > 0 ? QStringLiteral("行が長すぎるか、列が多すぎます") : QStringLiteral("データが多すぎます");
         break;
     case DataFileError::NoHeader:
         return QStringLiteral("「%1」と「%2」のある見出し行がありません")
