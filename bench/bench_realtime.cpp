@@ -139,8 +139,15 @@ void BM_RealTimeMemory500k(benchmark::State &state)
             for (int i = 0; i < 10; ++i)
                 run.AddOne();
             QCoreApplication::processEvents();
-            state.counters["MiB_beyond_start"] = (ResidentKiB() - before) / 1024.0;
+            const double beyond = (ResidentKiB() - before) / 1024.0;
+            state.counters["MiB_beyond_start"] = beyond;
             state.counters["MiB_at_start"] = before / 1024.0;
+            // The set's own bytes: per record a stored double and an alarm-flag byte in each
+            // of its columns (dates, markers and the value series).
+            const Class_AllData &set = *run.controller.Data();
+            const double setMiB = set.size() * (set.DataValueCount() + 2) * (sizeof(double) + 1) / 1048576.0;
+            state.counters["MiB_set"] = setMiB;
+            state.counters["beyond_per_set"] = beyond / setMiB;
         }
     }
 }

@@ -367,12 +367,14 @@ double LeadingNumber(QStringView text)
     return LeadingNumber(QByteArrayView(ascii.constData(), ascii.size()));
 }
 
-double LeadingNumber(QByteArrayView text, int *decimals)
+double LeadingNumber(QByteArrayView text, int *decimals, bool *found)
 {
     const char *p = text.data();
     const char *const end = p + text.size();
     if (decimals)
         *decimals = 0;
+    if (found)
+        *found = false;
     while (p < end && (*p == ' ' || *p == '\t'))
         ++p;
     const char *const start = p;
@@ -420,6 +422,8 @@ double LeadingNumber(QByteArrayView text, int *decimals)
     // Out of the double range reads as 0.
     if (res.ec != std::errc())
         return 0;
+    if (found)
+        *found = true;
     if (decimals)
         *decimals = static_cast<int>(std::clamp<long long>(fraction - exponent, 0, 100000));
     return value;

@@ -71,4 +71,6 @@ double LeadingNumber(QStringView text);
 // LeadingNumber of ASCII bytes (other bytes end the number). `decimals`, when given,
 // receives the decimal places the number is written with: the digits after the point,
 // shifted by a negative exponent ("2.25" 2, "1.5E-05" 6, "7" 0, not a number 0).
-double LeadingNumber(QByteArrayView text, int *decimals = nullptr);
+// `found`, when given, is false when the text does not begin with a number that a double
+// can hold (the 0 returned then stands for nothing).
+double LeadingNumber(QByteArrayView text, int *decimals = nullptr, bool *found = nullptr);

@@ -32,18 +32,7 @@ const std::array<double, 9> &RoundingFactors()
     return factors;
 }
 
-// Truncation toward zero. Beyond 2^52 every double is already whole.
-inline double TruncateToward0(double x)
-{
-    return std::fabs(x) < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(x)) : x;
-}
-
-inline double RoundWithFactor(double value, double factor)
-{
-    double scaled = value * factor;
-    scaled = value < 0 ? scaled - 0.5 : scaled + 0.5;
-    return TruncateToward0(scaled) / factor;
-}
+using one_data_detail::RoundWithFactor;
 
 // The rounding of one series' reads, looked up once for a whole loop.
 struct SeriesRounding
@@ -115,9 +104,19 @@ double Class_OneData::ConvertedValue(int index) const
         return kind_.ScalingValue ? RoundToDigit(kind_.ScalingValue->ConvertOneValue(0), MinimumDigit()) : 0;
     const SeriesRounding round = RoundingOf(*this);
     const double base = round(values_[static_cast<std::size_t>(index)]);
-    if (!kind_.ScalingValue)
+    if (!kind_.ScalingValue || IsMissingValue(base))
         return base;
     return RoundWithFactor(kind_.ScalingValue->ConvertOneValue(base), round.factor);
+}
+
+ConvertedValueReader Class_OneData::ConvertedValues() const
+{
+    const SeriesRounding round = RoundingOf(*this);
+    ConvertedValueReader reader(values_.data());
+    reader.measured_ = round.measured;
+    reader.factor_ = round.factor;
+    reader.scaling_ = kind_.ScalingValue.get();
+    return reader;
 }
 
 void Class_OneData::ChangeBaseValue(int index, double value)
@@ -176,13 +175,19 @@ void Class_OneData::AddOneData(double value)
     // The extremes: the first index of the largest and of the smallest rounded value (a later
     // equal value does not move them). The rounded value at each extreme is remembered with the stored value and rounding it came from, so a long load
     // rounds once per append; anything changed since (value, digit, kind) recomputes it.
+    if (IsMissingValue(value)) {
+        if (end_ % PendingEventsEvery == 0)
+            RunPendingEventsHook();
+        return;
+    }
     const SeriesRounding round = RoundingOf(*this);
     const double key = round.measured ? round.factor : 0;
     const double base = round(value);
+    // Every value before the first extreme is missing, so this one is both extremes.
     if (maxIndex_ == 0) {
-        maxIndex_ = 1;
-        maxRaw_ = values_[1];
-        maxBase_ = round(maxRaw_);
+        maxIndex_ = end_;
+        maxRaw_ = value;
+        maxBase_ = base;
     } else {
         const double raw = values_[static_cast<std::size_t>(maxIndex_)];
         if (!(raw == maxRaw_ && key == extremesKey_)) {
@@ -196,9 +201,9 @@ void Class_OneData::AddOneData(double value)
         }
     }
     if (minIndex_ == 0) {
-        minIndex_ = 1;
-        minRaw_ = values_[1];
-        minBase_ = round(minRaw_);
+        minIndex_ = end_;
+        minRaw_ = value;
+        minBase_ = base;
     } else {
         const double raw = values_[static_cast<std::size_t>(minIndex_)];
         if (!(raw == minRaw_ && key == extremesKey_)) {

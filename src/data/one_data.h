@@ -7,9 +7,17 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
+
+// A value that is missing (a file cell that was empty or could not be read): kept in its
+// record so the series stay aligned with the dates, but never drawn, never an extreme and
+// written back as an empty cell.
+inline constexpr double kMissingValue = std::numeric_limits<double>::quiet_NaN();
+inline bool IsMissingValue(double value) { return value != value; }
 
 // Called every 1000 appended values so the user interface can let pending events run
 // during long loads. Empty by default (the core never touches the event loop itself).
@@ -17,6 +25,47 @@ void SetPendingEventsHook(std::function<void()> hook);
 void RunPendingEventsHook();
 // The installed hook (empty when none is).
 std::function<void()> InstalledPendingEventsHook();
+
+namespace one_data_detail {
+// Truncation toward zero. Beyond 2^52 every double is already whole.
+inline double TruncateToward0(double x)
+{
+    return std::fabs(x) < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(x)) : x;
+}
+inline double RoundWithFactor(double value, double factor)
+{
+    double scaled = value * factor;
+    scaled = value < 0 ? scaled - 0.5 : scaled + 0.5;
+    return TruncateToward0(scaled) / factor;
+}
+} // namespace one_data_detail
+
+// Converted values read in place: reader[k] is what ConvertedValue(k) gives for 1 <= k <=
+// size, with the series' rounding and scaling looked up once for many reads and no bounds
+// check. Valid until the series is appended to or its kind or rounding changes. A reader
+// made from plain values gives them unchanged.
+class ConvertedValueReader
+{
+public:
+    ConvertedValueReader() = default;
+    explicit ConvertedValueReader(const double *plain) : values_(plain) {}
+    double operator[](int k) const
+    {
+        double v = values_[k];
+        if (measured_)
+            v = one_data_detail::RoundWithFactor(v, factor_);
+        if (scaling_ && !IsMissingValue(v))
+            v = one_data_detail::RoundWithFactor(scaling_->ConvertOneValue(v), factor_);
+        return v;
+    }
+
+private:
+    friend class Class_OneData;
+    const double *values_ = nullptr;
+    bool measured_ = false;
+    double factor_ = 1;
+    const ClassScalingValue *scaling_ = nullptr;
+};
 
 class Class_OneData
 {
@@ -34,8 +83,11 @@ public:
     void MinimumDigit(int digit);
     // "0.00" for -2, "0.000" for -3 ...
     QString DigitFormat() const;
+    // A missing value reads as kMissingValue through every accessor.
     double ConvertedValue(int index) const;
+    ConvertedValueReader ConvertedValues() const;
     double BaseValue(int index) const;
+    bool IsMissing(int index) const { return index >= 1 && index <= end_ && IsMissingValue(values_[static_cast<std::size_t>(index)]); }
     // The stored value, unrounded.
     double StoredValue(int index) const
     {
@@ -53,6 +105,7 @@ public:
     void AddOneData(double value);
     int EndIndex() const { return end_; }
     int size() const { return end_; }
+    // The extremes' indices; 0 while the series holds no value that is not missing.
     int MaxIndex() const { return maxIndex_; }
     int MinIndex() const { return minIndex_; }
     double ConvertedMaxValue() const;

@@ -58,8 +58,15 @@ bool RecognitionNameValid(const QString &name)
     return true;
 }
 
-QString RecognitionNameMessage()
+QString RecognitionNameMessage(const QString &name)
 {
+    for (QChar c : name) {
+        if (QStringView(kForbidden).contains(c) || QStringView(kForbiddenWide).contains(c))
+            break;
+        if (!RecognitionNameValid(QString(c)))
+            return QStringLiteral("認識名称に使えるのは半角の英字・数字・記号・ｶﾀｶﾅだけです") + QStringLiteral("\r\r") +
+                   QStringLiteral("使えない文字: ") + c;
+    }
     return Lang().LANG_0110() + QStringLiteral("\r\r") + ForbiddenNameCharacters();
 }
 

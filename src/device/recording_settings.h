@@ -22,8 +22,11 @@ QString ForbiddenNameCharacters();
 // code page 932 (the logger stores one byte a character: printable ASCII or half-width
 // katakana), so that nothing is ever sent garbled.
 bool RecognitionNameValid(const QString &name);
-// The refusal: LANG_0110, two carriage returns, the forbidden-character list.
-QString RecognitionNameMessage();
+// The refusal of `name`: for a forbidden character (or no name given) LANG_0110, two
+// carriage returns and the forbidden-character list; for a character the logger cannot
+// store (not one byte of code page 932, such as kanji or full-width letters) a message of
+// its own that says which characters can be used and names the first one refused.
+QString RecognitionNameMessage(const QString &name = QString());
 
 // --- Recording interval --------------------------------------------------------------
 

@@ -103,7 +103,7 @@ void AppendRecordLine(std::string &buffer, int r, const Class_OneData &dates,
     buffer.append(cell, GeneralDateChars(dates.ConvertedValue(r), cell));
     for (const Class_OneData *s : series) {
         buffer += ',';
-        if (r <= s->size())
+        if (r <= s->size() && !s->IsMissing(r))
             buffer.append(cell, GeneralNumberChars(s->ConvertedValue(r), cell));
     }
     buffer += "\r\n";
@@ -275,8 +275,11 @@ qint64 FieldCount(const char *from, const char *stop, qint64 limit)
 // The reader. `owner`, when given, holds `bytes` and is released as soon as the text has
 // been read into columns, so the file and the finished set are never held together.
 std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileName, DataFileError *error,
-                                     QByteArray *owner, qint64 *errorLine)
+                                     QByteArray *owner, qint64 *errorLine, DataFileNotes *notes)
 {
+    DataFileNotes found;
+    if (notes)
+        *notes = found;
     if (error)
         *error = DataFileError::None;
     if (errorLine)
@@ -400,12 +403,27 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         if (c.role != ColumnRole::Text)
             c.values.reserve(recordCount);
 
+    // A file that ends without a line end may have been cut off: its last line is dropped
+    // (and noted) rather than refused when it is short of fields or its date is cut.
+    const bool cutEnd = rowsEnd == end;
     const qsizetype columnCount = static_cast<qsizetype>(columns.size());
-    auto readCell = [](Column &c, const char *from, const char *to) {
+    qint64 line = 0;
+    auto readCell = [&found, &line](Column &c, const char *from, const char *to) {
         if (c.role == ColumnRole::Value) {
             int decimals = 0;
-            c.values.push_back(LeadingNumber(QByteArrayView(from, to - from), &decimals));
-            c.decimals = std::max(c.decimals, decimals);
+            bool number = false;
+            const double v = LeadingNumber(QByteArrayView(from, to - from), &decimals, &number);
+            if (number) {
+                c.values.push_back(v);
+                c.decimals = std::max(c.decimals, decimals);
+            } else {
+                // Missing rather than 0: a 0 would distort the graph, the extremes and the
+                // means. An empty cell is simply no value; anything else is worth a note.
+                c.values.push_back(kMissingValue);
+                if (std::any_of(from, to, [](char ch) { return ch != ' ' && ch != '\t'; }) &&
+                    found.unreadableValues++ == 0)
+                    found.firstUnreadableLine = line;
+            }
         } else if (c.role == ColumnRole::Date) {
             const auto date = ParseDataFileDate(QByteArrayView(from, to - from));
             if (!date)
@@ -417,19 +435,38 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
     qsizetype row = 0;
     LineCursor records(rows, rowsEnd, loneCr);
     for (const char *p = nullptr, *stop = nullptr; records.Next(&p, &stop);) {
-        const qint64 line = headerLine + records.Line();
+        line = headerLine + records.Line();
+        const bool mayDrop = cutEnd && stop == rowsEnd;
+        const DataFileNotes before = found;
+        // Takes back what the last line added and notes it as dropped.
+        auto dropLast = [&] {
+            for (Column &c : columns)
+                if (c.role != ColumnRole::Text)
+                    c.values.resize(static_cast<std::size_t>(row));
+            found = before;
+            found.droppedLastLine = line;
+        };
         qsizetype j = 0;
+        bool badDate = false;
         for (const char *field = p;; ++j) {
             const void *comma = std::memchr(field, ',', stop - field);
             const char *fieldEnd = comma ? static_cast<const char *>(comma) : stop;
             if (j >= columnCount)
                 return failAt(DataFileError::WideLine, line);
-            if (!readCell(columns[j], field, fieldEnd))
-                return failAt(DataFileError::BadDate, line);
+            if (!readCell(columns[j], field, fieldEnd)) {
+                badDate = true;
+                break;
+            }
             if (!comma)
                 break;
             field = fieldEnd + 1;
         }
+        if (mayDrop && (badDate || j + 1 < columnCount)) {
+            dropLast();
+            break;
+        }
+        if (badDate)
+            return failAt(DataFileError::BadDate, line);
         // Missing fields are empty cells.
         for (++j; j < columnCount; ++j)
             if (!readCell(columns[j], stop, stop))
@@ -437,6 +474,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         if (++row % 1000 == 0)
             RunPendingEventsHook();
     }
+    recordCount = row;
     if (owner)
         *owner = QByteArray();
 
@@ -462,6 +500,8 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
     status.HARDSTAT_OTHERS = fileName.mid(slash + 1);
     set->HardStatus = status.GetDeepCopy();
     set->DataFormType(DataFormTypeCode::File);
+    if (notes)
+        *notes = found;
     return set;
 }
 
@@ -576,17 +616,20 @@ bool CanWriteDataFile(const QString &path, QString *reason)
 }
 
 std::shared_ptr<Class_AllData> ParseDataFile(QByteArrayView bytes, const QString &fileName, DataFileError *error,
-                                             qint64 *errorLine)
+                                             qint64 *errorLine, DataFileNotes *notes)
 {
     try {
-        return Parse(bytes, fileName, error, nullptr, errorLine);
+        return Parse(bytes, fileName, error, nullptr, errorLine, notes);
     } catch (const std::bad_alloc &) {
         return Fail(error, DataFileError::Unreadable);
     }
 }
 
-std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *error, qint64 *errorLine)
+std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *error, qint64 *errorLine,
+                                            DataFileNotes *notes)
 {
+    if (notes)
+        *notes = DataFileNotes();
     if (error)
         *error = DataFileError::None;
     if (errorLine)
@@ -604,7 +647,7 @@ std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *
             return Fail(error, DataFileError::Unreadable);
         file.close();
         const QByteArrayView view(bytes);
-        return Parse(view, path, error, &bytes, errorLine);
+        return Parse(view, path, error, &bytes, errorLine, notes);
     } catch (const std::bad_alloc &) {
         return Fail(error, DataFileError::Unreadable);
     }
@@ -622,7 +665,64 @@ QString ConvertDataQuestion(const ClassScalingValue &scaling)
            lang.LANG_Min() + u'\t' + Number00(m.Bottom) + kArrow + Number00(s.Bottom);
 }
 
-bool OpenDataFile(const QString &path, DataFileError *error, qint64 *errorLine)
+QString DataFileNotesText(const DataFileNotes &notes)
+{
+    QStringList lines;
+    if (notes.unreadableValues > 0)
+        lines << QStringLiteral("読み取れない値が %1 個ありました（最初は %2 行目）。空欄として扱います。")
+                     .arg(notes.unreadableValues)
+                     .arg(notes.firstUnreadableLine);
+    if (notes.droppedLastLine > 0)
+        lines << QStringLiteral("%1 行目（最後の行）は途中で切れていたため読み込みませんでした。")
+                     .arg(notes.droppedLastLine);
+    return lines.join(u'\n');
+}
+
+QString DataFileErrorText(DataFileError error, qint64 line)
+{
+    QString why;
+    switch (error) {
+    case DataFileError::None:
+    case DataFileError::NoPath:
+        return QString();
+    case DataFileError::NotCsv:
+        why = QStringLiteral("ファイル名に .csv がありません");
+        break;
+    case DataFileError::Unreadable:
+        why = QStringLiteral("ファイルを読み込めません");
+        break;
+    case DataFileError::Empty:
+        why = QStringLiteral("ファイルが空です");
+        break;
+    case DataFileError::TooLong:
+        why = QStringLiteral("行が多すぎます（%1 行まで）").arg(kDataFileMaxLines);
+        break;
+    case DataFileError::TooLarge:
+        why = line > 0 ? QStringLiteral("行が長すぎるか、列が多すぎます") : QStringLiteral("データが多すぎます");
+        break;
+    case DataFileError::NoHeader:
+        return QStringLiteral("「%1」と「%2」のある見出し行がありません")
+            .arg(Lang().Lang_REC_NUMBER_NAME(), Lang().Lang_REC_DATE_NAME());
+    case DataFileError::WideLine:
+        why = QStringLiteral("見出しより項目が多くあります");
+        break;
+    case DataFileError::BadDate:
+        why = QStringLiteral("日時が正しくありません");
+        break;
+    case DataFileError::NoDateColumn:
+        why = QStringLiteral("日時の列がありません");
+        break;
+    case DataFileError::NoValueColumn:
+        why = QStringLiteral("値の列がありません");
+        break;
+    case DataFileError::CannotWrite:
+        why = QStringLiteral("ファイルに書き込めません");
+        break;
+    }
+    return line > 0 ? QStringLiteral("%1 行目: %2").arg(line).arg(why) : why;
+}
+
+bool OpenDataFile(const QString &path, DataFileError *error, qint64 *errorLine, DataFileNotes *notesOut)
 {
     QString chosen = path;
     if (chosen.isEmpty()) {
@@ -633,7 +733,10 @@ bool OpenDataFile(const QString &path, DataFileError *error, qint64 *errorLine)
             return false;
         }
     }
-    const auto set = ReadDataFile(chosen, error, errorLine);
+    DataFileNotes notes;
+    const auto set = ReadDataFile(chosen, error, errorLine, &notes);
+    if (notesOut)
+        *notesOut = notes;
     if (!set)
         return false;
     const auto first = set->DataValue(1);
@@ -646,6 +749,8 @@ bool OpenDataFile(const QString &path, DataFileError *error, qint64 *errorLine)
         first->SUB_DATA_KIND().ScalingValue = off;
     }
     ApplicationStatus::OpenDataWindow(set);
+    if (notes.unreadableValues > 0 || notes.droppedLastLine > 0)
+        UI().ShowMessage(QFileInfo(chosen).fileName() + u'\n' + DataFileNotesText(notes), AppName());
     return true;
 }
 
@@ -740,10 +845,15 @@ QString SuggestedFileName(const Class_AllData &allData)
 bool OpenDataFileFromMenu()
 {
     ApplicationStatus::BeginProgress(1);
-    const bool opened = OpenDataFile(QString());
+    DataFileError error = DataFileError::None;
+    qint64 line = 0;
+    const bool opened = OpenDataFile(QString(), &error, &line);
     ApplicationStatus::EndProgress();
-    if (!opened)
-        UI().ShowMessage(Lang().LANG_0057(), AppName());
+    // A cancelled dialog is the user's own choice: nothing to report.
+    if (!opened && error != DataFileError::NoPath) {
+        const QString why = DataFileErrorText(error, line);
+        UI().ShowMessage(why.isEmpty() ? Lang().LANG_0057() : Lang().LANG_0057() + u'\n' + why, AppName());
+    }
     return opened;
 }
 

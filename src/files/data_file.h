@@ -79,6 +79,21 @@ QString ScalingNoteText(const ClassScalingValue *scaling);
 
 // --- Reading ------------------------------------------------------------------------
 
+// What a file that could be read still lacked.
+struct DataFileNotes {
+    // Value cells that held something other than a number; they read as missing.
+    qint64 unreadableValues = 0;
+    // The line (from 1) of the first of them; 0 when there is none.
+    qint64 firstUnreadableLine = 0;
+    // The last line, left out because the file ends inside it; 0 when none was.
+    qint64 droppedLastLine = 0;
+};
+// The note shown after opening such a file (Japanese); empty when nothing was lacking.
+QString DataFileNotesText(const DataFileNotes &notes);
+// Why a file could not be read, for the user (Japanese), with the line when one is
+// concerned ("1310 行目: 日時が正しくありません"); empty for None and NoPath.
+QString DataFileErrorText(DataFileError error, qint64 line);
+
 // Reads a data file into a new set of origin "file" (headless: no question is asked and
 // no window opened). Null on failure, with the reason in `error` when given and, in
 // `errorLine`, the line (from 1) it concerns: the bad line (BadDate, WideLine), the
@@ -86,17 +101,23 @@ QString ScalingNoteText(const ClassScalingValue *scaling);
 // when the cells are too many), the number of lines searched (NoHeader); 0 when no line is
 // concerned.
 // Lines end at LF, CR LF or a lone CR.
+// A value cell that is empty or not a number reads as a missing value (counted in `notes`
+// unless it is blank); when the file ends inside its last line and that line is short of
+// fields or its date is cut, the line is left out (noted too). A bad date elsewhere fails.
 std::shared_ptr<Class_AllData> ReadDataFile(const QString &path, DataFileError *error = nullptr,
-                                            qint64 *errorLine = nullptr);
+                                            qint64 *errorLine = nullptr, DataFileNotes *notes = nullptr);
 // Reads the bytes of a data file whose file name (for HARDSTAT_OTHERS) is `fileName`.
 std::shared_ptr<Class_AllData> ParseDataFile(QByteArrayView bytes, const QString &fileName,
-                                             DataFileError *error = nullptr, qint64 *errorLine = nullptr);
+                                             DataFileError *error = nullptr, qint64 *errorLine = nullptr,
+                                             DataFileNotes *notes = nullptr);
 
 // Reads the file at `path` and opens a data window for it. An empty path first asks with
 // the open dialog. When the first value series has a scaling that is switched on, the
 // user is asked whether to convert; any answer but Yes switches that series' scaling off
-// (the saved setting stays). False on any failure; nothing is left behind then.
-bool OpenDataFile(const QString &path, DataFileError *error = nullptr, qint64 *errorLine = nullptr);
+// (the saved setting stays). False on any failure; nothing is left behind then. A file
+// that opens with notes (DataFileNotes) gets one message saying what it lacked.
+bool OpenDataFile(const QString &path, DataFileError *error = nullptr, qint64 *errorLine = nullptr,
+                  DataFileNotes *notes = nullptr);
 // The question asked for a switched-on scaling of the first value series.
 QString ConvertDataQuestion(const ClassScalingValue &scaling);
 
@@ -133,7 +154,8 @@ QString SafeFileNamePart(const QString &text);
 // --- The callers' flows ------------------------------------------------------------
 
 // The main window's open menu: the open dialog and OpenDataFile inside the file-open
-// progress display; "ファイル開けませんでした" on failure (cancelling included).
+// progress display; "ファイル開けませんでした" and the reason (DataFileErrorText) on
+// failure; nothing when the dialog is cancelled.
 bool OpenDataFileFromMenu();
 // Files dropped on the main window: each one opened under one progress display; a file
 // that fails is skipped silently. Returns how many opened.

@@ -413,7 +413,7 @@ void RecStartForm::RecognitionNameChanged(const QString &text)
         status_.HARDSTAT_RECOGNITION_NAME = text;
         return;
     }
-    UI().ShowMessage(RecognitionNameMessage(), AppName());
+    UI().ShowMessage(RecognitionNameMessage(text), AppName());
     nameText_->setText(status_.INFOMATION_RECOGNITION_NAME());
 }
 

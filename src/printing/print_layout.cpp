@@ -115,13 +115,21 @@ QString BuildStatisticsText(const Class_AllData &data, int from, int to)
         if (from > to)
             continue;
         const QString format = series->DigitFormat();
-        int maxAt = from;
-        int minAt = from;
-        double maxValue = series->ConvertedValue(from);
-        double minValue = maxValue;
+        // Missing values take no part: the first value that is not missing starts the scan.
+        int maxAt = 0;
+        int minAt = 0;
+        double maxValue = 0;
+        double minValue = 0;
         double sum = 0;
+        int count = 0;
         for (int r = from; r <= to; ++r) {
             const double v = series->ConvertedValue(r);
+            if (IsMissingValue(v))
+                continue;
+            if (count++ == 0) {
+                maxValue = minValue = v;
+                maxAt = minAt = r;
+            }
             // Strict comparisons: a later equal value keeps the earlier record.
             if (v > maxValue) {
                 maxValue = v;
@@ -133,7 +141,9 @@ QString BuildStatisticsText(const Class_AllData &data, int from, int to)
             }
             sum += v;
         }
-        const double mean = sum / (to - from + 1);
+        if (count == 0)
+            continue;
+        const double mean = sum / count;
         text += u'\n' + lang.LANG_0001() + u' ' + FormatNumber(maxValue, format) + QStringLiteral(" - ") +
                 DateText(data.RecDate->ConvertedValue(maxAt)) + u' ';
         text += u'\n' + lang.LANG_0002() + u' ' + FormatNumber(minValue, format) + QStringLiteral(" - ") +
@@ -389,8 +399,11 @@ void PrintJob::PrintList(const Class_AllData &data, int from, int to, int estima
         }
         cells.clear();
         cells << QString::number(r) << DateText(data.RecDate->ConvertedValue(r));
-        for (int i = 1; i <= seriesCount; ++i)
-            cells << FormatNumber(data.DataValue(i)->ConvertedValue(r), formats[static_cast<std::size_t>(i - 1)]);
+        for (int i = 1; i <= seriesCount; ++i) {
+            const Class_OneData &series = *data.DataValue(i);
+            cells << (series.IsMissing(r) ? QString()
+                                          : FormatNumber(series.ConvertedValue(r), formats[static_cast<std::size_t>(i - 1)]));
+        }
         cells << data.Reference(r);
         Cells(bounds, cells, numbers);
         RowRules(bounds);

@@ -19,6 +19,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -94,11 +95,21 @@ public:
     {
         lines_.reserve(4096);
     }
-    void MoveTo(int, double date, double value) override { pen_ = map_(date, value); }
+    void MoveTo(int, double date, double value) override
+    {
+        gap_ = IsMissingValue(value);
+        if (!gap_)
+            pen_ = map_(date, value);
+    }
     void Visit(int, double date, double value, bool startsTrace) override
     {
+        // A missing value is not drawn and breaks the line: the next value starts afresh.
+        if (IsMissingValue(value)) {
+            gap_ = true;
+            return;
+        }
         const QPointF pt = map_(date, value);
-        if (startsTrace) {
+        if (startsTrace || gap_) {
             if (clip_.contains(pt))
                 points_.push_back(pt);
         } else if (pt != pen_) {
@@ -107,6 +118,7 @@ public:
                 lines_.push_back(QLineF(a, b));
         }
         pen_ = pt;
+        gap_ = false;
     }
     void Finish()
     {
@@ -121,6 +133,7 @@ private:
     std::function<QPointF(double, double)> map_;
     QRectF clip_;
     QPointF pen_;
+    bool gap_ = false;
     QList<QLineF> lines_;
     QList<QPointF> points_;
 };
@@ -229,6 +242,39 @@ void HoldButton::mouseReleaseEvent(QMouseEvent *e)
     emit holdReleased();
 }
 
+void HoldButton::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() != Qt::Key_Space) {
+        QPushButton::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (e->isAutoRepeat())
+        return;
+    setDown(true);
+    emit holdPressed();
+}
+
+void HoldButton::keyReleaseEvent(QKeyEvent *e)
+{
+    if (e->key() != Qt::Key_Space) {
+        QPushButton::keyReleaseEvent(e);
+        return;
+    }
+    e->accept();
+    if (e->isAutoRepeat() || !isDown())
+        return;
+    setDown(false);
+    emit holdReleased();
+}
+
+// Names a button for assistive tools and gives it the same tooltip.
+static void Describe(QAbstractButton *button, const QString &what)
+{
+    button->setAccessibleName(what);
+    button->setToolTip(what);
+}
+
 void ClickLabel::mousePressEvent(QMouseEvent *e)
 {
     e->accept();
@@ -259,13 +305,15 @@ Control_DataGraph::Control_DataGraph(QWidget *parent) : QWidget(parent)
 
     dataDispFrame_ = new QGroupBox(controlBar_);
     justCommand_ = new QPushButton(controlBar_);
-    justCommand_->setFocusPolicy(Qt::NoFocus);
+    // The graph's buttons and boxes are reached with Tab but do not take the focus from a
+    // mouse click.
+    justCommand_->setFocusPolicy(Qt::TabFocus);
     connect(justCommand_, &QPushButton::clicked, this, [this] { FitOperation(); });
 
     timeFrame_ = new QGroupBox(controlBar_);
     auto makeHold = [this](QWidget *parent, const QString &caption, GraphIconKind *icon) {
         auto *b = new HoldButton(parent);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         if (icon)
             b->setIcon(GraphIcon(*icon));
         else
@@ -278,6 +326,10 @@ Control_DataGraph::Control_DataGraph(QWidget *parent) : QWidget(parent)
     dateZoomOut_ = makeHold(timeFrame_, QStringLiteral("-"), nullptr);
     leftCommand_ = makeHold(timeFrame_, {}, &left);
     rightCommand_ = makeHold(timeFrame_, {}, &right);
+    Describe(dateZoomIn_, QStringLiteral("時間軸の拡大"));
+    Describe(dateZoomOut_, QStringLiteral("時間軸の縮小"));
+    Describe(leftCommand_, QStringLiteral("前の時間へ"));
+    Describe(rightCommand_, QStringLiteral("後の時間へ"));
     connect(dateZoomIn_, &HoldButton::holdPressed, this, [this] { HoldPress([this] { DateZoomInOperation(); }); });
     connect(dateZoomOut_, &HoldButton::holdPressed, this, [this] { HoldPress([this] { DateZoomOutOperation(); }); });
     connect(leftCommand_, &HoldButton::holdPressed, this, [this] { HoldPress([this] { DateLeftOperation(); }); });
@@ -412,6 +464,13 @@ void Control_DataGraph::RebuildCaches()
     if (baseData_ && baseData_->RecDate && !baseData_->RecDate->SUB_DATA_KIND().ScalingValue &&
         !baseData_->RecDate->SUB_DATA_KIND().IsMeasuredValue())
         caches_.ShareDates(baseData_->RecDate);
+    // Values are read in place too, through each series' rounding and scaling.
+    if (baseData_) {
+        std::vector<std::shared_ptr<const Class_OneData>> series;
+        for (int i = 1; i <= baseData_->DataValueCount(); ++i)
+            series.push_back(baseData_->DataValue(i));
+        caches_.ShareValues(std::move(series));
+    }
     AppendCaches();
 }
 
@@ -443,20 +502,27 @@ void Control_DataGraph::Initialise()
 
     // Series selection: check box and title label side by side.
     int x = TwipsX(120);
-    const int checkTop = TwipsY(240);
+    // Below the frame's caption and as tall as the boxes and labels need, so the frame's
+    // lines never cross them.
+    const int checkTop = std::max(TwipsY(240), dataDispFrame_->fontMetrics().height() + 2);
+    int rowHeight = TwipsY(200);
+    for (const auto &c : series_)
+        rowHeight = std::max({rowHeight, c->check->sizeHint().height(), c->label->sizeHint().height()});
     for (int i = 1; i <= count; ++i) {
         SeriesControls &c = *series_[i - 1];
-        c.check->setGeometry(x, checkTop, TwipsX(300), TwipsY(200));
+        const int boxHeight = std::max(TwipsY(200), c.check->sizeHint().height());
+        c.check->setGeometry(x, checkTop + (rowHeight - boxHeight) / 2, TwipsX(300), boxHeight);
         c.check->setChecked(baseData_->DataValue(i)->SUB_DATA_KIND().InitDispFlag());
         c.check->show();
         c.label->setText(baseData_->DataValue(i)->SUB_DATA_KIND().title_() + QStringLiteral("   "));
+        c.check->setAccessibleName(baseData_->DataValue(i)->SUB_DATA_KIND().title_());
         c.label->adjustSize();
-        c.label->move(x + TwipsX(300), checkTop + (TwipsY(200) - c.label->height()) / 2);
+        c.label->move(x + TwipsX(300), checkTop + (rowHeight - c.label->height()) / 2);
         c.label->setEnabled(true);
         c.label->show();
         x = c.label->geometry().right() + 1;
     }
-    dataDispFrame_->resize(std::max(x + TwipsX(60), TwipsX(600)), TwipsY(520));
+    dataDispFrame_->resize(std::max(x + TwipsX(60), TwipsX(600)), std::max(TwipsY(520), checkTop + rowHeight + 4));
 
     drag_ = {};
     dataDispFrame_->setTitle(Lang().LANG_0112());
@@ -497,7 +563,7 @@ void Control_DataGraph::CreateSeriesControls(int count)
         c->line->setFrameStyle(QFrame::HLine | QFrame::Plain);
         c->line->setStyleSheet(QStringLiteral("color: grey"));
         c->check = new QCheckBox(dataDispFrame_);
-        c->check->setFocusPolicy(Qt::NoFocus);
+        c->check->setFocusPolicy(Qt::TabFocus);
         c->label = new ClickLabel(dataDispFrame_);
         c->font = GraphFont(8);
 
@@ -511,8 +577,13 @@ void Control_DataGraph::CreateSeriesControls(int count)
         c->down->setGeometry(TwipsX(80), TwipsY(1130), b, TwipsY(kButton));
         for (QPushButton *btn : {c->close, static_cast<QPushButton *>(c->zoomIn), static_cast<QPushButton *>(c->zoomOut),
                                  static_cast<QPushButton *>(c->up), static_cast<QPushButton *>(c->down)})
-            btn->setFocusPolicy(Qt::NoFocus);
+            btn->setFocusPolicy(Qt::TabFocus);
 
+        Describe(c->close, QStringLiteral("グラフを隠す"));
+        Describe(c->zoomIn, QStringLiteral("値軸の拡大"));
+        Describe(c->zoomOut, QStringLiteral("値軸の縮小"));
+        Describe(c->up, QStringLiteral("値軸を上へ"));
+        Describe(c->down, QStringLiteral("値軸を下へ"));
         for (HoldButton *btn : {c->zoomIn, c->zoomOut, c->up, c->down})
             connect(btn, &HoldButton::holdReleased, this, [this] { HoldRelease(); });
         connect(c->zoomIn, &HoldButton::holdPressed, this, [this, i] { HoldPress([this, i] { ValueZoomInOperation(i); }); });
@@ -824,7 +895,7 @@ void Control_DataGraph::DrawStrip(QPainter &p, int index, QSizeF size, Class_SUB
     // Statistics of the visible range.
     if (v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT != 0) {
         const QString digits = series.DigitFormat();
-        const double *values = caches_.values(index);
+        const ConvertedValueReader values = caches_.values(index);
         const QString text = Lang().LANG_0088() + QStringLiteral(" ") +
                              FormatNumber(values[v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT], digits) +
                              QStringLiteral("    ") + Lang().LANG_0090() + QStringLiteral(" ") +
@@ -1289,7 +1360,9 @@ void Control_DataGraph::ShowReadOut(int index, QPointF pos)
             continue;
         QImage canvas = v->SUB_DATA_GRAPH_IMAGE.copy();
         const double value = caches_.values(j)[*k];
-        const QString text = dateText + QStringLiteral("   ") + FormatNumber(value, baseData_->DataValue(j)->DigitFormat());
+        const QString text = IsMissingValue(value)
+                                 ? dateText
+                                 : dateText + QStringLiteral("   ") + FormatNumber(value, baseData_->DataValue(j)->DigitFormat());
         QPainter p(&canvas);
         p.setFont(s.font);
         p.setPen(GraphColors[1]);

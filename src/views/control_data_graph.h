@@ -68,6 +68,9 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // The space bar holds the button as the mouse does (its repeats are the hold's own).
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
 };
 
 // A label that reports clicks.

@@ -6,6 +6,7 @@
 #include "views/ui_metrics.h"
 
 #include <QHBoxLayout>
+#include <QAction>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
@@ -111,7 +112,7 @@ QVariant DataListModel::data(const QModelIndex &index, int role) const
         return FormatDate(data_->RecDate->BaseValue(r), dateFormat_);
     if (column < 2 + valueCount) {
         const Class_OneData &s = *series_[static_cast<std::size_t>(column - 2)];
-        if (r > s.size())
+        if (r > s.size() || s.IsMissing(r))
             return QString();
         return FormatNumber(s.ConvertedValue(r), formats_[static_cast<std::size_t>(column - 2)]);
     }
@@ -169,6 +170,15 @@ Control_DataList::Control_DataList(QWidget *parent) : QWidget(parent)
     view_->setSortingEnabled(false);
     layout->addWidget(view_);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &Control_DataList::HeaderClicked);
+    // The header is reached by the mouse only: the same reversal from the keyboard, and in
+    // the list's context menu (menu key, Shift+F10).
+    auto *reverse = new QAction(QStringLiteral("並び順を逆にする"), view_);
+    reverse->setObjectName(QStringLiteral("ReverseOrderAction"));
+    reverse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    reverse->setShortcutContext(Qt::WidgetShortcut);
+    connect(reverse, &QAction::triggered, this, &Control_DataList::ReverseOrder);
+    view_->addAction(reverse);
+    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void Control_DataList::SetData(std::shared_ptr<Class_AllData> data)

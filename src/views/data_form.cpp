@@ -45,6 +45,10 @@ constexpr double kPanelHeight = 2175;
 // Line steps of the panel's texts: at least a little over one em, and more where the
 // Japanese font's glyphs need it, so the rows never touch.
 constexpr double kLineTwipsPerPoint = 21;
+// The smallest remembered window: smaller sizes (a window shrunk to its title bar) are
+// never stored, so later windows never open unusably small.
+constexpr double kMinWindowWidth = 4500;
+constexpr double kMinWindowHeight = 3000;
 
 const QString kSection = QStringLiteral("DataForm");
 const QString kSizeW = QStringLiteral("SizeW");
@@ -290,7 +294,7 @@ void DataForm::AllDataSet(std::shared_ptr<Class_AllData> data)
     baseData_ = std::move(data);
     if (!baseData_)
         return;
-    setWindowTitle(baseData_->GetDataFormCaption());
+    setWindowTitle(BaseCaption());
     setWindowIcon(QApplication::windowIcon());
 
     tabStrip_->setCurrentIndex(0);
@@ -334,17 +338,35 @@ void DataForm::RestoreWindowSize()
     const auto h = StoredTwips(kSizeH);
     // A stored size is kept within the area and above a usable minimum, so a damaged store
     // never makes a window vanish or reach far beyond the main window.
-    const int minW = TwipsX(this, 2000);
-    const int minH = TwipsY(this, 1500);
+    const QSize smallest = SmallestRememberedSize();
+    const int minW = smallest.width();
+    const int minH = smallest.height();
     auto fit = [](double px, int lo, int hi) { return static_cast<int>(std::clamp(px, double(lo), double(std::max(lo, hi)))); };
     const int width = w ? fit(TwipsX(this, std::min(*w, 1e6)), minW, area.width()) : defaultW;
     const int height = h ? fit(TwipsY(this, std::min(*h, 1e6)), minH, area.height()) : defaultH;
     resize(std::max(width, minW), std::max(height, minH));
 }
 
+QSize DataForm::SmallestRememberedSize() const
+{
+    return QSize(TwipsX(this, kMinWindowWidth), TwipsY(this, kMinWindowHeight));
+}
+
+QString DataForm::BaseCaption() const
+{
+    return baseData_ ? baseData_->GetDataFormCaption() : QString();
+}
+
+void DataForm::SetCaptionNumber(int number)
+{
+    captionNumber_ = std::max(1, number);
+    InfoUpdate();
+}
+
 void DataForm::SaveWindowSize()
 {
-    if (isMinimized() || isMaximized())
+    const QSize smallest = SmallestRememberedSize();
+    if (isMinimized() || isMaximized() || width() < smallest.width() || height() < smallest.height())
         return;
     WriteSetting(AppName(), kSection, kSizeW, QString::number(std::lround(PixelsToTwipsX(this, width()))));
     WriteSetting(AppName(), kSection, kSizeH, QString::number(std::lround(PixelsToTwipsY(this, height()))));
@@ -436,8 +458,9 @@ void DataForm::InfoUpdate()
     const Class_HardStatus &s = d.HardStatus;
     // A real-time set learns its first date after the window opened.
     const QString caption = d.GetDataFormCaption();
-    if (windowTitle() != caption)
-        setWindowTitle(caption);
+    const QString title = captionNumber_ > 1 ? caption + QStringLiteral(" (%1)").arg(captionNumber_) : caption;
+    if (windowTitle() != title)
+        setWindowTitle(title);
     panel_->placement = d.GetDataFormName();
     panel_->title = d.DataFormType() == DataFormTypeCode::File ? caption : panel_->placement;
     panel_->rows = {

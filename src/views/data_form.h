@@ -93,6 +93,13 @@ public:
     QList<QPair<QString, QString>> InfoRows() const;
     // Shows or hides the information panel (the toggle button's click).
     void TogglePanel();
+    // The set's caption; the window's title adds " (2)", " (3)" ... for a number above 1,
+    // which the main window gives when other windows show the same caption.
+    QString BaseCaption() const;
+    int CaptionNumber() const { return captionNumber_; }
+    void SetCaptionNumber(int number);
+    // The smallest size the window opens with or remembers (pixels).
+    QSize SmallestRememberedSize() const;
 
 signals:
     void FormQueryUnload();  // first thing when asked to close
@@ -151,4 +158,5 @@ private:
     bool printEnabled_ = true;
     bool laying_ = false;
     bool closing_ = false;
+    int captionNumber_ = 1;
 };

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // Bounds the tick loops: a garbled range must never stall the drawing.
 constexpr int kMaxTicks = 10000;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The next multiple of n above x.
 int NextMultiple(int x, int n)
@@ -90,6 +92,12 @@ void Class_SUB_DATE::Disp_Left_Right_Just()
     if (dates_ && dates_->size() > 0) {
         left = dates_->ConvertedMinValue();
         right = dates_->ConvertedMaxValue();
+    }
+    // Records at one moment only (a one-record set) get an hour around that moment; the
+    // axis out to its end would squeeze them into its first pixel.
+    if (dates_ && dates_->size() > 0 && !(right > left)) {
+        left -= kOneMomentSpan / 2;
+        right = left + kOneMomentSpan;
     }
     SUB_DATE_DISP_LEFT = left;
     SUB_DATE_DISP_RIGHT(right);
@@ -267,19 +275,46 @@ void GraphCaches::Clear(int seriesCount)
     markers_.assign(1, 0);
     runStarts_.clear();
     values_.assign(std::max(0, seriesCount), std::vector<double>(1, 0.0));
+    sharedValues_.clear();
     blocks_.assign(values_.size(), {});
 }
 
-void GraphCaches::Summarize(std::size_t series, int record)
+void GraphCaches::ShareValues(std::vector<std::shared_ptr<const Class_OneData>> series)
 {
-    const double x = values_[series][static_cast<std::size_t>(record)];
+    if (size_ != 0 || series.size() != values_.size())
+        return;
+    sharedValues_ = std::move(series);
+    for (std::size_t s = 0; s < values_.size(); ++s)
+        if (sharedValues_[s])
+            std::vector<double>().swap(values_[s]);
+}
+
+void GraphCaches::Unshare(std::size_t series)
+{
+    if (series >= sharedValues_.size() || !sharedValues_[series])
+        return;
+    const ConvertedValueReader reader = sharedValues_[series]->ConvertedValues();
+    auto &copy = values_[series];
+    copy.assign(1, 0.0);
+    copy.reserve(static_cast<std::size_t>(size_) + 1);
+    for (int k = 1; k <= size_; ++k)
+        copy.push_back(reader[k]);
+    sharedValues_[series].reset();
+}
+
+void GraphCaches::Summarize(std::size_t series, int record, double x)
+{
     auto &list = blocks_[series];
     const std::size_t b = static_cast<std::size_t>((record - 1) / kBlock);
-    if (b >= list.size()) {
-        list.push_back({x, x, x, record, record, record, record});
+    if (b >= list.size())
+        list.push_back({-kInfinity, kInfinity, 0, record, record, record, record, 0});
+    Block &bl = list[b];
+    if (IsMissingValue(x))
+        return;
+    if (bl.count++ == 0) {
+        bl = {x, x, x, record, record, record, record, 1};
         return;
     }
-    Block &bl = list[b];
     // The same comparisons as the record-by-record scans: ties keep the first for the
     // statistics and move to the last for the curve.
     if (x > bl.max)
@@ -324,8 +359,9 @@ void GraphCaches::Reserve(int needed)
     if (!sharedDates_)
         dates_.reserve(room);
     markers_.reserve(room);
-    for (auto &v : values_)
-        v.reserve(room);
+    for (std::size_t s = 0; s < values_.size(); ++s)
+        if (s >= sharedValues_.size() || !sharedValues_[s])
+            values_[s].reserve(room);
 }
 
 void GraphCaches::Append(const Class_OneData &dates, const Class_OneData &markers,
@@ -348,12 +384,23 @@ void GraphCaches::Append(const Class_OneData &dates, const Class_OneData &marker
         if (markers_.back() == 1 || markers_.back() == 2)
             runStarts_.push_back(k);
     }
+    const int before = size_;
     for (std::size_t s = 0; s < values_.size(); ++s) {
         const Class_OneData *series = s < values.size() ? values[s] : nullptr;
+        const bool shared = s < sharedValues_.size() && sharedValues_[s].get() == series && series;
+        if (shared && series->size() >= total) {
+            const ConvertedValueReader reader = series->ConvertedValues();
+            for (int k = before + 1; k <= total; ++k)
+                Summarize(s, k, reader[k]);
+            continue;
+        }
+        // Not shared, or a series shorter than the dates: copied (0 past its end).
+        size_ = before;
+        Unshare(s);
         auto &cache = values_[s];
-        for (int k = size_ + 1; k <= total; ++k) {
+        for (int k = before + 1; k <= total; ++k) {
             cache.push_back(series && k <= series->size() ? series->ConvertedValue(k) : 0.0);
-            Summarize(s, k);
+            Summarize(s, k, cache.back());
         }
     }
     size_ = total;
@@ -361,13 +408,15 @@ void GraphCaches::Append(const Class_OneData &dates, const Class_OneData &marker
 
 void GraphCaches::AppendRecord(double date, int marker, const std::vector<double> &values)
 {
+    for (std::size_t s = 0; s < sharedValues_.size(); ++s)
+        Unshare(s);
     if (values_.size() < values.size()) {
         const std::size_t old = values_.size();
         values_.resize(values.size(), std::vector<double>(static_cast<std::size_t>(size_) + 1, 0.0));
         blocks_.resize(values_.size());
         for (std::size_t s = old; s < values_.size(); ++s)
             for (int k = 1; k <= size_; ++k)
-                Summarize(s, k);
+                Summarize(s, k, 0.0);
     }
     if (sharedDates_) {
         const double *shared = sharedDates_->StoredValues();
@@ -384,7 +433,7 @@ void GraphCaches::AppendRecord(double date, int marker, const std::vector<double
         runStarts_.push_back(size_);
     for (std::size_t s = 0; s < values_.size(); ++s) {
         values_[s].push_back(s < values.size() ? values[s] : 0.0);
-        Summarize(s, size_);
+        Summarize(s, size_, values_[s].back());
     }
 }
 
@@ -425,7 +474,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     if (n == 0 || series < 1 || series > c.seriesCount())
         return;
     const double *date = c.dates();
-    const double *value = c.values(series);
+    const ConvertedValueReader value = c.values(series);
     const std::uint8_t *marker = c.markers();
     const double left = d.SUB_DATE_DISP_LEFT;
     const double right = d.SUB_DATE_DISP_RIGHT();
@@ -447,8 +496,19 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     };
     // The last record of the current pixel column that starts a run, 0 when none does.
     int runStart = 0;
+    // The first record of the current pixel column and how many of its values are not
+    // missing: a column of nothing but missing values breaks the line there.
+    int columnFirst = first;
+    int columnValues = 0;
     auto flush = [&] {
         sink.MoveTo(last, date[last], value[last]);
+        if (columnValues == 0) {
+            visit(columnFirst);
+            last = hi = lo = columnFirst;
+            runStart = 0;
+            return;
+        }
+        columnValues = 0;
         const int a = std::min(hi, lo);
         const int b = std::max(hi, lo);
         if (runStart > last) {
@@ -475,11 +535,21 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     };
 
     // The extremes are kept with their values in registers and chosen without branches:
-    // noisy readings would otherwise mispredict on nearly every record.
-    double hiValue = value[hi];
-    double loValue = value[lo];
+    // noisy readings would otherwise mispredict on nearly every record. A missing value
+    // compares false both ways, so it is never chosen over a value; a column that starts
+    // at one starts from nothing.
+    double hiValue = 0;
+    double loValue = 0;
+    auto restart = [&] {
+        const double x = value[hi];
+        const bool missing = IsMissingValue(x);
+        hiValue = missing ? -kInfinity : x;
+        loValue = missing ? kInfinity : x;
+    };
+    restart();
     auto takeOne = [&](int k) {
         const double x = value[k];
+        columnValues += x == x;
         const bool higher = x >= hiValue;
         const bool lower = x <= loValue;
         hi = higher ? k : hi;
@@ -492,6 +562,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     // Records from..to into the extremes; whole blocks by their summaries (a block's last
     // maximum is where the record-by-record scan would end up).
     auto take = [&](int from, int to) {
+        columnFirst = from;
         if (const int r = c.LastRunStart(from, to))
             runStart = r;
         int k = from;
@@ -499,6 +570,9 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
             takeOne(k);
         for (; k + B - 1 <= to; k += B) {
             const GraphCaches::Block &bl = blocks[(k - 1) / B];
+            if (bl.count == 0)
+                continue;
+            columnValues += bl.count;
             if (bl.max >= hiValue) {
                 hi = bl.lastMax;
                 hiValue = bl.max;
@@ -534,7 +608,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
                 break;
             }
             flush();
-            hiValue = loValue = value[hi];
+            restart();
             boundary = date[g] + step;
             k = g + 1;
         }
@@ -552,6 +626,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
         hiValue = higher ? x : hiValue;
         lo = lower ? k : lo;
         loValue = lower ? x : loValue;
+        columnValues += x == x;
         runStart = marker[k] == 1 || marker[k] == 2 ? k : runStart;
         if (dk > right || k >= n) {
             flush();
@@ -559,8 +634,9 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
         }
         if (dk >= boundary) {
             flush();
-            hiValue = loValue = value[hi];
+            restart();
             boundary = dk + step;
+            columnFirst = k + 1;
         }
     }
     d.SUB_DATE_RANGE_OF_GRAPH_DISPLAY_START_POINT = start;
@@ -568,13 +644,18 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
     if (end == 0)
         return;
 
-    int minPoint = start;
-    int maxPoint = start;
-    double minValue = value[start];
-    double maxValue = value[start];
+    // Statistics of the values that are not missing; no points when all are.
+    int minPoint = 0;
+    int maxPoint = 0;
+    double minValue = kInfinity;
+    double maxValue = -kInfinity;
     double sum = 0;
+    int count = 0;
     auto statOne = [&](int k) {
         const double x = value[k];
+        if (IsMissingValue(x))
+            return;
+        ++count;
         sum += x;
         const bool smaller = x < minValue;
         const bool larger = x > maxValue;
@@ -589,6 +670,9 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
             statOne(k);
         for (; k + B - 1 <= end; k += B) {
             const GraphCaches::Block &bl = blocks[(k - 1) / B];
+            if (bl.count == 0)
+                continue;
+            count += bl.count;
             sum += bl.sum;
             if (bl.min < minValue) {
                 minValue = bl.min;
@@ -604,7 +688,7 @@ void CurvePassImpl(const GraphCaches &c, int series, Class_SUB_DATE &d, Class_SU
         statOne(k);
     v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT = minPoint;
     v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT = maxPoint;
-    v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE = sum / (end - start + 1);
+    v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE = count > 0 ? sum / count : 0;
 }
 } // namespace
 

@@ -69,6 +69,8 @@ public:
     // The bounds of the time axis: 1899-12-30 00:00 and 2100-01-01 00:00.
     static constexpr double SUB_DATE_DRAW_START = 0;
     static constexpr double SUB_DATE_DRAW_END = 73051;
+    // The span shown around records that all have the same date (one hour, in days).
+    static constexpr double kOneMomentSpan = 1.0 / 24;
     double SUB_DATE_DISP_LEFT = 0;
     double SUB_DATE_DISP_RIGHT() const { return dispRight_; }
     void SUB_DATE_DISP_RIGHT(double date) { dispRight_ = date; }
@@ -127,8 +129,10 @@ std::vector<double> DateTicks(const Class_SUB_DATE &d);
 
 // ---- Record caches and the curve pass ----
 
-// The control's copy of the data: dates, markers and one value array per series,
-// all 1-based (slot 0 unused). Append-only, so real-time additions stay linear.
+// The control's view of the data: dates, markers and one value array per series, all
+// 1-based (slot 0 unused). Dates and values are read in place from the set's series where
+// they can be (ShareDates, ShareValues), else copied. Append-only, so real-time additions
+// stay linear.
 class GraphCaches
 {
 public:
@@ -143,7 +147,16 @@ public:
     void ShareDates(std::shared_ptr<const Class_OneData> dates);
     const double *dates() const { return sharedDates_ ? sharedDates_->StoredValues() : dates_.data(); }
     const std::uint8_t *markers() const { return markers_.data(); }
-    const double *values(int series) const { return values_[series - 1].data(); }
+    // Reads the value series in place from now on (their converted values, through the
+    // series' rounding and scaling) instead of copying them; one per series, in order. A
+    // series that falls behind the dates, Clear and AppendRecord go back to a copy.
+    void ShareValues(std::vector<std::shared_ptr<const Class_OneData>> series);
+    ConvertedValueReader values(int series) const
+    {
+        const auto s = static_cast<std::size_t>(series - 1);
+        return s < sharedValues_.size() && sharedValues_[s] ? sharedValues_[s]->ConvertedValues()
+                                                             : ConvertedValueReader(values_[s].data());
+    }
     // True while every date is not before the one before it (allows binary searches).
     bool ascending() const { return ascending_; }
     // Raw appends for tests and benchmarks.
@@ -152,9 +165,11 @@ public:
     // Extremes and sum of each run of kBlock records (records b*kBlock+1 .. (b+1)*kBlock),
     // kept up to date on every append, so long ranges are scanned a block at a time.
     static constexpr int kBlock = 32;
+    // Missing values take no part: a block of nothing but missing values has count 0.
     struct Block {
         double max = 0, min = 0, sum = 0;
         int firstMax = 0, lastMax = 0, firstMin = 0, lastMin = 0;
+        int count = 0;
     };
     const Block *blocks(int series) const { return blocks_[series - 1].data(); }
     // The last record from..to that starts a run (marker 1 or 2), 0 when none does.
@@ -162,7 +177,9 @@ public:
 
 private:
     void Reserve(int needed);
-    void Summarize(std::size_t series, int record);
+    void Summarize(std::size_t series, int record, double value);
+    // Copies a shared series' values up to size() and reads the copy from then on.
+    void Unshare(std::size_t series);
     int size_ = 0;
     bool ascending_ = true;
     std::vector<double> dates_{0.0};
@@ -171,6 +188,7 @@ private:
     // The records that start a run, ascending (few: one per recording run).
     std::vector<int> runStarts_;
     std::vector<std::vector<double>> values_;
+    std::vector<std::shared_ptr<const Class_OneData>> sharedValues_;
     std::vector<std::vector<Block>> blocks_;
 };
 

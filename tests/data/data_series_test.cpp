@@ -146,6 +146,35 @@ TEST_F(SeriesTest, ExtremesKeepTheFirstOfEqualRoundedValues)
     EXPECT_EQ(r.MinIndex(), 3);
 }
 
+TEST_F(SeriesTest, MissingValuesStayInPlaceButAreNeverExtremes)
+{
+    Class_OneData s(DataKindCode::TempC);
+    s.AddOneData(kMissingValue);
+    EXPECT_EQ(s.size(), 1);
+    EXPECT_EQ(s.MaxIndex(), 0); // nothing to be an extreme yet
+    for (double v : {2.0, kMissingValue, -1.0, kMissingValue, 7.0, kMissingValue})
+        s.AddOneData(v);
+    EXPECT_EQ(s.size(), 7);
+    EXPECT_EQ(s.MinIndex(), 4);
+    EXPECT_EQ(s.MaxIndex(), 6);
+    EXPECT_TRUE(s.IsMissing(1));
+    EXPECT_FALSE(s.IsMissing(2));
+    EXPECT_FALSE(s.IsMissing(8)); // beyond the series
+    // Every read of a missing value is missing, through a scaling too; alarms skip it.
+    EXPECT_TRUE(IsMissingValue(s.BaseValue(3)));
+    EXPECT_TRUE(IsMissingValue(s.ConvertedValue(3)));
+    s.BaseValueAlarmUpperCheck(-100);
+    EXPECT_FALSE(s.Alarm(3));
+    EXPECT_TRUE(s.Alarm(2));
+
+    Class_OneData scaled(DataKindCode::UserDefined);
+    scaled.SUB_DATA_KIND().ScalingValue->SetData({"電流", "mA", 20, 4}, {"流量", "L", 100, 0}, true);
+    scaled.AddOneData(kMissingValue);
+    scaled.AddOneData(12);
+    EXPECT_TRUE(IsMissingValue(scaled.ConvertedValue(1)));
+    EXPECT_DOUBLE_EQ(scaled.ConvertedValue(2), 50.0);
+}
+
 TEST_F(SeriesTest, AlarmChecksAreInclusiveAndOnlySetFlags)
 {
     Class_OneData s(DataKindCode::TempC);

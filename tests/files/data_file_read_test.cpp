@@ -173,9 +173,9 @@ TEST(DataFileRead, ColumnsByTitleTextColumnsDroppedDigitsFromTheWidestDecimals)
         EXPECT_EQ(s.size(), 3);
     }
     EXPECT_EQ(set->DataValue(1)->ConvertedValue(2), 2.25);
-    EXPECT_EQ(set->DataValue(4)->ConvertedValue(1), 0); // "abc"
+    EXPECT_TRUE(set->DataValue(4)->IsMissing(1)); // "abc"
     EXPECT_EQ(set->DataValue(5)->ConvertedValue(1), 1e-5);
-    EXPECT_EQ(set->DataValue(5)->ConvertedValue(3), 0); // a missing field
+    EXPECT_TRUE(set->DataValue(5)->IsMissing(3)); // a missing field
     EXPECT_EQ(set->DataType->ConvertedValue(1), 1);
     EXPECT_EQ(set->DataType->ConvertedValue(2), 0);
 }
@@ -354,12 +354,13 @@ TEST(DataFileRead, MenuAndDropFlowsAndTheOpenDialog)
                                     Cp932Lines({kHeader3, QStringLiteral("1,2024/05/01,1,2,3")}));
     const QString bad = WriteBytes(dir, QStringLiteral("bad.csv"), Cp932Lines({QStringLiteral("nothing")}));
 
-    // Menu: cancelled dialog shows the message; a chosen file opens and is remembered.
+    // Menu: a cancelled dialog says nothing; a chosen file opens and is remembered; a file
+    // that fails gets the message with its reason.
     EXPECT_FALSE(OpenDataFileFromMenu());
-    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("VN480-TH Controller|ファイル開けませんでした")});
+    EXPECT_TRUE(ui.messages.isEmpty());
     ui.dialogAnswer = good;
     EXPECT_TRUE(OpenDataFileFromMenu());
-    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(DataDirPath(), good);
     ASSERT_EQ(ui.dialogs.size(), 2u);
     EXPECT_EQ(ui.dialogs[1].title, QStringLiteral("ファイルを開く"));
@@ -372,7 +373,7 @@ TEST(DataFileRead, MenuAndDropFlowsAndTheOpenDialog)
     ui.progress.clear();
     EXPECT_EQ(OpenDroppedDataFiles({good, bad, good}), 2);
     EXPECT_EQ(ui.windows.size(), 3u);
-    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(ui.progress, (QStringList{QStringLiteral("begin 1"), QStringLiteral("end")}));
 
     // Files named by other systems: the extension in any case opens, from the menu and dropped.
@@ -383,5 +384,116 @@ TEST(DataFileRead, MenuAndDropFlowsAndTheOpenDialog)
     ui.dialogAnswer = upper;
     EXPECT_TRUE(OpenDataFileFromMenu());
     EXPECT_EQ(ui.windows.size(), 6u);
-    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST(DataFileRead, MenuFailureNamesTheLineAndTheCause)
+{
+    TempSettings settings;
+    RecordingUi ui;
+    QTemporaryDir dir;
+    struct Case {
+        QStringList lines;
+        const char16_t *reason;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("x"), kHeader3, QStringLiteral("1,2024/05/01,1,2,3"), QStringLiteral("2,2024/05/01 25:00,1,2,3")},
+         u"4 行目: 日時が正しくありません"},
+        {{kHeader3, QStringLiteral("1,2024/05/01,1,2,3,4")}, u"2 行目: 見出しより項目が多くあります"},
+        {{QStringLiteral("nothing")}, u"「番号」と「日時」のある見出し行がありません"},
+    };
+    for (const Case &c : cases) {
+        ui.messages.clear();
+        ui.dialogAnswer = WriteBytes(dir, QStringLiteral("bad.csv"), Cp932Lines(c.lines));
+        EXPECT_FALSE(OpenDataFileFromMenu());
+        EXPECT_EQ(ui.messages, QStringList{QStringLiteral("VN480-TH Controller|ファイル開けませんでした\n") +
+                                           QString::fromUtf16(c.reason)});
+    }
+    EXPECT_TRUE(ui.windows.empty());
+}
+
+TEST(DataFileRead, ValuesThatAreNotNumbersAreMissingNotZero)
+{
+    TempSettings settings;
+    RecordingUi ui;
+    QTemporaryDir dir;
+    // Line 12 holds "abc", line 13 a lone "-" and an empty cell, line 14 a short line.
+    const QString path = WriteBytes(dir, QStringLiteral("gaps.csv"),
+                                    Cp932Lines({QStringLiteral("ダウンロードデータ"), QStringLiteral("認識名称,ROOM1"),
+                                                QString(), QString(), QString(), QString(), QString(), QString(),
+                                                QStringLiteral(",,,,"), kHeader3,
+                                                QStringLiteral("1,2024/05/01 10:00:00,20.5,40,5"),
+                                                QStringLiteral("2,2024/05/01 10:00:10,abc,41,6"),
+                                                QStringLiteral("3,2024/05/01 10:00:20,-,,7"),
+                                                QStringLiteral("4,2024/05/01 10:00:30,21.5"),
+                                                QStringLiteral("5,2024/05/01 10:00:40,21,43,8")}));
+    DataFileNotes notes;
+    ASSERT_TRUE(OpenDataFile(path, nullptr, nullptr, &notes));
+    EXPECT_EQ(notes.unreadableValues, 2);
+    EXPECT_EQ(notes.firstUnreadableLine, 12);
+    EXPECT_EQ(notes.droppedLastLine, 0);
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("VN480-TH Controller|gaps.csv\n読み取れない値が 2 個ありました"
+                                                      "（最初は 12 行目）。空欄として扱います。")});
+    ASSERT_EQ(ui.windows.size(), 1u);
+    const Class_AllData &set = *ui.windows[0];
+    ASSERT_EQ(set.size(), 5);
+    const Class_OneData &t = *set.DataValue(1);
+    EXPECT_TRUE(t.IsMissing(2));
+    EXPECT_TRUE(t.IsMissing(3));
+    EXPECT_TRUE(IsMissingValue(t.ConvertedValue(2)));
+    EXPECT_EQ(t.ConvertedMinValue(), 20.5);
+    EXPECT_EQ(t.ConvertedMaxValue(), 21.5);
+    EXPECT_TRUE(set.DataValue(2)->IsMissing(3));
+    EXPECT_TRUE(set.DataValue(2)->IsMissing(4));
+    EXPECT_EQ(set.DataValue(2)->ConvertedMinValue(), 40);
+
+    // Written back empty, and read back missing again.
+    const QString again = dir.filePath(QStringLiteral("again.csv"));
+    ASSERT_TRUE(SaveDataFile(again, set));
+    const QByteArray bytes = ReadBytes(again);
+    EXPECT_TRUE(bytes.contains("\r\n2,2024/05/01 10:00:10,,41,6\r\n3,2024/05/01 10:00:20,,,7\r\n4,2024/05/01 10:00:30,21.5,,\r\n"))
+        << bytes.toStdString();
+    DataFileNotes quiet;
+    const auto back = ReadDataFile(again, nullptr, nullptr, &quiet);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(quiet.unreadableValues, 0);
+    EXPECT_TRUE(back->DataValue(1)->IsMissing(2));
+    EXPECT_EQ(back->DataValue(1)->ConvertedValue(5), 21);
+}
+
+TEST(DataFileRead, ALastLineCutShortIsDroppedWithANote)
+{
+    TempSettings settings;
+    QTemporaryDir dir;
+    const QString head = kHeader3 + QStringLiteral("\r\n1,2024/05/01 10:00:00,1,2,3\r\n");
+    struct Case {
+        const char *what;
+        QString tail;
+        int records;
+        qint64 dropped;
+    };
+    const Case cases[] = {
+        {"cut in the date", QStringLiteral("2,2024/05/01 1"), 1, 3},
+        {"cut after the date", QStringLiteral("2,2024/05/01 10:00:10,4"), 1, 3},
+        {"cut in the last value", QStringLiteral("2,2024/05/01 10:00:10,4,5,6."), 2, 0},
+        {"short line that is ended", QStringLiteral("2,2024/05/01 10:00:10,4\r\n"), 2, 0},
+    };
+    for (const Case &c : cases) {
+        DataFileError error = DataFileError::None;
+        DataFileNotes notes;
+        const auto set = ReadDataFile(WriteBytes(dir, QStringLiteral("cut.csv"), Cp932(head + c.tail)), &error, nullptr, &notes);
+        ASSERT_TRUE(set) << c.what << int(error);
+        EXPECT_EQ(set->size(), c.records) << c.what;
+        EXPECT_EQ(set->DataValue(1)->size(), c.records) << c.what;
+        EXPECT_EQ(notes.droppedLastLine, c.dropped) << c.what;
+    }
+    EXPECT_EQ(DataFileNotesText({0, 0, 3}), QStringLiteral("3 行目（最後の行）は途中で切れていたため読み込みませんでした。"));
+    // A bad date that is not in a cut last line still refuses the file, naming the line.
+    DataFileError error = DataFileError::None;
+    qint64 line = 0;
+    EXPECT_FALSE(ReadDataFile(WriteBytes(dir, QStringLiteral("bad.csv"),
+                                         Cp932(head + QStringLiteral("2,2024/13/01 10:00:10,1,2,3\r\n3,2024/05/01 10:00:20,1,2,3"))),
+                              &error, &line));
+    EXPECT_EQ(error, DataFileError::BadDate);
+    EXPECT_EQ(line, 3);
 }

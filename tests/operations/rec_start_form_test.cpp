@@ -101,11 +101,17 @@ TEST_F(RecStartFormTest, ForbiddenNameCharactersAreRefusedAndThePreviousNameRest
     form.RecoNameText()->setFocus();
     form.RecoNameText()->clear();
     QTest::keyClicks(form.RecoNameText(), "AB");
-    for (const char *typed : {"?", "＊", "漢"}) {
+    // A forbidden character gets the list of them; one the logger cannot store (kanji,
+    // full-width letters) a message that says what can be used and names it.
+    const QString forbidden = RecordingSettings::RecognitionNameMessage();
+    const QString wide = QStringLiteral("認識名称に使えるのは半角の英字・数字・記号・ｶﾀｶﾅだけです\r\r使えない文字: ");
+    const std::pair<const char *, QString> cases[] = {
+        {"?", forbidden}, {"＊", forbidden}, {"漢", wide + u'漢'}, {"Ａ", wide + u'Ａ'}};
+    for (const auto &[typed, expected] : cases) {
         ui.messages.clear();
         TypeText(form.RecoNameText(), QString::fromUtf8(typed));
         ASSERT_EQ(ui.messages.size(), 1) << typed;
-        EXPECT_EQ(ui.messages[0], RecordingSettings::RecognitionNameMessage());
+        EXPECT_EQ(ui.messages[0], expected) << typed;
         EXPECT_EQ(ui.titles[0], AppName());
         EXPECT_EQ(form.RecoNameText()->text(), QStringLiteral("AB"));
     }

@@ -207,6 +207,22 @@ TEST(PrintOutForm, InformationBlockAndStatisticsKeepTheEarliestExtreme)
     EXPECT_EQ(RecordLines(text).size(), 6);
 }
 
+TEST(PrintOutForm, MissingValuesArePrintedEmptyAndLeftOutOfTheStatistics)
+{
+    // Series 1: missing, 20, missing, 25; series 2 missing throughout.
+    const auto data = MakeSet(4, {DataKindCode::TempC, DataKindCode::Humidity}, [](int series, int record) {
+        static const double t[] = {0, kMissingValue, 20, kMissingValue, 25};
+        return series == 1 ? t[record] : kMissingValue;
+    });
+    Dialog d(2, data);
+    const QStringList lines = d.form.InfoText()->toPlainText().split(u'\n');
+    const QStringList expected{QStringLiteral("温度[℃]"), QStringLiteral("   最高 25.00 - ") + RecordDate(4) + u' ',
+                               QStringLiteral("   最低 20.00 - ") + RecordDate(2) + u' ', QStringLiteral("   平均 22.50"),
+                               QStringLiteral("   MKT 22.83"), QString(), QString(), QStringLiteral("湿度[%RH]")};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(lines.mid(lines.size() - expected.size()), expected);
+}
+
 TEST(PrintOutForm, UncheckedInformationDisablesTheTextAndPrintsNoBlock)
 {
     Dialog d(2, MakeSet(30, kTH));

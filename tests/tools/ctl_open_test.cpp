@@ -202,3 +202,30 @@ TEST_F(CtlOpen, FailedSaveSaysWhyAndLeavesWhatWasThere)
     EXPECT_EQ(saved.exitCode, 0) << saved.err.constData();
     EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("copy.csv"))).isFile());
 }
+
+TEST_F(CtlOpen, ReportsUnreadableValuesAndACutLastLine)
+{
+    const QString file = Write(QStringLiteral("gaps.csv"), QStringLiteral("番号,日時,温度[℃],湿度[%RH]\r\n"
+                                                                          "1,2024/05/01 10:00:00,abc,45.5\r\n"
+                                                                          "2,2024/05/01 10:01:00,22,x\r\n"
+                                                                          "3,2024/05/01 10:02:00,21,47\r\n"
+                                                                          "4,2024/05/01 10:0"));
+    const CtlRun text = Ctl({file});
+    ASSERT_EQ(text.exitCode, 0) << text.err.constData();
+    EXPECT_TRUE(text.out.contains("unreadable values: 2 (first on line 2)")) << text.out.constData();
+    EXPECT_TRUE(text.out.contains("dropped last line: 5")) << text.out.constData();
+    // The same note the window shows, on the error stream.
+    EXPECT_TRUE(QString::fromUtf8(text.err).contains(QStringLiteral("読み取れない値が 2 個ありました（最初は 2 行目）")))
+        << text.err.constData();
+
+    const CtlRun json = Ctl({file, QStringLiteral("--json")});
+    ASSERT_EQ(json.exitCode, 0) << json.err.constData();
+    const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+    EXPECT_EQ(o[QStringLiteral("records")].toInt(), 3);
+    EXPECT_EQ(o[QStringLiteral("unreadableValues")].toInt(), 2);
+    EXPECT_EQ(o[QStringLiteral("firstUnreadableLine")].toInt(), 2);
+    EXPECT_EQ(o[QStringLiteral("droppedLastLine")].toInt(), 5);
+    const QJsonObject temperature = o[QStringLiteral("series")].toArray()[0].toObject();
+    EXPECT_EQ(temperature[QStringLiteral("min")].toDouble(), 21);
+    EXPECT_EQ(temperature[QStringLiteral("max")].toDouble(), 22);
+}

@@ -150,9 +150,10 @@ TEST_F(CtlStart, UndownloadedDataIsDownloadedFirstOnYesAndNeverOverwrittenUnaske
 
 TEST_F(CtlStart, RefusedNamesAndIntervalsAreUsageErrorsThatSendNothing)
 {
-    const QString message = RecordingSettings::RecognitionNameMessage();
     for (const char *name : {"AB?C", "a:b", "ABCDE", "ＡＢ", "漢字", "温", "A｜B", "tab\t"}) {
         SCOPED_TRACE(name);
+        // Forbidden characters and characters the logger cannot store have messages of their own.
+        const QString message = RecordingSettings::RecognitionNameMessage(QString::fromUtf8(name));
         const CtlRun r = Ctl({"start", "--name", QString::fromUtf8(name)});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(message.split('\r').first()));

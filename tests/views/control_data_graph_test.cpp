@@ -524,7 +524,8 @@ TEST_F(GraphFixture, EmptyAndSingleRecordSets)
     Show(MakeData({DataKindCode::TempC}, {}));
     EXPECT_TRUE(Snapshot(1).isNull());
     Show(MakeData({DataKindCode::TempC}, {{kDay0, 1, {21.5}}}));
-    EXPECT_DOUBLE_EQ(graph.GraphDateTimeSub->SUB_DATE_DISP_RIGHT(), 73051);
+    EXPECT_NEAR(graph.GraphDateTimeSub->SUB_DATE_DISP_LEFT, kDay0 - 1.0 / 48, 1e-9);
+    EXPECT_NEAR(graph.GraphDateTimeSub->SUB_DATE_DISP_RIGHT(), kDay0 + 1.0 / 48, 1e-9);
     ASSERT_FALSE(Snapshot(1).isNull());
     // Zoomed in to the one-minute limit and out to the whole axis: still drawn, no hang.
     auto &d = *graph.GraphDateTimeSub;
@@ -722,4 +723,17 @@ TEST_F(GraphFixture, ExportDialogChoosesTargetSizeAndColoursThenAsksForTheFile)
     run([](GraphExportDialog &d) { d.OKCommand()->click(); });
     EXPECT_EQ(ui.messages, QStringList{QStringLiteral("グラフを書き出せませんでした")});
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing/graph.png"))));
+}
+
+TEST_F(GraphFixture, DisplayDataBoxesSitInsideTheirFrameBelowItsCaption)
+{
+    Show(MakeData({DataKindCode::TempC, DataKindCode::Humidity, DataKindCode::DewPointC}, {{kDay0, 1, {21.5, 40, 8}}}));
+    const QWidget *frame = graph.DataDispFrame();
+    const int captionBottom = frame->fontMetrics().height();
+    for (int i = 1; i <= 3; ++i)
+        for (QWidget *w : {static_cast<QWidget *>(graph.DataDispCheck(i)), static_cast<QWidget *>(graph.DataDispLabel(i))}) {
+            EXPECT_GE(w->y(), captionBottom) << i;
+            EXPECT_LE(w->geometry().bottom(), frame->height() - 2) << i;
+            EXPECT_GE(w->height(), w->sizeHint().height() - 1) << i;
+        }
 }

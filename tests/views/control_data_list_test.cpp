@@ -110,6 +110,30 @@ TEST(ControlDataList, FirstHeaderReversesTheOrderOthersDoNothing)
     EXPECT_EQ(HeaderPicture(list), ascending);
 }
 
+TEST(ControlDataList, MissingValuesShowEmptyAndTheOrderReversesFromTheKeyboard)
+{
+    auto set = MakeSet(DataFormTypeCode::File, {11}, 3, [](int k, int) { return k == 1 ? kMissingValue : 20.0 + k; });
+    Control_DataList list;
+    list.resize(800, 400);
+    list.show();
+    list.SetData(set);
+    EXPECT_EQ(Cell(list, 0, 2), "20.00");
+    EXPECT_EQ(Cell(list, 1, 2), "");
+    EXPECT_EQ(Cell(list, 2, 2), "22.00");
+
+    // Ctrl+R in the list, also offered in its context menu.
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.DataListView()->setFocus();
+    QTest::keyClick(list.DataListView(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(list.Descending());
+    EXPECT_EQ(Cell(list, 0, 0), "3");
+    ASSERT_FALSE(list.DataListView()->actions().isEmpty());
+    EXPECT_EQ(list.DataListView()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    list.DataListView()->actions().constFirst()->trigger();
+    EXPECT_FALSE(list.Descending());
+}
+
 TEST(ControlDataList, RowsFollowTheDataSetsAdditions)
 {
     auto set = MakeDownload(3);

@@ -32,8 +32,12 @@ TEST(GraphAxes, FittedRangesAndItems)
     Class_SUB_DATE one;
     const double d = DateSerial(2024, 5, 1, 10, 0, 0);
     one.SetData(Series(1, {d}));
-    EXPECT_DOUBLE_EQ(one.SUB_DATE_DISP_LEFT, d);
-    EXPECT_DOUBLE_EQ(one.SUB_DATE_DISP_RIGHT(), 73051);
+    // One record: an hour around it, not an axis out to the year 2100.
+    EXPECT_DOUBLE_EQ(one.SUB_DATE_DISP_LEFT, d - 1.0 / 48);
+    EXPECT_DOUBLE_EQ(one.SUB_DATE_DISP_RIGHT(), d + 1.0 / 48);
+    Class_SUB_DATE none;
+    none.SetData(Series(1, {}));
+    EXPECT_DOUBLE_EQ(none.SUB_DATE_DISP_RIGHT(), 73051);
 
     Class_SUB_DATE two;
     two.SetData(Series(1, {d + 1, d}));
@@ -361,6 +365,59 @@ TEST(GraphCurve, ScanWindowMarkersAndStatistics)
     }
 }
 
+TEST(GraphCurve, MissingValuesAreNeitherVisitedAsExtremesNorCounted)
+{
+    // 100 records one pixel column wide: missing everywhere but 10 at record 40 and 30 at 70
+    // (whole blocks of nothing but missing values included), then one record per column.
+    std::vector<double> dates, values;
+    for (int k = 1; k <= 100; ++k) {
+        dates.push_back(1 + k * 0.001);
+        values.push_back(k == 40 ? 10.0 : k == 70 ? 30.0 : kMissingValue);
+    }
+    for (double v : {kMissingValue, 4.0, kMissingValue, 6.0}) {
+        dates.push_back(dates.back() + 1);
+        values.push_back(v);
+    }
+    GraphCaches c = MakeCaches(dates, values);
+    Class_SUB_DATE d;
+    d.Set_DispDate(1, 6);
+    d.SUB_DATE_DATE_PAR_PIX = 0.5;
+    for (bool ordered : {true, false}) {
+        Class_SUB_DATA v;
+        RecordingSink sink;
+        (ordered ? CurvePass : CurvePassRecordByRecord)(c, 1, d, v, sink);
+        std::vector<int> path;
+        for (auto [r, s] : sink.visits)
+            path.push_back(r);
+        // The dense column's extremes are its two values; the sparse missing records are
+        // visited only as themselves (the sink lifts the pen there).
+        std::string shown;
+        for (int r : path)
+            shown += std::to_string(r) + ' ';
+        const auto at40 = std::find(path.begin(), path.end(), 40);
+        ASSERT_NE(at40, path.end()) << shown;
+        ASSERT_NE(at40 + 1, path.end()) << shown;
+        EXPECT_EQ(*(at40 + 1), 70) << shown;
+        // Of the dense column's records nothing else but the first (the scan's start) is visited;
+        // a sparse missing record alone in its column is visited, so the sink breaks the line there.
+        for (int r : path)
+            EXPECT_TRUE(r == 1 || r == 40 || r == 70 || r > 100) << shown;
+        EXPECT_NE(std::find(path.begin(), path.end(), 103), path.end()) << shown;
+        EXPECT_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT, 102) << ordered;
+        EXPECT_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT, 70) << ordered;
+        EXPECT_DOUBLE_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, (10 + 30 + 4 + 6) / 4.0) << ordered;
+    }
+
+    // Nothing but missing values: no statistics.
+    GraphCaches none = MakeCaches({1, 2, 3}, {kMissingValue, kMissingValue, kMissingValue});
+    Class_SUB_DATA v;
+    RecordingSink sink;
+    d.Set_DispDate(0.5, 3.5);
+    CurvePass(none, 1, d, v, sink);
+    EXPECT_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT, 0);
+    EXPECT_EQ(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, 0);
+}
+
 TEST(GraphCurve, OrderedShortcutMatchesRecordByRecord)
 {
     // Irregular spacing (bursts, gaps, equal dates), noisy values with ties, run markers;
@@ -506,6 +563,52 @@ TEST(GraphCurve, NearestRecord)
     d.Set_DispDate(200.9, 300);
     EXPECT_EQ(NearestRecord(c, d, 200.95), 102);
     EXPECT_EQ(NearestRecord(GraphCaches{}, d, 250), std::nullopt);
+}
+
+TEST(GraphCaches, SharedValuesAreReadInPlaceAsConvertedAndFallBackToACopy)
+{
+    auto dates = Series(1, {1, 2, 3});
+    auto types = Series(2, {1, 0, 0});
+    auto temp = Series(11, {20.004, 21, kMissingValue});
+    auto scaled = Series(100, {12, 4, 20});
+    scaled->SUB_DATA_KIND().ScalingValue->SetData({"電流", "mA", 20, 4}, {"流量", "L", 100, 0}, true);
+    auto shortOne = Series(11, {5});
+    GraphCaches c;
+    c.Clear(3);
+    c.ShareValues({temp, scaled, shortOne});
+    c.Append(*dates, *types, {temp.get(), scaled.get(), shortOne.get()});
+    ASSERT_EQ(c.size(), 3);
+    // In place, through the series' rounding and scaling, exactly as its converted values.
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(c.values(1)[k] == c.values(1)[k], temp->ConvertedValue(k) == temp->ConvertedValue(k)) << k;
+        if (!temp->IsMissing(k))
+            EXPECT_DOUBLE_EQ(c.values(1)[k], temp->ConvertedValue(k)) << k;
+        EXPECT_DOUBLE_EQ(c.values(2)[k], scaled->ConvertedValue(k)) << k;
+    }
+    EXPECT_DOUBLE_EQ(c.values(1)[1], 20.0);
+    EXPECT_DOUBLE_EQ(c.values(2)[1], 50.0);
+    EXPECT_EQ(c.blocks(2)[0].max, 100.0);
+    // The shorter series is copied, 0 past its end.
+    EXPECT_DOUBLE_EQ(c.values(3)[1], 5.0);
+    EXPECT_DOUBLE_EQ(c.values(3)[3], 0.0);
+    // Later appends are read where the series now lives.
+    for (int k = 4; k <= 70000; ++k) {
+        dates->AddOneData(k);
+        types->AddOneData(0);
+        temp->AddOneData(30);
+        scaled->AddOneData(4);
+        shortOne->AddOneData(6);
+    }
+    c.Append(*dates, *types, {temp.get(), scaled.get(), shortOne.get()});
+    EXPECT_DOUBLE_EQ(c.values(1)[70000], 30.0);
+    EXPECT_DOUBLE_EQ(c.values(2)[70000], 0.0);
+    EXPECT_DOUBLE_EQ(c.values(3)[69998], 6.0);
+    EXPECT_DOUBLE_EQ(c.values(3)[70000], 0.0);
+    // A raw append takes copies first.
+    c.AppendRecord(70001, 0, {1, 2, 3});
+    EXPECT_DOUBLE_EQ(c.values(1)[1], 20.0);
+    EXPECT_DOUBLE_EQ(c.values(2)[1], 50.0);
+    EXPECT_DOUBLE_EQ(c.values(2)[70001], 2.0);
 }
 
 TEST(GraphCurve, CachesAppendOnlyNewRecords)

@@ -25,10 +25,9 @@ QJsonValue JsonNumber(double v)
     return std::isfinite(v) ? QJsonValue(v) : QJsonValue();
 }
 
-void PrintSummary(const Class_AllData &set, bool json)
+void PrintSummary(const Class_AllData &set, const DataFileNotes &notes, bool json)
 {
     const Class_HardStatus &status = set.HardStatus;
-    const bool empty = set.size() == 0;
     if (json) {
         QJsonObject out;
         out.insert(QStringLiteral("caption"), set.GetDataFormCaption());
@@ -43,6 +42,8 @@ void PrintSummary(const Class_AllData &set, bool json)
         QJsonArray series;
         for (int i = 1; i <= set.DataValueCount(); ++i) {
             const auto s = set.DataValue(i);
+            // No extremes when every value is missing (or there are none).
+            const bool empty = s->MaxIndex() == 0;
             series.append(QJsonObject{
                 {QStringLiteral("title"), s->SUB_DATA_KIND().title_()},
                 {QStringLiteral("kind"), s->SUB_DATA_KIND().value_()},
@@ -52,6 +53,9 @@ void PrintSummary(const Class_AllData &set, bool json)
             });
         }
         out.insert(QStringLiteral("series"), series);
+        out.insert(QStringLiteral("unreadableValues"), notes.unreadableValues);
+        out.insert(QStringLiteral("firstUnreadableLine"), notes.firstUnreadableLine);
+        out.insert(QStringLiteral("droppedLastLine"), notes.droppedLastLine);
         const QByteArray text = QJsonDocument(out).toJson(QJsonDocument::Compact);
         std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
         std::fputc('\n', stdout);
@@ -71,11 +75,16 @@ void PrintSummary(const Class_AllData &set, bool json)
         const auto s = set.DataValue(i);
         out << "series " << i << ": " << s->SUB_DATA_KIND().title_() << "  kind " << s->SUB_DATA_KIND().value_()
             << "  MinimumDigit " << s->MinimumDigit();
-        if (!empty)
+        if (s->MaxIndex() != 0)
             out << "  min " << GeneralNumberText(s->ConvertedMinValue()) << "  max "
                 << GeneralNumberText(s->ConvertedMaxValue());
         out << "\n";
     }
+    if (notes.unreadableValues > 0)
+        out << "unreadable values: " << notes.unreadableValues << " (first on line " << notes.firstUnreadableLine
+            << ")\n";
+    if (notes.droppedLastLine > 0)
+        out << "dropped last line: " << notes.droppedLastLine << " (cut short)\n";
 }
 
 int RunOpen(const QStringList &arguments)
@@ -104,12 +113,13 @@ int RunOpen(const QStringList &arguments)
 
     DataFileError error = DataFileError::None;
     qint64 line = 0;
-    const std::shared_ptr<Class_AllData> set = OpenDataFileAsWindowDoes(path, answer, &error, &line);
+    DataFileNotes notes;
+    const std::shared_ptr<Class_AllData> set = OpenDataFileAsWindowDoes(path, answer, &error, &line, &notes);
     if (!set) {
         QTextStream(stderr) << OpenFailureText(path, error, line) << "\n";
         return 1;
     }
-    PrintSummary(*set, json);
+    PrintSummary(*set, notes, json);
     QString reason;
     if (!savePath.isEmpty() && !SaveDataFile(savePath, *set, &reason)) {
         QTextStream(stderr) << SaveFailureText(savePath, reason) << "\n";

@@ -45,7 +45,7 @@ int RunSet(const QStringList &argsIn)
     if (job < 0)
         return CtlUsageError("set", QStringLiteral("say what to set: clock, name NAME, or mode onetime|loop"));
     if (job == JobNumber::RecoNameSetJob && !RecordingSettings::RecognitionNameValid(value))
-        return CtlUsageError("set", RecordingSettings::RecognitionNameMessage().replace(u'\r', u'\n'));
+        return CtlUsageError("set", RecordingSettings::RecognitionNameMessage(value).replace(u'\r', u'\n'));
     QTextStream err(stderr);
     CtlDeviceUi ui(device.answer);
     if (!ConnectLogger(ui, device, err)) {

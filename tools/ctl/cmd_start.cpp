@@ -84,7 +84,7 @@ int RunStart(const QStringList &argsIn)
         return CtlUsageError("start", QStringLiteral("--out needs a file name"));
     // The dialog's own checks, before anything is sent.
     if (nameGiven && !RecordingSettings::RecognitionNameValid(name))
-        return CtlUsageError("start", RecordingSettings::RecognitionNameMessage().replace(u'\r', u'\n'));
+        return CtlUsageError("start", RecordingSettings::RecognitionNameMessage(name).replace(u'\r', u'\n'));
     int intervalValue = 0, intervalUnit = 0;
     if (intervalGiven
         && (!RecordingSettings::ParseIntervalText(intervalText, &intervalValue, &intervalUnit)

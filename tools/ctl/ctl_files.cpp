@@ -73,14 +73,14 @@ QString OpenFailureText(const QString &path, DataFileError error, qint64 line)
 }
 
 std::shared_ptr<Class_AllData> OpenDataFileAsWindowDoes(const QString &path, std::optional<bool> answer,
-                                                       DataFileError *error, qint64 *line)
+                                                       DataFileError *error, qint64 *line, DataFileNotes *notes)
 {
     TerminalUserInterface ui(answer);
     std::shared_ptr<Class_AllData> set;
     ui.SetDataWindowHandler([&set](std::shared_ptr<Class_AllData> opened) { set = std::move(opened); });
     SetUserInterface(&ui);
     ui.BeginProgress(1);
-    const bool opened = OpenDataFile(path, error, line) && set;
+    const bool opened = OpenDataFile(path, error, line, notes) && set;
     ui.EndProgress();
     SetUserInterface(nullptr);
     return opened ? set : nullptr;
@@ -94,14 +94,17 @@ QString SaveFailureText(const QString &path, const QString &reason)
 
 QString DataFolder()
 {
-    const QFileInfo remembered(DataDirPath());
-    if (!DataDirPath().isEmpty()) {
+    const QString fallback = DefaultDataFolder();
+    const QString path = DataDirPath();
+    const QFileInfo remembered(path);
+    if (!path.isEmpty()) {
         if (remembered.isDir())
             return remembered.absoluteFilePath();
-        if (QFileInfo(remembered.absolutePath()).isDir())
+        // The folder of the file last chosen; never the parent of a default folder that has gone.
+        if (path != fallback && QFileInfo(remembered.absolutePath()).isDir())
             return remembered.absolutePath();
     }
-    return DefaultDataFolder();
+    return fallback;
 }
 
 bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &err, bool *recovered)

@@ -16,9 +16,11 @@ class Class_AllData;
 QString OpenFailureText(const QString &path, DataFileError error, qint64 line);
 // Reads a data file as the main window's open does, inside the file-open progress: the
 // question whether to convert with the saved scaling is answered by `answer` (--yes / --no),
-// else asked on the terminal, else answered No. Null on failure, with the reason.
+// else asked on the terminal, else answered No. Null on failure, with the reason; `notes`
+// receives what was read as missing or dropped.
 std::shared_ptr<Class_AllData> OpenDataFileAsWindowDoes(const QString &path, std::optional<bool> answer,
-                                                       DataFileError *error, qint64 *line);
+                                                       DataFileError *error, qint64 *line,
+                                                       DataFileNotes *notes = nullptr);
 
 // "ファイル保存できませんでした", then on the next line the file name and the reason.
 QString SaveFailureText(const QString &path, const QString &reason);

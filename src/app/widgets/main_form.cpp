@@ -12,13 +12,21 @@
 #include "views/ui_metrics.h"
 
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
+#include <QSet>
+#include <QTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
@@ -56,6 +64,46 @@ QString MenuEscaped(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// Enter on a focused button of the main window presses it, as the space bar does (dialogs
+// press their focused button themselves). Installed on the application so it sees the
+// key before the button.
+class EnterPressesButtons : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !button->hasFocus() || !button->isEnabled() || qobject_cast<QDialog *>(button->window()) ||
+            !qobject_cast<MainForm *>(button->window()) || qobject_cast<QCheckBox *>(button))
+            return false;
+        QKeyEvent space(event->type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), key->isAutoRepeat());
+        QCoreApplication::sendEvent(button, &space);
+        return true;
+    }
+};
+
+// Every child window's system menu carries its own Ctrl+F4: with two windows open the key
+// is ambiguous and does nothing. The main window's one key closes the active window; the
+// menu keeps showing the key.
+void LeaveCloseKeyToTheMainWindow(QMdiSubWindow *window)
+{
+    if (QMenu *menu = window->systemMenu())
+        for (QAction *action : menu->actions())
+            if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4)) {
+                action->setShortcut(QKeySequence());
+                action->setText(action->text().section(u'\t', 0, 0) + QStringLiteral("\tCtrl+F4"));
+            }
+}
+
 } // namespace
 
 double LeadingNumber(const QString &text)
@@ -77,6 +125,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(AppIcon());
     setFont(UiFont(9));
     setAcceptDrops(true);
+    qApp->installEventFilter(new EnterPressesButtons(this));
 
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
@@ -139,9 +188,9 @@ void MainForm::BuildMenus()
 
     windowMenu_ = bar->addMenu(lang.LANG_0036());
     windowMenu_->setObjectName(QStringLiteral("MENU_MAIN_WINDOW"));
-    tile_ = windowMenu_->addAction(lang.LANG_0097(), mdiArea_, &QMdiArea::tileSubWindows);
+    tile_ = windowMenu_->addAction(lang.LANG_0097(), this, &MainForm::TileWindows);
     tile_->setObjectName(QStringLiteral("MENU_TOOL_WINDOW_TITLE_LINE"));
-    cascade_ = windowMenu_->addAction(lang.LANG_0095(), mdiArea_, &QMdiArea::cascadeSubWindows);
+    cascade_ = windowMenu_->addAction(lang.LANG_0095(), this, &MainForm::CascadeWindows);
     cascade_->setObjectName(QStringLiteral("MENU_TOOL_WINDOW_CASCADE"));
     windowSepa_ = windowMenu_->addSeparator();
     windowSepa_->setObjectName(QStringLiteral("MENU_TOOL_WINDOW_SEPA"));
@@ -176,9 +225,34 @@ void MainForm::BuildMenus()
             return;
         panel_->show();
         mdiArea_->setActiveSubWindow(panel_);
+        // The area maximises a window activated while the active one is maximised; the
+        // panel has a fixed size and is never shown so.
+        if (panel_->isMaximized())
+            panel_->showNormal();
         panel_->raise();
     });
     panelMenu_->setEnabled(false);
+
+    // Window keys, wherever the focus is inside the main window (the tab strip of a data
+    // window would otherwise take Ctrl+Tab for its pages).
+    auto key = [this](const char *name, std::initializer_list<QKeySequence> keys, auto slot) {
+        auto *action = new QAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcuts(QList<QKeySequence>(keys));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    closeWindow_ = key("CloseWindowKey", {QKeySequence(Qt::CTRL | Qt::Key_F4)}, [this] {
+        QMdiSubWindow *w = mdiArea_->activeSubWindow();
+        if (w && w != panel_ && w->objectName() == QLatin1String("DataForm"))
+            w->close();
+    });
+    nextWindow_ = key("NextWindowKey", {QKeySequence(Qt::CTRL | Qt::Key_Tab)}, [this] { mdiArea_->activateNextSubWindow(); });
+    previousWindow_ = key("PreviousWindowKey",
+                          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+                          [this] { mdiArea_->activatePreviousSubWindow(); });
 }
 
 void MainForm::ShowDevicePanel()
@@ -187,6 +261,15 @@ void MainForm::ShowDevicePanel()
         panel_ = new VarnelBaseForm;
         panel_->setWindowIcon(AppIcon());
         mdiArea_->addSubWindow(panel_);
+        LeaveCloseKeyToTheMainWindow(panel_);
+        // Whatever maximised it (the area, a window item), the fixed-size panel goes back.
+        connect(panel_, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+            if (now & Qt::WindowMaximized)
+                QTimer::singleShot(0, this, [this] {
+                    if (panel_ && panel_->isMaximized())
+                        panel_->showNormal();
+                });
+        });
         panel_->UpdateVarnelInfomation();
     }
     panel_->show();
@@ -215,10 +298,30 @@ void MainForm::CollectWindows()
     std::rotate(childWindows_.begin(), it, it + 1);
 }
 
+void MainForm::NumberCaptions()
+{
+    // In creation order: a window keeps its number while no earlier one holds it.
+    QHash<QString, QSet<int>> taken;
+    for (QMdiSubWindow *w : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        auto *form = qobject_cast<DataForm *>(w);
+        if (!form || !form->BaseData())
+            continue;
+        QSet<int> &used = taken[form->BaseCaption()];
+        int number = form->CaptionNumber();
+        if (used.contains(number))
+            for (number = 1; used.contains(number); ++number) {
+            }
+        used.insert(number);
+        if (number != form->CaptionNumber())
+            form->SetCaptionNumber(number);
+    }
+}
+
 void MainForm::WindowCheckTimer_Timer()
 {
     if (!windowCheckTimer_.isActive())
         windowCheckTimer_.start(kTimerMs);
+    NumberCaptions();
     CollectWindows();
     QStringList captions;
     for (QMdiSubWindow *w : childWindows_)
@@ -277,6 +380,78 @@ void MainForm::ActivateWindowItem(int k)
     }
     mdiArea_->setActiveSubWindow(w);
     w->raise();
+}
+
+QList<QMdiSubWindow *> MainForm::ArrangedWindows() const
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *w : mdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    return windows;
+}
+
+void MainForm::CascadeWindows()
+{
+    QList<QMdiSubWindow *> windows = ArrangedWindows();
+    if (windows.isEmpty())
+        return;
+    QMdiSubWindow *active = mdiArea_->activeSubWindow();
+    if (windows.removeOne(active))
+        windows << active;
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front());
+    // Back to the top left once the steps reach half the area, so every title stays in reach.
+    const int steps = std::max(1, mdiArea_->viewport()->height() / 2 / std::max(1, step));
+    for (int k = 0; k < windows.size(); ++k) {
+        QMdiSubWindow *w = windows[k];
+        if (w->isMaximized())
+            w->showNormal();
+        w->move((k % steps) * step, (k % steps) * step);
+        w->raise();
+    }
+    if (active)
+        mdiArea_->setActiveSubWindow(active);
+}
+
+void MainForm::TileWindows()
+{
+    const QList<QMdiSubWindow *> windows = ArrangedWindows();
+    if (windows.isEmpty())
+        return;
+    QMdiSubWindow *active = mdiArea_->activeSubWindow();
+    // Fixed-size windows (the panel) keep their size, stacked down the left edge; the others
+    // share the rest of the area in a grid.
+    QList<QMdiSubWindow *> sized;
+    QPoint fixedAt(0, 0);
+    int fixedWidth = 0;
+    for (QMdiSubWindow *w : windows) {
+        if (w->isMaximized())
+            w->showNormal();
+        if (w->minimumSize() == w->maximumSize()) {
+            w->move(fixedAt);
+            fixedAt.ry() += w->height();
+            fixedWidth = std::max(fixedWidth, w->width());
+        } else {
+            sized << w;
+        }
+    }
+    if (!sized.isEmpty()) {
+        const QSize area = mdiArea_->viewport()->size();
+        const QSize smallest(TwipsX(this, 3600), TwipsY(this, 2400));
+        // Beside the fixed windows while a cell fits there, else below them.
+        QRect free(fixedWidth, 0, area.width() - fixedWidth, area.height());
+        if (free.width() < smallest.width())
+            free = QRect(0, fixedAt.y(), area.width(), std::max(0, area.height() - fixedAt.y()));
+        const int n = static_cast<int>(sized.size());
+        const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        const int rows = (n + columns - 1) / columns;
+        const int cellW = std::max(free.width() / columns, smallest.width());
+        const int cellH = std::max(free.height() / rows, smallest.height());
+        for (int k = 0; k < n; ++k)
+            sized[k]->setGeometry(free.left() + (k % columns) * cellW, free.top() + (k / columns) * cellH, cellW, cellH);
+    }
+    if (active)
+        mdiArea_->setActiveSubWindow(active);
 }
 
 void MainForm::ShowWindowSelect()
@@ -340,12 +515,44 @@ void MainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        // The window manager's frame is known only now; the stored size is the outer one.
-        QTimer::singleShot(0, this, [this] {
-            if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) && frameGeometry() != wantedOuter_)
-                ApplyOuterGeometry(wantedOuter_);
-        });
+        // The stored size is the outer one, but the frame is known only once the window
+        // manager has framed the window: until then the window was sized as if it had
+        // none, and would grow by its frame on every run. Checked on the events that
+        // follow framing, for a while; without a frame there is nothing to correct.
+        fitFramePending_ = true;
+        QTimer::singleShot(0, this, &MainForm::FitStoredFrame);
+        QTimer::singleShot(3000, this, [this] { fitFramePending_ = false; });
     }
+}
+
+void MainForm::FitStoredFrame()
+{
+    if (!fitFramePending_ || frameGeometry() == geometry())
+        return;
+    fitFramePending_ = false;
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+        frameGeometry() != wantedOuter_)
+        ApplyOuterGeometry(wantedOuter_);
+}
+
+void MainForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    FitStoredFrame();
+}
+
+void MainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FitStoredFrame();
+}
+
+bool MainForm::event(QEvent *event)
+{
+    const bool done = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Expose)
+        FitStoredFrame();
+    return done;
 }
 
 void MainForm::SaveWindowLayout()
@@ -374,10 +581,16 @@ DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
     const int step = form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form);
     const int k = static_cast<int>(mdiArea_->subWindowList().size()) % 8;
     mdiArea_->addSubWindow(form);
+    LeaveCloseKeyToTheMainWindow(form);
     form->move(k * step, k * step);
     QPointer<DataForm> guard(form);
     ApplicationStatus::SetFillingProgressSource([guard] { return guard ? guard->DataSettingProgressRatio() : 100.0; });
     form->AllDataSet(std::move(data));
+    if (guard) {
+        NumberCaptions();
+        if (!workEnabled_)
+            activeAfterWork_ = guard.data();
+    }
     ApplicationStatus::SetFillingProgressSource({});
     --fillDepth_;
     if (guard)
@@ -449,9 +662,19 @@ void MainForm::dropEvent(QDropEvent *event)
 
 void MainForm::SetWorkEnabled(bool enabled)
 {
+    if (!enabled && workEnabled_)
+        activeAfterWork_ = mdiArea_->activeSubWindow();
     workEnabled_ = enabled;
     menuBar()->setEnabled(enabled);
     mdiArea_->setEnabled(enabled);
+    // A disabled area does not take a new window as its active one, and on enabling it
+    // would raise the old one over it.
+    if (enabled && activeAfterWork_) {
+        QMdiSubWindow *w = activeAfterWork_;
+        activeAfterWork_.clear();
+        mdiArea_->setActiveSubWindow(w);
+        w->raise();
+    }
 }
 
 void MainForm::BringToFront()

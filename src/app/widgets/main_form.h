@@ -90,6 +90,19 @@ public:
 
     // Window item k (1-based): restores a minimised window, else brings it to the front.
     void ActivateWindowItem(int k);
+    // The window menu's arrangements. Cascade keeps every window's size and leaves the active
+    // window on top; tile puts the windows in a grid over the area, no cell smaller than a
+    // usable window (the area scrolls when they do not fit). Maximised windows are restored
+    // first; minimised ones stay where they are.
+    void CascadeWindows();
+    void TileWindows();
+    // Windows of the same caption get " (2)", " (3)" ... in their titles, in creation order.
+    void NumberCaptions();
+    // Keyboard: close the active data window (Ctrl+F4), next and previous window (Ctrl+Tab,
+    // Ctrl+Shift+Tab).
+    QAction *CloseWindowAction() const { return closeWindow_; }
+    QAction *NextWindowAction() const { return nextWindow_; }
+    QAction *PreviousWindowAction() const { return previousWindow_; }
     // True while a data window is being filled (a close then waits for the filling to end).
     bool Filling() const { return fillDepth_ > 0; }
 
@@ -104,6 +117,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void BuildMenus();
@@ -113,6 +129,11 @@ private:
     void OpenFromMenu();
     bool AskChildrenToClose();
     void ApplyOuterGeometry(const QRect &outer);
+    // Once the window manager's frame is known (it may come well after the first show),
+    // applies the stored outer rectangle again, once.
+    void FitStoredFrame();
+    // Visible, not minimised child windows in creation order.
+    QList<QMdiSubWindow *> ArrangedWindows() const;
 
     QMdiArea *mdiArea_;
     QPointer<VarnelBaseForm> panel_;
@@ -131,6 +152,9 @@ private:
     QAction *versionDisp_ = nullptr;
     QAction *homePage_ = nullptr;
     QAction *panelMenu_ = nullptr;
+    QAction *closeWindow_ = nullptr;
+    QAction *nextWindow_ = nullptr;
+    QAction *previousWindow_ = nullptr;
     QMenu *windowMenu_ = nullptr;
 
     std::vector<QMdiSubWindow *> childWindows_;
@@ -141,6 +165,9 @@ private:
     int settingEnabled_ = -1;
 
     bool workEnabled_ = true;
+    // The window to bring forward once the work that shut the area off ends: the newest
+    // data window made meanwhile, else the one active before.
+    QPointer<QMdiSubWindow> activeAfterWork_;
     bool closing_ = false;
     bool closeAfterFill_ = false;
     int fillDepth_ = 0;
@@ -148,6 +175,7 @@ private:
     // manager's frame is known, so the frame is not added on every run.
     QRect wantedOuter_;
     bool shownOnce_ = false;
+    bool fitFramePending_ = false;
 };
 
 // Places a dialog (or a child window) in the middle of the main window's inner area.

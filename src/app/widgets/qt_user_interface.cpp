@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMdiSubWindow>
 
@@ -27,6 +28,19 @@ QString BoxText(QString text)
 }
 
 std::unique_ptr<QtUserInterface> g_installed;
+
+// A box as wide as its title needs: a short text would otherwise leave the window manager
+// room for "VN…ller" only. The title's width, with room for the icon and the title bar's
+// buttons, goes in as a spacer across the box's grid.
+void FitTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const int needed = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) * 5 / 4 + TwipsX(&box, 2400);
+    grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 } // namespace
 
@@ -50,6 +64,7 @@ void QtUserInterface::ShowMessage(const QString &text, const QString &title)
 {
     QMessageBox box(QMessageBox::Information, title, BoxText(text), QMessageBox::Ok, DialogOwner());
     box.setWindowIcon(AppIcon());
+    FitTitle(box);
     box.exec();
 }
 
@@ -59,6 +74,7 @@ bool QtUserInterface::AskYesNo(const QString &text, const QString &title)
     box.setWindowIcon(AppIcon());
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    FitTitle(box);
     return box.exec() == QMessageBox::Yes;
 }
 
