@@ -221,7 +221,10 @@
     X(LANG_Range_A, u"0～10μA") \
     X(LANG_Range_B, u"0～100μA") \
     X(LANG_PrintFailed, u"印刷できませんでした") \
-    X(LANG_RealTimeRecover, u"保存されていないリアルタイム測定データがあります。開きますか？")
+    X(LANG_RealTimeRecover, u"保存されていないリアルタイム測定データがあります。開きますか？") \
+    X(LANG_RealTimeJournalFailed, u"リアルタイム測定データの控えを書き込めませんでした。\r\n" \
+                                  u"測定は続けますが、異常終了したときにはデータを復元できません。") \
+    X(LANG_RealTimeJournalUnreadable, u"次のリアルタイム測定データの控えは読み込めないため開けません。")
 
 class Class_LangageJapanese
 {

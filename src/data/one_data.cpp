@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::uint8_t FlagUpper = 1;
 constexpr std::uint8_t FlagLower = 2;
-constexpr int PendingEventsEvery = 1000;
-
-std::function<void()> &PendingEventsHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 // 1 / 10^digit for the clamped exponents -2 .. -10, computed as 1 / 10^digit rather than as
 // the exact power of ten (for -5 and -9 the two differ, and so do some rounded results).
 // A function-local table so series filled during static initialisation find it ready.
@@ -60,22 +52,6 @@ SeriesRounding RoundingOf(const Class_OneData &series)
 }
 
 } // namespace
-
-void SetPendingEventsHook(std::function<void()> hook)
-{
-    PendingEventsHook() = std::move(hook);
-}
-
-std::function<void()> InstalledPendingEventsHook()
-{
-    return PendingEventsHook();
-}
-
-void RunPendingEventsHook()
-{
-    if (const auto &hook = PendingEventsHook())
-        hook();
-}
 
 double Class_OneData::RoundToDigit(double value, int digit)
 {
@@ -212,8 +188,6 @@ void Class_OneData::AddOneData(double value)
         }
     }
     extremesKey_ = key;
-    if (end_ % PendingEventsEvery == 0)
-        RunPendingEventsHook();
 }
 
 double Class_OneData::ConvertedMaxValue() const

@@ -11,13 +11,6 @@
 #include <functional>
 #include <vector>
 
-// Called every 1000 appended values so the user interface can let pending events run
-// during long loads. Empty by default (the core never touches the event loop itself).
-void SetPendingEventsHook(std::function<void()> hook);
-void RunPendingEventsHook();
-// The installed hook (empty when none is).
-std::function<void()> InstalledPendingEventsHook();
-
 class Class_OneData
 {
 public:

@@ -136,8 +136,6 @@ bool WriteText(const Class_AllData &allData, Sink &&sink)
     const int records = allData.size();
     for (int r = 1; r <= records; ++r) {
         AppendRecordLine(buffer, r, dates, series);
-        if (r % 1000 == 0)
-            RunPendingEventsHook();
         if (static_cast<qsizetype>(buffer.size()) >= kWriteChunk) {
             if (!sink(buffer))
                 return false;
@@ -338,7 +336,6 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
     }
     if (!rows)
         return failAt(DataFileError::NoHeader, cursor.Line());
-    RunPendingEventsHook();
 
     // Converted data: "変更済み" on any line of the file.
     bool converted = false;
@@ -414,7 +411,6 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         }
         return true;
     };
-    qsizetype row = 0;
     LineCursor records(rows, rowsEnd, loneCr);
     for (const char *p = nullptr, *stop = nullptr; records.Next(&p, &stop);) {
         const qint64 line = headerLine + records.Line();
@@ -434,8 +430,6 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         for (++j; j < columnCount; ++j)
             if (!readCell(columns[j], stop, stop))
                 return failAt(DataFileError::BadDate, line);
-        if (++row % 1000 == 0)
-            RunPendingEventsHook();
     }
     if (owner)
         *owner = QByteArray();

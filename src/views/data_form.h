@@ -37,10 +37,12 @@ public:
     void InfoUpdate();
     // Lays the window out again and redraws the panel.
     void Form_Resize();
-    // Offers to save unsaved data. Returns false only when the user answered Yes and the save
-    // failed (the window must then stay open).
+    // Offers to save unsaved data (Yes, No, Cancel). True when the window may go: No, or a
+    // saved set; false on Cancel, a cancelled or failed save, or while the window is already
+    // asking or saving.
     bool FileSaveCheck();
-    // The save button's flow: the scaling question, the file dialog, the write.
+    // The save button's flow: the scaling question, the file dialog, the write. A second
+    // save while one is under way is refused (Cancelled).
     enum class SaveResult { Saved, Cancelled, Failed };
     SaveResult FileSave();
     // Enables or disables both print buttons (the graph's and the panel's).
@@ -127,4 +129,6 @@ private:
     bool printEnabled_ = true;
     bool laying_ = false;
     bool closing_ = false;
+    bool asking_ = false; // the save question is open
+    bool saving_ = false; // FileSave is under way
 };

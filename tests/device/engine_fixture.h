@@ -82,6 +82,7 @@ public:
         ++ends;
         status = 0;
     }
+    void RealStop() override { status = 0; }
     int Status_() const override { return status; }
     void DataAdd_(std::shared_ptr<Class_AllData> record) override { records.push_back(std::move(record)); }
     int status = 0;

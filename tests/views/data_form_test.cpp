@@ -249,7 +249,7 @@ TEST_F(DataFormTest, ConfirmedConversionRebuildsListAndGraphInTheNewUnit)
     EXPECT_EQ(form->Graph()->GraphValueSub->Items(1)->Series()->SUB_DATA_KIND().title_(), QStringLiteral("流量[%]"));
 }
 
-TEST_F(DataFormTest, ClosingUnsavedDataAsksOnceAndKeepsTheWindowWhenTheSaveFails)
+TEST_F(DataFormTest, ClosingUnsavedDataAsksOnceAndKeepsTheWindowUnlessSavedOrNo)
 {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("saved.csv"));
@@ -257,20 +257,23 @@ TEST_F(DataFormTest, ClosingUnsavedDataAsksOnceAndKeepsTheWindowWhenTheSaveFails
     struct Case {
         const char *name;
         std::deque<bool> answers;
+        int cancels;
         std::deque<QString> paths;
         bool closes;
         int questions;
         int messages;
         bool written;
     } cases[] = {
-        {"No closes without saving", {false}, {}, true, 1, 0, false},
-        {"cancelled dialog closes", {true}, {}, true, 1, 0, false},
-        {"Yes saves and closes", {true}, {good}, true, 1, 0, true},
-        {"failed save stays open", {true}, {missingFolder}, false, 1, 1, false},
+        {"No closes without saving", {false}, 0, {}, true, 1, 0, false},
+        {"Cancel stays open", {}, 1, {}, false, 1, 0, false},
+        {"Yes and a cancelled dialog stay open", {true}, 0, {}, false, 1, 0, false},
+        {"Yes saves and closes", {true}, 0, {good}, true, 1, 0, true},
+        {"failed save stays open", {true}, 0, {missingFolder}, false, 1, 1, false},
     };
     for (const Case &c : cases) {
         QFile::remove(good);
         ui.answers = c.answers;
+        ui.cancels = c.cancels;
         ui.savePaths = c.paths;
         ui.questions.clear();
         ui.messages.clear();
@@ -290,8 +293,10 @@ TEST_F(DataFormTest, ClosingUnsavedDataAsksOnceAndKeepsTheWindowWhenTheSaveFails
             EXPECT_TRUE(RunUntil([&] { return form.isNull(); })) << c.name;
             continue;
         }
-        EXPECT_EQ(ui.messages[0], QStringLiteral("ファイル保存できませんでした"));
-        EXPECT_EQ(ui.titles.last(), AppName());
+        if (c.messages > 0) {
+            EXPECT_EQ(ui.messages[0], QStringLiteral("ファイル保存できませんでした"));
+            EXPECT_EQ(ui.titles.last(), AppName());
+        }
         ASSERT_FALSE(form.isNull());
         EXPECT_TRUE(form->isVisible());
         // Answering No the next time lets it go.
