@@ -40,6 +40,8 @@ public:
     {
         messages << text;
         titles << title;
+        if (onMessage)
+            onMessage(text);
     }
     bool AskYesNo(const QString &text, const QString &) override
     {
@@ -59,6 +61,8 @@ public:
         windows.push_back(std::move(allData));
     }
 
+    // Runs while a message is shown (what the program does under an open message box).
+    std::function<void(const QString &)> onMessage;
     QStringList messages;
     QStringList titles;
     QStringList questions;
