@@ -224,6 +224,7 @@
     X(LANG_RealTimeRecover, u"保存されていないリアルタイム測定データがあります。開きますか？") \
     X(LANG_RealTimeJournalFailed, u"リアルタイム測定データの控えを書き込めませんでした。\r\n" \
                                   u"測定は続けますが、異常終了したときにはデータを復元できません。") \
+    X(LANG_QuestionCancel, u"キャンセル") \
     X(LANG_RealTimeJournalUnreadable, u"次のリアルタイム測定データの控えは読み込めないため開けません。")
 
 class Class_LangageJapanese

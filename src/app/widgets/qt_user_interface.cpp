@@ -1,6 +1,7 @@
 #include "app/widgets/qt_user_interface.h"
 
 #include "app/application_status.h"
+#include "app/lang.h"
 #include "app/widgets/app_pictures.h"
 #include "app/widgets/main_form.h"
 #include "app/widgets/message_form.h"
@@ -8,6 +9,7 @@
 #include "views/ui_metrics.h"
 
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -74,6 +76,7 @@ IUserInterface::Answer QtUserInterface::AskYesNoCancel(const QString &text, cons
     QMessageBox box(QMessageBox::Question, title, BoxText(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                     DialogOwner());
     box.setWindowIcon(AppIcon());
+    box.button(QMessageBox::Cancel)->setText(Lang().LANG_QuestionCancel());
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
