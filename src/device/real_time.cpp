@@ -219,7 +219,7 @@ void Class_RealTime::RealEnd()
     // Nothing to end: the device watch and the error path call this whenever a logger goes.
     if (status_ == 0 && !window_)
         return;
-    StopMeasuring();
+    RealStop();
     std::unique_ptr<IRealTimeWindow> window = std::move(window_);
     ClearControls();
     if (window)
