@@ -23,6 +23,7 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -447,10 +448,17 @@ QList<QPair<QString, QString>> DataForm::InfoRows() const
     return panel_->rows;
 }
 
+bool DataForm::Busy() const
+{
+    return asking_ || saving_ || inDialog_;
+}
+
 void DataForm::PrintOut()
 {
-    if (!baseData_)
+    if (!baseData_ || Busy())
         return;
+    // The dialog is a child of this window: the window stays until it is done.
+    const QScopedValueRollback<bool> dialog(inDialog_, true);
     // The graph's strips as they are shown, one per series (none for a hidden one).
     PrintOutForm form(this);
     form.RecDataPrintOut(SelectedTab(), GraphPrintImages(*graph_), baseData_);
@@ -458,8 +466,9 @@ void DataForm::PrintOut()
 
 void DataForm::DataConversion()
 {
-    if (!baseData_ || baseData_->DataValueCount() < 1)
+    if (!baseData_ || baseData_->DataValueCount() < 1 || Busy())
         return;
+    const QScopedValueRollback<bool> dialog(inDialog_, true);
     Form_Scaling form(this);
     if (!form.SetData(baseData_->DataValue(1)->SUB_DATA_KIND()))
         return;
@@ -526,7 +535,7 @@ DataForm::SaveResult DataForm::FileSave()
 {
     // The save's dialogs run their own event loops, where a timer, the device or the main
     // window's closing can reach this window again: one save at a time.
-    if (!baseData_ || saving_)
+    if (!baseData_ || saving_ || inDialog_)
         return SaveResult::Cancelled;
     saving_ = true;
     const auto &lang = Lang();
@@ -569,7 +578,7 @@ DataForm::SaveResult DataForm::FileSave()
 
 bool DataForm::FileSaveCheck()
 {
-    if (saving_ || asking_)
+    if (Busy())
         return false;
     if (!baseData_ || baseData_->size() < 1 || baseData_->FileSaveFlag)
         return true;
@@ -588,7 +597,7 @@ bool DataForm::FileSaveCheck()
 
 void DataForm::closeEvent(QCloseEvent *e)
 {
-    if (closing_ || saving_ || asking_) {
+    if (closing_ || Busy()) {
         e->ignore();
         return;
     }

@@ -39,7 +39,7 @@ public:
     void Form_Resize();
     // Offers to save unsaved data (Yes, No, Cancel). True when the window may go: No, or a
     // saved set; false on Cancel, a cancelled or failed save, or while the window is already
-    // asking or saving.
+    // asking, saving or showing its print or conversion dialog.
     bool FileSaveCheck();
     // The save button's flow: the scaling question, the file dialog, the write. A second
     // save while one is under way is refused (Cancelled).
@@ -129,6 +129,11 @@ private:
     bool printEnabled_ = true;
     bool laying_ = false;
     bool closing_ = false;
-    bool asking_ = false; // the save question is open
-    bool saving_ = false; // FileSave is under way
+    // What keeps the window from closing, saving again or opening another of its dialogs:
+    // each runs its own event loop, where a timer, the device or the main window's closing
+    // can reach the window.
+    bool Busy() const;
+    bool asking_ = false;   // the save question is open
+    bool saving_ = false;   // FileSave is under way
+    bool inDialog_ = false; // the print or the conversion dialog is open
 };

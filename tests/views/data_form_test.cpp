@@ -218,6 +218,43 @@ TEST_F(DataFormTest, PrintButtonsOpenThePrintDialogOnTheSelectedTab)
     EXPECT_TRUE(form->PrintOutCommand()->isEnabled());
 }
 
+// The print and the conversion dialogs are children of the window: a close delivered while
+// one is open (the main window's 終了, a signal) is refused, and so is a save.
+TEST_F(DataFormTest, AWindowWithItsDialogOpenRefusesACloseAndASave)
+{
+    const std::function<void(DataForm *)> opens[] = {
+        [](DataForm *form) { form->PrintOutCommand()->click(); },
+        [](DataForm *form) { form->ScalingCommand()->click(); },
+    };
+    for (const auto &open : opens) {
+        QPointer<DataForm> form = Open(MakeSet(DataFormTypeCode::Download, {16}, 30, [](int k, int) { return k % 5; }));
+        ASSERT_TRUE(RunUntil([&] { return form->PrintOutCommand()->isEnabled() && form->ScalingCommand()->isEnabled(); }));
+        ui.answers = {false, false};
+        bool closed = true;
+        DataForm::SaveResult saved = DataForm::SaveResult::Saved;
+        QString dialogName;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogName = dialog->metaObject()->className();
+            closed = form->close();
+            saved = form->FileSave();
+            dialog->reject();
+        });
+        open(form);
+        EXPECT_FALSE(dialogName.isEmpty());
+        EXPECT_FALSE(closed) << dialogName.toStdString();
+        EXPECT_EQ(saved, DataForm::SaveResult::Cancelled) << dialogName.toStdString();
+        EXPECT_TRUE(ui.questions.isEmpty()) << dialogName.toStdString();
+        EXPECT_EQ(ui.saveDialogs, 0) << dialogName.toStdString();
+        ASSERT_FALSE(form.isNull());
+        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(RunUntil([&] { return form.isNull(); }));
+        ui.questions.clear();
+    }
+}
+
 TEST_F(DataFormTest, ConfirmedConversionRebuildsListAndGraphInTheNewUnit)
 {
     auto amps = MakeSet(DataFormTypeCode::Download, {17}, 3, [](int k, int) { return 4 + 8 * k; });
