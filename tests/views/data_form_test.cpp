@@ -445,6 +445,18 @@ TEST_F(DataFormTest, ScalingSaveWritesTheChosenValuesAndSwitchesTheScalingBackOn
         ASSERT_TRUE(back) << c.choice;
         EXPECT_DOUBLE_EQ(back->DataValue(1)->ConvertedValue(1), c.firstValue) << c.choice;
     }
+
+    // Closing: Yes, then the chooser cancelled, keeps the window with its data.
+    auto set = MakeSet(DataFormTypeCode::Download, {16}, 3, [](int k, int) { return 2.0 + k; });
+    set->DataValue(1)->SUB_DATA_KIND().ScalingValue->SetData({QStringLiteral("電圧"), QStringLiteral("V"), 10, 0},
+                                                             {QStringLiteral("流量"), QStringLiteral("L"), 100, 0}, true);
+    QPointer<DataForm> form = Open(set);
+    ui.answers = {true};
+    AnswerChooser(0);
+    EXPECT_FALSE(form->close());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(set->FileSaveFlag);
 }
 
 TEST_F(DataFormTest, RealTimeAdditionsReachTheListAndThePanel)
