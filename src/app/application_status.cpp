@@ -330,6 +330,12 @@ void RealEnd()
         S().RealTime->RealEnd();
 }
 
+void RealStop()
+{
+    if (S().RealTime)
+        S().RealTime->RealStop();
+}
+
 void SetAllMemoryOption(bool on)
 {
     S().AllMemory = on;

@@ -24,6 +24,8 @@ public:
     virtual ~IRealTimeController() = default;
     // Ends real-time measurement (the logger is gone or a job was abandoned).
     virtual void RealEnd() = 0;
+    // Stops measuring at once, before a message is shown; RealEnd asks about saving after it.
+    virtual void RealStop() = 0;
     // 0 while real-time measurement is not running.
     virtual int Status_() const = 0;
     // One real-time record.
@@ -105,6 +107,7 @@ bool AllMemoryOption();
 // The real-time controller (none until one registers; then RealEnd, Status_, DataAdd_ reach it).
 void SetRealTimeController(IRealTimeController *controller);
 void RealEnd();
+void RealStop();
 int RealTimeStatus();
 void RealTimeDataAdd(std::shared_ptr<Class_AllData> record);
 

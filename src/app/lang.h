@@ -253,7 +253,11 @@
     X(LANG_GraphExportScreenColours, u"画面と同じ (黒地)") \
     X(LANG_GraphExportPaperColours, u"印刷と同じ (白地)") \
     X(LANG_GraphExportFailed, u"グラフを書き出せませんでした") \
-    X(LANG_RealTimeRecover, u"保存されていないリアルタイム測定データがあります。開きますか？")
+    X(LANG_RealTimeRecover, u"保存されていないリアルタイム測定データがあります。開きますか？") \
+    X(LANG_RealTimeJournalFailed, u"リアルタイム測定データの控えを書き込めませんでした。\r\n" \
+                                  u"測定は続けますが、異常終了したときにはデータを復元できません。") \
+    X(LANG_QuestionCancel, u"キャンセル") \
+    X(LANG_RealTimeJournalUnreadable, u"次のリアルタイム測定データの控えは読み込めないため開けません。")
 
 class Class_LangageJapanese
 {

@@ -1,7 +1,6 @@
 #include "app/platform_context.h"
 
 #include "app/user_interface.h"
-#include "data/one_data.h"
 #include "platform/bridge_driver.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
@@ -14,7 +13,6 @@ PlatformContext CurrentPlatformContext()
     c.serialPortFactory = InstalledSerialPortFactory();
     c.settingsStore = InstalledSettingsStore();
     c.clock = InstalledClock();
-    c.pendingEventsHook = InstalledPendingEventsHook();
     return c;
 }
 
@@ -25,7 +23,6 @@ void InstallPlatformContext(const PlatformContext &context)
     SetSerialPortFactory(context.serialPortFactory);
     SetSettingsStore(context.settingsStore);
     SetClock(context.clock);
-    SetPendingEventsHook(context.pendingEventsHook);
 }
 
 ScopedPlatformContext::ScopedPlatformContext(const PlatformContext &context)

@@ -18,9 +18,18 @@ public:
     virtual void ShowMessage(const QString &text, const QString &title) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const QString &text, const QString &title) = 0;
+    // A question with Yes, No and Cancel (Cancel: the caller undoes nothing and goes no
+    // further). A user interface without the third button answers as AskYesNo.
+    enum class Answer { Yes, No, Cancel };
+    virtual Answer AskYesNoCancel(const QString &text, const QString &title)
+    {
+        return AskYesNo(text, title) ? Answer::Yes : Answer::No;
+    }
 
     // The common file dialogs. `filter` is a text such as "csvﾌｧｲﾙ(*.csv)"; `folder` the
-    // folder to start in; `fileName` the suggested name. An empty result means cancelled.
+    // folder to start in; `fileName` the suggested name. An empty result means cancelled. The
+    // save dialog gives a name typed without an extension the filter's before it asks about
+    // replacing an existing file.
     virtual QString AskOpenFileName(const QString &title, const QString &filter, const QString &folder) = 0;
     virtual QString AskSaveFileName(const QString &title, const QString &filter, const QString &folder,
                                     const QString &fileName) = 0;

@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::uint8_t FlagUpper = 1;
 constexpr std::uint8_t FlagLower = 2;
-constexpr int PendingEventsEvery = 1000;
-
-std::function<void()> &PendingEventsHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 // 1 / 10^digit for the clamped exponents -2 .. -10, computed as 1 / 10^digit rather than as
 // the exact power of ten (for -5 and -9 the two differ, and so do some rounded results).
 // A function-local table so series filled during static initialisation find it ready.
@@ -49,22 +41,6 @@ SeriesRounding RoundingOf(const Class_OneData &series)
 }
 
 } // namespace
-
-void SetPendingEventsHook(std::function<void()> hook)
-{
-    PendingEventsHook() = std::move(hook);
-}
-
-std::function<void()> InstalledPendingEventsHook()
-{
-    return PendingEventsHook();
-}
-
-void RunPendingEventsHook()
-{
-    if (const auto &hook = PendingEventsHook())
-        hook();
-}
 
 double Class_OneData::RoundToDigit(double value, int digit)
 {
@@ -175,11 +151,8 @@ void Class_OneData::AddOneData(double value)
     // The extremes: the first index of the largest and of the smallest rounded value (a later
     // equal value does not move them). The rounded value at each extreme is remembered with the stored value and rounding it came from, so a long load
     // rounds once per append; anything changed since (value, digit, kind) recomputes it.
-    if (IsMissingValue(value)) {
-        if (end_ % PendingEventsEvery == 0)
-            RunPendingEventsHook();
+    if (IsMissingValue(value))
         return;
-    }
     const SeriesRounding round = RoundingOf(*this);
     const double key = round.measured ? round.factor : 0;
     const double base = round(value);
@@ -217,8 +190,6 @@ void Class_OneData::AddOneData(double value)
         }
     }
     extremesKey_ = key;
-    if (end_ % PendingEventsEvery == 0)
-        RunPendingEventsHook();
 }
 
 double Class_OneData::ConvertedMaxValue() const

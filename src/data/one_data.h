@@ -19,13 +19,6 @@
 inline constexpr double kMissingValue = std::numeric_limits<double>::quiet_NaN();
 inline bool IsMissingValue(double value) { return value != value; }
 
-// Called every 1000 appended values so the user interface can let pending events run
-// during long loads. Empty by default (the core never touches the event loop itself).
-void SetPendingEventsHook(std::function<void()> hook);
-void RunPendingEventsHook();
-// The installed hook (empty when none is).
-std::function<void()> InstalledPendingEventsHook();
-
 namespace one_data_detail {
 // Truncation toward zero. Beyond 2^52 every double is already whole.
 inline double TruncateToward0(double x)

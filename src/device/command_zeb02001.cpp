@@ -351,12 +351,17 @@ void CommandZEB02001::ParseAllResponses()
     ApplicationStatus::SetCurrentStatus(BuildingStatus);
 }
 
-void CommandZEB02001::AbortJob()
+void CommandZEB02001::AbortJob(const QString &message)
 {
     // An abandoned job takes its retries with it: the next job starts with all of them.
     JobRetryCount = 0;
+    // Everything stops before the message: the progress window would cover it, and a running
+    // measurement would start its next reading (and its next failure) under it.
     ApplicationStatus::EndProgress();
     engine_.ComEntryReset();
+    ApplicationStatus::RealStop();
+    if (!message.isEmpty())
+        UI().ShowMessage(message, AppName());
     ApplicationStatus::RealEnd();
 }
 
@@ -380,9 +385,8 @@ void CommandZEB02001::JobEnd()
         }
         if (failed) {
             // A real-time read that fails after measurement was ended is dropped silently.
-            if (!(IsRealTimeRead(failed->OutComNumber) && ApplicationStatus::RealTimeStatus() == 0))
-                UI().ShowMessage(failed->InCommand_STR, AppName());
-            AbortJob();
+            const bool silent = IsRealTimeRead(failed->OutComNumber) && ApplicationStatus::RealTimeStatus() == 0;
+            AbortJob(silent ? QString() : failed->InCommand_STR);
         } else {
             bool allAnswered = true;
             for (int i = 0; i <= job->Count(); ++i) {
@@ -397,8 +401,7 @@ void CommandZEB02001::JobEnd()
             } else if (++JobRetryCount < JobRetryLimit) {
                 StartJob(j);
             } else {
-                UI().ShowMessage(Lang().LANG_0123(), AppName());
-                AbortJob();
+                AbortJob(Lang().LANG_0123());
             }
         }
     }

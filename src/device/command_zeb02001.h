@@ -55,7 +55,10 @@ public:
 
     bool ParseResponse(const QString &code, const QString &answer);
     void ParseAllResponses();
-    void AbortJob();
+    // Gives up the running job: the progress display closes, the engine drops its commands
+    // and a measurement stops; then `message` (when not empty) is shown and the measurement's
+    // end asks about saving.
+    void AbortJob(const QString &message = QString());
 
     // 0 when not converting; else the whole seconds of the conversion / 2, clamped to 1..100.
     double DownloadConvertRatio() const;

@@ -8,6 +8,7 @@
 #include "device/command_zeb02001.h"
 #include "device/form_command_control.h"
 #include "files/real_time_journal.h"
+#include "platform/clock.h"
 #include "platform/memory_trim.h"
 
 #include <algorithm>
@@ -46,12 +47,13 @@ void Class_RealTime::RealStart(const QString &RealInterval_str, bool poll)
     viewStart_ = viewEnd_ = 0;
     viewMinIndex_.clear();
     viewMaxIndex_.clear();
-    nextReadTime_ = 0;
+    lastRequestMs_ = 0;
     requested_ = 0;
 
     intervalUnit_ = RealInterval_str.contains(Lang().Lang_MINUTE()) ? StatusCode::MINUTE : StatusCode::SECOND;
     intervalValue_ = std::max(1, static_cast<int>(LeadingNumber(QStringView(RealInterval_str))));
     readInterval_ = intervalValue_ * (intervalUnit_ == StatusCode::MINUTE ? kMinuteDays : kSecondDays);
+    readIntervalMs_ = intervalValue_ * (intervalUnit_ == StatusCode::MINUTE ? 60000 : 1000);
     viewSpan_ = std::max(10 * readInterval_, kLeastViewSpan);
 
     if (!poll)
@@ -74,26 +76,30 @@ void Class_RealTime::RealTimerTick()
     }
     if (ReadingUnderWay())
         return;
-    const double now = NowDayNumber();
-    if (requested_ > 0 && now < nextReadTime_)
+    const std::uint32_t now = Clock().NowMs();
+    if (requested_ > 0 && ElapsedMs(lastRequestMs_, now) < readIntervalMs_)
         return;
-    nextReadTime_ = now + readInterval_;
+    lastRequestMs_ = now;
     ++requested_;
     ApplicationStatus::CommandZEB().StartJob(JobNumber::RealReadJob);
 }
 
 void Class_RealTime::DataAdd_(std::shared_ptr<Class_AllData> add_data)
 {
-    if (status_ == 0 || !add_data || add_data->size() < 1)
+    if (status_ == 0 || adding_ || !add_data || add_data->size() < 1)
         return;
+    // Nothing below lets events run until the limit's message, so the run cannot end under it.
+    adding_ = true;
     if (!data_) {
         if (add_data->DataType->size() >= 1)
             add_data->DataType->ChangeBaseValue(1, 1);
         OpenRealDataForm(std::move(add_data));
     } else {
         data_->DataAdd(*add_data);
-        if (journal_ && !journal_->Append(data_->size()))
+        if (journal_ && !journal_->Append(data_->size())) {
             journal_ = nullptr; // the file was given up; the run goes on in memory
+            TellJournalLost();
+        }
     }
     data_->FileSaveFlag = false;
 
@@ -105,10 +111,20 @@ void Class_RealTime::DataAdd_(std::shared_ptr<Class_AllData> add_data)
     // After the window has drawn this reading, so its passing allocations go back too.
     if (data_->size() % kReleaseEvery == 0)
         QTimer::singleShot(0, &timer_, [] { ReleaseFreeHeapMemory(); });
+    adding_ = false;
     if (data_->size() >= RecordLimit) {
+        // Stopped before the message: the polling timer would go on reading under it.
+        StopMeasuring();
         UI().ShowMessage(Lang().LANG_0124(), AppName());
         RealEnd();
     }
+}
+
+void Class_RealTime::TellJournalLost()
+{
+    // Once a run, after the reading that found it is in: a message box here would let events
+    // run inside DataAdd_.
+    QTimer::singleShot(0, &timer_, [] { UI().ShowMessage(Lang().LANG_RealTimeJournalFailed(), AppName()); });
 }
 
 void Class_RealTime::OpenRealDataForm(std::shared_ptr<Class_AllData> add_data)
@@ -119,8 +135,11 @@ void Class_RealTime::OpenRealDataForm(std::shared_ptr<Class_AllData> add_data)
     add_data->HardStatus.HARDSTAT_REC_INTERVAL_UNIT = intervalUnit_;
     add_data->FileSaveFlag = false;
     data_ = add_data;
-    if (journalEnabled_)
+    if (journalEnabled_) {
         journal_ = RealTimeJournal::Begin(*data_);
+        if (!journal_)
+            TellJournalLost();
+    }
     if (factory_)
         window_ = factory_(data_);
     if (window_)
@@ -200,10 +219,18 @@ void Class_RealTime::RealEnd()
     // Nothing to end: the device watch and the error path call this whenever a logger goes.
     if (status_ == 0 && !window_)
         return;
-    StopMeasuring();
-    if (window_)
-        window_->FileSaveCheck();
+    RealStop();
+    std::unique_ptr<IRealTimeWindow> window = std::move(window_);
     ClearControls();
+    if (window)
+        window->FileSaveCheck();
+    retired_ = std::move(window);
+}
+
+void Class_RealTime::RealStop()
+{
+    if (status_ != 0)
+        StopMeasuring();
 }
 
 void Class_RealTime::RealDataForm_FormQueryUnload(IRealTimeWindow *from)

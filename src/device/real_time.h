@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,8 +57,10 @@ public:
     // Whether readings are journalled (on unless a caller that keeps its own copy turns it off).
     void SetJournalEnabled(bool enabled) { journalEnabled_ = enabled; }
 
-    // IRealTimeController
+    // IRealTimeController. RealEnd lets go of the run's window before it asks about saving,
+    // so an end that comes again while the question is open finds nothing to end.
     void RealEnd() override;
+    void RealStop() override;
     int Status_() const override { return status_; }
     void DataAdd_(std::shared_ptr<Class_AllData> add_data) override;
 
@@ -99,6 +102,8 @@ private:
     void UpdateView();
     void StopMeasuring();
     void ClearControls();
+    // Tells the user that the run is no longer journalled (it goes on in memory).
+    void TellJournalLost();
     bool ReadingUnderWay() const;
 
     int status_ = 0;
@@ -118,7 +123,11 @@ private:
     bool journalEnabled_ = true;
 
     double readInterval_ = 0;
-    double nextReadTime_ = 0;
+    // Readings are timed on the monotonic millisecond clock: a wall clock stepped back (the end
+    // of daylight saving time, a time server) must not hold them up.
+    std::int32_t readIntervalMs_ = 0;
+    std::uint32_t lastRequestMs_ = 0;
+    bool adding_ = false;
     int intervalValue_ = 0;
     int intervalUnit_ = 0;
     double viewSpan_ = 0;

@@ -136,8 +136,6 @@ bool WriteText(const Class_AllData &allData, Sink &&sink)
     const int records = allData.size();
     for (int r = 1; r <= records; ++r) {
         AppendRecordLine(buffer, r, dates, series);
-        if (r % 1000 == 0)
-            RunPendingEventsHook();
         if (static_cast<qsizetype>(buffer.size()) >= kWriteChunk) {
             if (!sink(buffer))
                 return false;
@@ -341,7 +339,6 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
     }
     if (!rows)
         return failAt(DataFileError::NoHeader, cursor.Line());
-    RunPendingEventsHook();
 
     // Converted data: "変更済み" on any line of the file.
     bool converted = false;
@@ -432,8 +429,8 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         }
         return true;
     };
-    qsizetype row = 0;
     LineCursor records(rows, rowsEnd, loneCr);
+    qsizetype row = 0;
     for (const char *p = nullptr, *stop = nullptr; records.Next(&p, &stop);) {
         line = headerLine + records.Line();
         const bool mayDrop = cutEnd && stop == rowsEnd;
@@ -471,8 +468,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         for (++j; j < columnCount; ++j)
             if (!readCell(columns[j], stop, stop))
                 return failAt(DataFileError::BadDate, line);
-        if (++row % 1000 == 0)
-            RunPendingEventsHook();
+        ++row;
     }
     recordCount = row;
     if (owner)

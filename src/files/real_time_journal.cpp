@@ -4,6 +4,7 @@
 #include "app/lang.h"
 #include "app/user_interface.h"
 #include "data/all_data.h"
+#include "data/scaling_value.h"
 #include "files/data_file.h"
 #include "platform/clock.h"
 
@@ -20,6 +21,34 @@
 namespace {
 
 const QString kLockSuffix = QStringLiteral(".lock");
+
+// The journal holds the values as measured: its series' conversions are off while it writes
+// (and on again at once), so a conversion changed during the run cannot mix units in the
+// file; a recovery applies the conversion in force then.
+class MeasuredValues
+{
+public:
+    explicit MeasuredValues(const Class_AllData &set)
+    {
+        for (int i = 1; i <= set.DataValueCount(); ++i) {
+            const auto &scaling = set.DataValue(i)->SUB_DATA_KIND().ScalingValue;
+            if (scaling && scaling->Enabled) {
+                scaling->Enabled = false;
+                off_.push_back(scaling);
+            }
+        }
+    }
+    ~MeasuredValues()
+    {
+        for (const auto &scaling : off_)
+            scaling->Enabled = true;
+    }
+    MeasuredValues(const MeasuredValues &) = delete;
+    MeasuredValues &operator=(const MeasuredValues &) = delete;
+
+private:
+    std::vector<std::shared_ptr<ClassScalingValue>> off_;
+};
 
 } // namespace
 
@@ -61,10 +90,14 @@ RealTimeJournal *RealTimeJournal::Begin(Class_AllData &set)
         return nullptr;
     }
     // The head and the records already in the set go out as one write.
-    const QByteArray head = DataFileHeadBytes(set);
-    std::string text(head.constData(), head.size());
-    for (int r = 1; r <= set.size(); ++r)
-        AppendDataFileRecordLine(text, set, r);
+    std::string text;
+    {
+        const MeasuredValues measured(set);
+        const QByteArray head = DataFileHeadBytes(set);
+        text.assign(head.constData(), head.size());
+        for (int r = 1; r <= set.size(); ++r)
+            AppendDataFileRecordLine(text, set, r);
+    }
     if (!journal->WriteAll(text.data(), static_cast<qint64>(text.size()))) {
         journal->file_.close();
         journal->Remove();
@@ -107,7 +140,10 @@ bool RealTimeJournal::Append(int record)
     if (!file_.isOpen())
         return false;
     line_.clear();
-    AppendDataFileRecordLine(line_, set_, record);
+    {
+        const MeasuredValues measured(set_);
+        AppendDataFileRecordLine(line_, set_, record);
+    }
     if (!WriteAll(line_.data(), static_cast<qint64>(line_.size()))) {
         file_.close();
         return false;
@@ -145,7 +181,7 @@ void RealTimeJournal::Remove()
     path_.clear();
 }
 
-std::vector<RecoveredJournal> ReadLeftBehindJournals()
+std::vector<RecoveredJournal> ReadLeftBehindJournals(QStringList *unreadable)
 {
     std::vector<RecoveredJournal> found;
     const QDir dir(RealTimeJournal::Folder());
@@ -160,23 +196,35 @@ std::vector<RecoveredJournal> ReadLeftBehindJournals()
         // A journal whose lock is held belongs to a run still going (here or in vn480ctl).
         if (!lock->tryLock(0))
             continue;
+        auto skip = [&] {
+            if (unreadable)
+                *unreadable << QDir::toNativeSeparators(path);
+        };
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            skip();
             continue;
+        }
         // A journal is one reading a line; an oversized file is not one of ours.
-        if (file.size() > qint64(64) * 1024 * 1024)
+        if (file.size() > qint64(64) * 1024 * 1024) {
+            skip();
             continue;
+        }
         QByteArray bytes = file.readAll();
         file.close();
         // Only whole lines: a line cut by the crash is left out.
         const qsizetype lastLf = bytes.lastIndexOf('\n');
-        if (lastLf < 0)
+        if (lastLf < 0) {
+            skip();
             continue;
+        }
         bytes.truncate(lastLf + 1);
         DataFileError error = DataFileError::None;
         std::shared_ptr<Class_AllData> data = ParseDataFile(bytes, info.fileName(), &error);
-        if (!data || data->size() == 0)
+        if (!data || data->size() == 0) {
+            skip();
             continue;
+        }
         data->DataFormType(DataFormTypeCode::RealTime);
         data->FileSaveFlag = false;
         found.push_back(RecoveredJournal{path, std::move(data), std::move(lock)});
@@ -186,7 +234,13 @@ std::vector<RecoveredJournal> ReadLeftBehindJournals()
 
 int OfferLeftBehindJournals(const std::function<void(std::shared_ptr<Class_AllData>)> &open)
 {
-    std::vector<RecoveredJournal> journals = ReadLeftBehindJournals();
+    QStringList unreadable;
+    std::vector<RecoveredJournal> journals = ReadLeftBehindJournals(&unreadable);
+    // Named once each start, so the user can keep or remove them.
+    if (!unreadable.isEmpty())
+        UI().ShowMessage(Lang().LANG_RealTimeJournalUnreadable() + QStringLiteral("\r\n") +
+                             unreadable.join(QStringLiteral("\r\n")),
+                         AppName());
     if (journals.empty())
         return 0;
     if (!UI().AskYesNo(Lang().LANG_RealTimeRecover(), AppName()))

@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -72,9 +73,11 @@ struct RecoveredJournal
 
 // Journals left behind by runs that did not end (none held by a running program), each read
 // as an unsaved real-time set. A torn last line is left out; a file that is empty, truncated
-// before its header or not a data file is skipped and left in place for the user.
-std::vector<RecoveredJournal> ReadLeftBehindJournals();
-// Start-up: when journals were left behind, asks LANG_RealTimeRecover once; Yes opens each as
+// before its header or not a data file is skipped, left in place for the user and its path
+// added to `unreadable` when given.
+std::vector<RecoveredJournal> ReadLeftBehindJournals(QStringList *unreadable = nullptr);
+// Start-up: names the journals that cannot be read (LANG_RealTimeJournalUnreadable, once);
+// when readable journals were left behind, asks LANG_RealTimeRecover once; Yes opens each as
 // an unsaved real-time data window (its journal kept until the set is saved or dropped).
 // No leaves them for the next start. `open` shows a set (UI().OpenDataWindow when empty).
 // Returns how many sets were opened.

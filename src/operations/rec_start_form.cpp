@@ -6,6 +6,7 @@
 #include "app/lang.h"
 #include "app/user_interface.h"
 #include "device/command_zeb02001.h"
+#include "device/form_command_control.h"
 #include "device/recording_settings.h"
 #include "operations/form_correction_set.h"
 #include "operations/reserve_date_picture.h"
@@ -309,6 +310,7 @@ void RecStartForm::DispHardStatus()
 {
     filling_ = true;
     status_ = ApplicationStatus::GetStatusCopy();
+    bridgeSerial_ = ApplicationStatus::BridgeIdentity().SerialNumber;
     endDateFrame_->setTitle(status_.INFOMATION_REC_MAX_POINT());
     nameText_->setText(status_.INFOMATION_RECOGNITION_NAME());
     if (status_.HARDSTAT_REC_MODE_NOW_SETTING == StatusCode::LOOP)
@@ -484,8 +486,22 @@ void RecStartForm::StartJobWith(int job)
     ApplicationStatus::CommandZEB().StartJob(job);
 }
 
+bool RecStartForm::ShownLoggerReady() const
+{
+    const Form_CommandControl &engine = ApplicationStatus::CommandControl();
+    return ApplicationStatus::GetDeviceConnected() == 1 && !bridgeSerial_.isEmpty()
+        && ApplicationStatus::BridgeIdentity().SerialNumber == bridgeSerial_ && !engine.Running()
+        && engine.NumberOfRemainder() == 0;
+}
+
 void RecStartForm::Confirm()
 {
+    // The logger may have been swapped, or a job started, while the dialog was open: the
+    // dialog then shows what is attached now instead of writing the old settings to it.
+    if (!ShownLoggerReady()) {
+        DispHardStatus();
+        return;
+    }
     ApplicationStatus::SetSettingStatus(status_);
     int job = -1;
     switch (settingMode_) {

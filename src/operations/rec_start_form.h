@@ -46,6 +46,9 @@ public:
 
     // Loads a fresh status copy and shows it in all controls.
     void DispHardStatus();
+    // True when the logger shown is still the one attached and no job is running: settings
+    // go only to the logger they were read from.
+    bool ShownLoggerReady() const;
     bool IntervalSecEnabled() const;
     int SettingMode() const { return settingMode_; }
     const Class_HardStatus &StatusCopy() const { return status_; }
@@ -106,6 +109,8 @@ private:
     void StartJobWith(int job);
 
     Class_HardStatus status_;
+    // The bridge of the logger whose status the dialog shows.
+    QString bridgeSerial_;
     int settingMode_ = StartNow;
     double reserveDate_ = 0;
     double reserveDateMax_ = 0;

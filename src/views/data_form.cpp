@@ -25,6 +25,7 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -485,10 +486,17 @@ QList<QPair<QString, QString>> DataForm::InfoRows() const
     return panel_->rows;
 }
 
+bool DataForm::Busy() const
+{
+    return asking_ || saving_ || inDialog_;
+}
+
 void DataForm::PrintOut()
 {
-    if (!baseData_)
+    if (!baseData_ || Busy())
         return;
+    // The dialog is a child of this window: the window stays until it is done.
+    const QScopedValueRollback<bool> dialog(inDialog_, true);
     // The graph's strips as they are shown, one per series (none for a hidden one).
     PrintOutForm form(this);
     form.RecDataPrintOut(SelectedTab(), GraphPrintStrips(*graph_), baseData_);
@@ -496,8 +504,9 @@ void DataForm::PrintOut()
 
 void DataForm::DataConversion()
 {
-    if (!baseData_ || baseData_->DataValueCount() < 1)
+    if (!baseData_ || baseData_->DataValueCount() < 1 || Busy())
         return;
+    const QScopedValueRollback<bool> dialog(inDialog_, true);
     Form_Scaling form(this);
     if (!form.SetData(baseData_->DataValue(1)->SUB_DATA_KIND()))
         return;
@@ -610,53 +619,71 @@ bool DataForm::eventFilter(QObject *watched, QEvent *e)
 
 DataForm::SaveResult DataForm::FileSave()
 {
-    if (!baseData_)
+    // The save's dialogs run their own event loops, where a timer, the device or the main
+    // window's closing can reach this window again: one save at a time.
+    if (!baseData_ || saving_ || inDialog_)
         return SaveResult::Cancelled;
+    saving_ = true;
     const auto &lang = Lang();
     const auto first = baseData_->DataValue(1);
     ClassScalingValue *scaling = first ? first->SUB_DATA_KIND().ScalingValue.get() : nullptr;
     const bool scalingOn = scaling && scaling->Enabled;
-    if (scalingOn) {
-        const int type = Form_ScalingFileType::GetScalingFileType(this);
-        if (type == 0)
-            return SaveResult::Cancelled;
-        const QString notSaved = type == 1 ? lang.LANG_ConvertedDataNotSaved() : lang.LANG_OriginalDataNotSaved();
-        if (!UI().AskYesNo(notSaved + QStringLiteral("\r\n") + lang.LANG_SaveDataQ(), AppName()))
-            return SaveResult::Cancelled;
-        if (type == 1)
-            scaling->Enabled = false;
-    }
     SaveResult result = SaveResult::Cancelled;
-    const QString path = AskSavePath(SuggestedFileName(*baseData_));
-    if (!path.isEmpty()) {
-        if (SaveDataFile(path, *baseData_)) {
-            baseData_->FileSaveFlag = true;
-            emit baseData_->Saved(path);
-            result = SaveResult::Saved;
-        } else {
-            UI().ShowMessage(lang.LANG_0058(), AppName());
-            result = SaveResult::Failed;
+    int type = 2;
+    if (scalingOn) {
+        type = Form_ScalingFileType::GetScalingFileType(this);
+        const QString notSaved = type == 1 ? lang.LANG_ConvertedDataNotSaved() : lang.LANG_OriginalDataNotSaved();
+        if (type != 0 && !UI().AskYesNo(notSaved + QStringLiteral("\r\n") + lang.LANG_SaveDataQ(), AppName()))
+            type = 0;
+    }
+    if (type != 0) {
+        const QString path = AskSavePath(SuggestedFileName(*baseData_));
+        if (!path.isEmpty()) {
+            // Written in one go, without letting events run: nothing can change or drop the
+            // set under the writer.
+            if (type == 1)
+                scaling->Enabled = false;
+            UI().SetBusyCursor(true);
+            const bool saved = SaveDataFile(path, *baseData_);
+            UI().SetBusyCursor(false);
+            if (scalingOn)
+                scaling->Enabled = true;
+            if (saved) {
+                baseData_->FileSaveFlag = true;
+                emit baseData_->Saved(path);
+                result = SaveResult::Saved;
+            } else {
+                UI().ShowMessage(lang.LANG_0058(), AppName());
+                result = SaveResult::Failed;
+            }
         }
     }
-    if (scalingOn)
-        scaling->Enabled = true;
+    saving_ = false;
     return result;
 }
 
 bool DataForm::FileSaveCheck()
 {
+    if (Busy())
+        return false;
     if (!baseData_ || baseData_->size() < 1 || baseData_->FileSaveFlag)
         return true;
     const QString question = QStringLiteral(" '") + windowTitle() + QStringLiteral("' ") + Lang().LANG_0051();
-    if (!UI().AskYesNo(question, AppName()))
-        return true;
-    // A failed save keeps the window open, so the data is not lost.
-    return FileSave() != SaveResult::Failed;
+    asking_ = true;
+    bool mayClose = true;
+    switch (UI().AskYesNoCancel(question, AppName())) {
+    case IUserInterface::Answer::No: break;
+    case IUserInterface::Answer::Cancel: mayClose = false; break;
+    // Only a saved set lets the window go: a cancelled or failed save keeps it.
+    case IUserInterface::Answer::Yes: mayClose = FileSave() == SaveResult::Saved; break;
+    }
+    asking_ = false;
+    return mayClose;
 }
 
 void DataForm::closeEvent(QCloseEvent *e)
 {
-    if (closing_) {
+    if (closing_ || Busy()) {
         e->ignore();
         return;
     }

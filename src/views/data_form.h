@@ -43,10 +43,12 @@ public:
     void InfoUpdate();
     // Lays the window out again and redraws the panel.
     void Form_Resize();
-    // Offers to save unsaved data. Returns false only when the user answered Yes and the save
-    // failed (the window must then stay open).
+    // Offers to save unsaved data (Yes, No, Cancel). True when the window may go: No, or a
+    // saved set; false on Cancel, a cancelled or failed save, or while the window is already
+    // asking, saving or showing its print or conversion dialog.
     bool FileSaveCheck();
-    // The save button's flow: the scaling question, the file dialog, the write.
+    // The save button's flow: the scaling question, the file dialog, the write. A second
+    // save while one is under way is refused (Cancelled).
     enum class SaveResult { Saved, Cancelled, Failed };
     SaveResult FileSave();
     // Enables or disables both print buttons (the graph's and the panel's).
@@ -159,4 +161,11 @@ private:
     bool laying_ = false;
     bool closing_ = false;
     int captionNumber_ = 1;
+    // What keeps the window from closing, saving again or opening another of its dialogs:
+    // each runs its own event loop, where a timer, the device or the main window's closing
+    // can reach the window.
+    bool Busy() const;
+    bool asking_ = false;   // the save question is open
+    bool saving_ = false;   // FileSave is under way
+    bool inDialog_ = false; // the print or the conversion dialog is open
 };

@@ -1,4 +1,4 @@
-// The six process-wide hooks installed and put back as one unit.
+// The five process-wide hooks installed and put back as one unit.
 
 #include "app/platform_context.h"
 
@@ -62,7 +62,6 @@ struct Fakes
     FakeStore store;
     FixedClock clock;
     int portsMade = 0;
-    int hookRuns = 0;
     PlatformContext Context()
     {
         PlatformContext c;
@@ -74,7 +73,6 @@ struct Fakes
         };
         c.settingsStore = &store;
         c.clock = &clock;
-        c.pendingEventsHook = [this] { ++hookRuns; };
         return c;
     }
 };
@@ -91,9 +89,6 @@ void ExpectAllReach(Fakes &f)
     EXPECT_EQ(f.portsMade, made + 1);
     EXPECT_EQ(ReadSetting("a", "b", "c", "d"), "from the fake");
     EXPECT_EQ(Clock().NowMs(), f.clock.now_);
-    const int runs = f.hookRuns;
-    RunPendingEventsHook();
-    EXPECT_EQ(f.hookRuns, runs + 1);
 }
 
 } // namespace
@@ -120,10 +115,6 @@ TEST(PlatformContext, InstalledAndPutBackAsAUnit)
     EXPECT_EQ(static_cast<bool>(after.serialPortFactory), static_cast<bool>(before.serialPortFactory));
     EXPECT_EQ(after.settingsStore, before.settingsStore);
     EXPECT_EQ(after.clock, before.clock);
-    EXPECT_EQ(static_cast<bool>(after.pendingEventsHook), static_cast<bool>(before.pendingEventsHook));
     EXPECT_NE(&BridgeDriver(), &outer.driver);
     EXPECT_NE(Clock().NowMs(), 111u); // the system clock again (111 ms after boot is long past)
-    const int runs = outer.hookRuns;
-    RunPendingEventsHook();
-    EXPECT_EQ(outer.hookRuns, runs);
 }

@@ -1,4 +1,3 @@
-#include "app/platform_context.h"
 #include "data/one_data.h"
 
 #include "support/temp_settings.h"
@@ -6,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -66,12 +64,8 @@ TEST_F(SeriesTest, MinimumDigitIsClampedOnReadingAndGivesTheFormat)
     EXPECT_DOUBLE_EQ(s.BaseValue(1), 1.001);
 }
 
-TEST_F(SeriesTest, KeepsEveryValueAndLetsEventsRunEvery1000)
+TEST_F(SeriesTest, KeepsEveryValue)
 {
-    int hookCalls = 0;
-    PlatformContext context = CurrentPlatformContext();
-    context.pendingEventsHook = [&] { ++hookCalls; };
-    std::optional<ScopedPlatformContext> scope(std::in_place, context);
     Class_OneData s(DataKindCode::RecordNumber);
     EXPECT_EQ(s.size(), 0);
     EXPECT_EQ(s.EndIndex(), 0);
@@ -84,10 +78,8 @@ TEST_F(SeriesTest, KeepsEveryValueAndLetsEventsRunEvery1000)
 
     for (int i = 1; i <= 130000; ++i)
         s.AddOneData(i);
-    scope.reset();
 
     EXPECT_EQ(s.size(), 130000);
-    EXPECT_EQ(hookCalls, 130);
     for (int i = 1; i <= 130000; ++i)
         ASSERT_EQ(s.BaseValue(i), i) << i;
     EXPECT_EQ(s.StoredValue(130001), 0);

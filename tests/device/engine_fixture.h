@@ -40,6 +40,8 @@ public:
     {
         messages << text;
         titles << title;
+        if (onMessage)
+            onMessage(text);
     }
     bool AskYesNo(const QString &text, const QString &) override
     {
@@ -59,6 +61,8 @@ public:
         windows.push_back(std::move(allData));
     }
 
+    // Runs while a message is shown (what the program does under an open message box).
+    std::function<void(const QString &)> onMessage;
     QStringList messages;
     QStringList titles;
     QStringList questions;
@@ -82,6 +86,7 @@ public:
         ++ends;
         status = 0;
     }
+    void RealStop() override { status = 0; }
     int Status_() const override { return status; }
     void DataAdd_(std::shared_ptr<Class_AllData> record) override { records.push_back(std::move(record)); }
     int status = 0;

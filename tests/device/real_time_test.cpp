@@ -10,9 +10,12 @@
 #include "device/real_time.h"
 #include "files/data_file.h"
 #include "files/real_time_journal.h"
+#include "platform/clock.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <utility>
 
 namespace {
 
@@ -27,6 +30,7 @@ struct FakeWindow : IRealTimeWindow
         double start = 0, end = 0;
         std::vector<std::pair<double, double>> ranges;
         std::shared_ptr<Class_AllData> set; // the window holds its set, as a data window does
+        std::function<void()> duringSaveCheck; // run once, inside the next question
     };
     explicit FakeWindow(Log &log) : log(log) {}
     void ShowRealControls() override { ++log.shows; }
@@ -44,6 +48,9 @@ struct FakeWindow : IRealTimeWindow
     bool FileSaveCheck() override
     {
         ++log.saveChecks;
+        // What happens while the question is open.
+        if (auto during = std::exchange(log.duringSaveCheck, nullptr))
+            during();
         return true;
     }
     Log &log;
@@ -205,11 +212,49 @@ TEST_F(RealTimeTest, ACommunicationErrorEndsTheRunAfterItsMessage)
     Connect();
     controller->RealStart(QStringLiteral("2秒"));
     ASSERT_TRUE(WaitFor([&] { return Records() >= 1; }, 30000));
+    // Under the message the run has stopped: no reading is asked for (nor fails again) while
+    // the user reads it, and the save question comes after it.
+    QList<int> statusUnderMessage;
+    ui.onMessage = [&](const QString &) {
+        statusUnderMessage << controller->Status_();
+        const int requested = controller->ReadingsRequested();
+        WaitFor([] { return false; }, 300); // several polls pass under the open message
+        EXPECT_EQ(controller->ReadingsRequested(), requested);
+        EXPECT_EQ(log.saveChecks, 0);
+    };
     emulator->Faults().dropCodes = {"31", "32", "33"};
     ASSERT_TRUE(WaitFor([&] { return controller->Status_() == 0; }, 60000));
-    EXPECT_FALSE(ui.messages.isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return log.saveChecks == 1; }, 5000));
+    EXPECT_EQ(statusUnderMessage, QList<int>{0});
+    EXPECT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(log.saveChecks, 1);
     EXPECT_GE(Records(), 1);
+}
+
+// The wall clock stepping back must not hold readings up: they follow the monotonic clock
+// (here moved on by a minute), while record dates still come from the wall clock.
+TEST_F(RealTimeTest, ReadingsFollowTheMonotonicClock)
+{
+    struct MovedClock : IClock
+    {
+        SystemClock system;
+        std::uint32_t ahead = 0;
+        std::uint32_t NowMs() override { return system.NowMs() + ahead; }
+    } clock;
+    SetClock(&clock);
+    Connect();
+    controller->RealStart(QStringLiteral("1分"));
+    ASSERT_TRUE(WaitFor([&] { return Records() >= 1; }, 30000));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(controller->ReadingsRequested(), 1);
+    clock.ahead += 60000;
+    EXPECT_TRUE(WaitFor([&] { return Records() >= 2; }, 10000));
+    EXPECT_EQ(controller->ReadingsRequested(), 2);
+    const double gapSeconds = (controller->Data()->RecDate->StoredValue(2) - controller->Data()->RecDate->StoredValue(1)) * 86400;
+    EXPECT_LT(gapSeconds, 30);
+    controller->RealEnd();
+    WaitForIdle(5000);
+    SetClock(nullptr);
 }
 
 // Fed without a logger: the view window, the extremes and the record limit.
@@ -244,13 +289,81 @@ TEST_F(RealTimeTest, ViewWindowJumpsAndTracksTheExtremesAndTheLimitStopsTheRun)
     EXPECT_FALSE(log.lastAuto);
     EXPECT_TRUE(log.ranges.empty());
 
+    // The limit's message comes with the run already stopped, and the logger pulled out
+    // while the save question is open asks nothing more.
+    int statusUnderMessage = -1;
+    ui.onMessage = [&](const QString &) { statusUnderMessage = controller->Status_(); };
+    log.duringSaveCheck = [] { ApplicationStatus::RealEnd(); };
     for (int i = 6; i <= 31; ++i)
         controller->DataAdd_(Reading(later + i * kSecondDays, 20, 50));
     // The record that reaches the limit stays; then the message and the end.
     EXPECT_EQ(Records(), 30);
     EXPECT_EQ(controller->Status_(), 0);
-    EXPECT_TRUE(ui.messages.contains(Lang().LANG_0124()));
+    EXPECT_EQ(ui.messages, QStringList{Lang().LANG_0124()});
+    EXPECT_EQ(statusUnderMessage, 0);
     EXPECT_EQ(log.saveChecks, 1);
+    EXPECT_FALSE(log.duringSaveCheck);
+}
+
+// A conversion switched on during a run changes what the window shows, not the journal: it
+// holds the measured values, and a recovery applies the conversion in force.
+TEST_F(RealTimeTest, TheJournalKeepsMeasuredValuesAcrossAConversion)
+{
+    auto voltage = [](int i) {
+        auto r = std::make_shared<Class_AllData>();
+        r->RecDate->AddOneData(DateSerial(2026, 5, 1, 10, 0, 2 * i));
+        r->DataType->AddOneData(0);
+        auto v = std::make_shared<Class_OneData>(DataKindCode::Voltage);
+        v->AddOneData(1.5 + i);
+        r->DataValueAdd(v);
+        return r;
+    };
+    controller->RealStart(QStringLiteral("2秒"), false);
+    controller->DataAdd_(voltage(0));
+    controller->DataAdd_(voltage(1));
+    Class_DataKind &kind = controller->Data()->DataValue(1)->SUB_DATA_KIND();
+    ASSERT_TRUE(kind.ScalingChangeEnabled());
+    ClassScalingValue conversion;
+    conversion.SetData({QStringLiteral("電圧"), QStringLiteral("V"), 5, 0}, {QStringLiteral("流量"), QStringLiteral("%"), 100, 0}, true);
+    kind.ScalingValue = std::make_shared<ClassScalingValue>(conversion);
+    kind.ScalingValueSave_();
+    controller->DataAdd_(voltage(2));
+    EXPECT_DOUBLE_EQ(controller->Data()->DataValue(1)->ConvertedValue(3), 70);
+
+    // The journal as a crashed run leaves it.
+    const QString copy = RealTimeJournal::Folder() + QStringLiteral("/realtime-crashed.csv");
+    ASSERT_TRUE(QFile::copy(controller->Journal()->Path(), copy));
+    auto found = ReadLeftBehindJournals();
+    ASSERT_EQ(found.size(), 1u);
+    const auto series = found[0].data->DataValue(1);
+    ASSERT_EQ(series->size(), 3);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_DOUBLE_EQ(series->BaseValue(i), 0.5 + i) << i;
+        EXPECT_DOUBLE_EQ(series->ConvertedValue(i), (0.5 + i) * 20) << i;
+    }
+    controller->RealEnd();
+}
+
+// A run whose journal cannot be written goes on in memory, and the user is told once.
+TEST_F(RealTimeTest, ALostJournalIsToldOnceAndTheRunGoesOn)
+{
+    // The journal folder cannot be made: its parent is a file.
+    QFile blocker(data_.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", blocker.fileName().toLocal8Bit());
+    controller->RealStart(QStringLiteral("2秒"), false);
+    const double t0 = DateSerial(2026, 5, 1, 10, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        controller->DataAdd_(Reading(t0 + i * 2 * kSecondDays, 20, 50));
+    EXPECT_FALSE(controller->Journal());
+    EXPECT_TRUE(ui.messages.isEmpty()) << "not inside the reading";
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(ui.messages, QStringList{Lang().LANG_RealTimeJournalFailed()});
+    EXPECT_EQ(Records(), 3);
+    EXPECT_EQ(controller->Status_(), 1);
+    controller->RealEnd();
+    qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
 }
 
 // The journal is written line by line and read back after the run was cut off.
@@ -297,6 +410,12 @@ TEST_F(RealTimeTest, LeftBehindJournalsAreOfferedAndBrokenOnesSkippedAndKept)
     EXPECT_EQ(OfferLeftBehindJournals(), 0);
     EXPECT_EQ(ui.questions.size(), 1);
     EXPECT_EQ(ui.questions[0], Lang().LANG_RealTimeRecover());
+    // The unreadable ones are named, each start.
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(Lang().LANG_RealTimeJournalUnreadable()));
+    for (const char *name : {"realtime-b-empty.csv", "realtime-c-garbage.csv", "realtime-d-head.csv"})
+        EXPECT_TRUE(ui.messages[0].contains(QLatin1String(name))) << name;
+    EXPECT_FALSE(ui.messages[0].contains(QLatin1String("realtime-a-torn.csv")));
     ui.answers = {true};
     EXPECT_EQ(OfferLeftBehindJournals(), 1);
     ASSERT_EQ(ui.windows.size(), 1u);

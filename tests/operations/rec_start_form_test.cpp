@@ -251,6 +251,44 @@ TEST_F(RecStartFormTest, EachSingleSettingShowsItsFrameAndReportsDone)
     }
 }
 
+// The logger swapped, or a job running, while the dialog is open: Confirm writes nothing and
+// the dialog shows what is attached now; a second Confirm then sets the logger it shows.
+TEST_F(RecStartFormTest, ConfirmWritesOnlyToTheLoggerShownWhenIdle)
+{
+    Connect();
+    RecStartForm form;
+    form.show();
+    EXPECT_EQ(form.RecoNameText()->text().trimmed(), QString());
+
+    // A job under way: nothing is started over it.
+    ApplicationStatus::CommandZEB().StartJob(JobNumber::StatusJob);
+    form.ActionCommand(0)->click();
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(State().operation, LoggerState::Operation::Stopped);
+
+    // Another logger in its place.
+    emulator->Stop();
+    ApplicationStatus::DeviceWatch();
+    ASSERT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+    StartEmulator(2, QStringLiteral("ZEB0E002"));
+    State().name = "NEW2";
+    ApplicationStatus::DeviceWatch();
+    ASSERT_TRUE(WaitFor([] { return ApplicationStatus::HasCurrentStatus() && ApplicationStatus::BridgeIdentity().SerialNumber == QStringLiteral("ZEB0E002"); }));
+    ASSERT_TRUE(WaitForIdle());
+    form.ActionCommand(0)->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.RecoNameText()->text(), QStringLiteral("NEW2"));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(State().operation, LoggerState::Operation::Stopped);
+
+    form.ActionCommand(0)->click();
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(State().operation, LoggerState::Operation::Recording);
+    EXPECT_EQ(State().name, QByteArray("NEW2"));
+}
+
 TEST_F(RecStartFormTest, RefusedSettingShowsTheErrorAndEnablesThePanelAgain)
 {
     Connect();

@@ -199,6 +199,43 @@ TEST_F(DataFormTest, PrintButtonsOpenThePrintDialogOnTheSelectedTab)
     EXPECT_TRUE(form->PrintOutCommand()->isEnabled());
 }
 
+// The print and the conversion dialogs are children of the window: a close delivered while
+// one is open (the main window's 終了, a signal) is refused, and so is a save.
+TEST_F(DataFormTest, AWindowWithItsDialogOpenRefusesACloseAndASave)
+{
+    const std::function<void(DataForm *)> opens[] = {
+        [](DataForm *form) { form->PrintOutCommand()->click(); },
+        [](DataForm *form) { form->ScalingCommand()->click(); },
+    };
+    for (const auto &open : opens) {
+        QPointer<DataForm> form = Open(MakeSet(DataFormTypeCode::Download, {16}, 30, [](int k, int) { return k % 5; }));
+        ASSERT_TRUE(RunUntil([&] { return form->PrintOutCommand()->isEnabled() && form->ScalingCommand()->isEnabled(); }));
+        ui.answers = {false, false};
+        bool closed = true;
+        DataForm::SaveResult saved = DataForm::SaveResult::Saved;
+        QString dialogName;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogName = dialog->metaObject()->className();
+            closed = form->close();
+            saved = form->FileSave();
+            dialog->reject();
+        });
+        open(form);
+        EXPECT_FALSE(dialogName.isEmpty());
+        EXPECT_FALSE(closed) << dialogName.toStdString();
+        EXPECT_EQ(saved, DataForm::SaveResult::Cancelled) << dialogName.toStdString();
+        EXPECT_TRUE(ui.questions.isEmpty()) << dialogName.toStdString();
+        EXPECT_EQ(ui.saveDialogs, 0) << dialogName.toStdString();
+        ASSERT_FALSE(form.isNull());
+        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(RunUntil([&] { return form.isNull(); }));
+        ui.questions.clear();
+    }
+}
+
 TEST_F(DataFormTest, ConfirmedConversionRebuildsListAndGraphInTheNewUnit)
 {
     auto amps = MakeSet(DataFormTypeCode::Download, {17}, 3, [](int k, int) { return 4 + 8 * k; });
@@ -230,7 +267,7 @@ TEST_F(DataFormTest, ConfirmedConversionRebuildsListAndGraphInTheNewUnit)
     EXPECT_EQ(form->Graph()->GraphValueSub->Items(1)->Series()->SUB_DATA_KIND().title_(), QStringLiteral("流量[%]"));
 }
 
-TEST_F(DataFormTest, ClosingUnsavedDataAsksOnceAndKeepsTheWindowWhenTheSaveFails)
+TEST_F(DataFormTest, ClosingUnsavedDataAsksOnceAndKeepsTheWindowUnlessSavedOrNo)
 {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("saved.csv"));
@@ -238,20 +275,23 @@ TEST_F(DataFormTest, ClosingUnsavedDataAsksOnceAndKeepsTheWindowWhenTheSaveFails
     struct Case {
         const char *name;
         std::deque<bool> answers;
+        int cancels;
         std::deque<QString> paths;
         bool closes;
         int questions;
         int messages;
         bool written;
     } cases[] = {
-        {"No closes without saving", {false}, {}, true, 1, 0, false},
-        {"cancelled dialog closes", {true}, {}, true, 1, 0, false},
-        {"Yes saves and closes", {true}, {good}, true, 1, 0, true},
-        {"failed save stays open", {true}, {missingFolder}, false, 1, 1, false},
+        {"No closes without saving", {false}, 0, {}, true, 1, 0, false},
+        {"Cancel stays open", {}, 1, {}, false, 1, 0, false},
+        {"Yes and a cancelled dialog stay open", {true}, 0, {}, false, 1, 0, false},
+        {"Yes saves and closes", {true}, 0, {good}, true, 1, 0, true},
+        {"failed save stays open", {true}, 0, {missingFolder}, false, 1, 1, false},
     };
     for (const Case &c : cases) {
         QFile::remove(good);
         ui.answers = c.answers;
+        ui.cancels = c.cancels;
         ui.savePaths = c.paths;
         ui.questions.clear();
         ui.messages.clear();
@@ -271,8 +311,10 @@ TEST_F(DataFormTest, ClosingUnsavedDataAsksOnceAndKeepsTheWindowWhenTheSaveFails
             EXPECT_TRUE(RunUntil([&] { return form.isNull(); })) << c.name;
             continue;
         }
-        EXPECT_EQ(ui.messages[0], QStringLiteral("ファイル保存できませんでした"));
-        EXPECT_EQ(ui.titles.last(), AppName());
+        if (c.messages > 0) {
+            EXPECT_EQ(ui.messages[0], QStringLiteral("ファイル保存できませんでした"));
+            EXPECT_EQ(ui.titles.last(), AppName());
+        }
         ASSERT_FALSE(form.isNull());
         EXPECT_TRUE(form->isVisible());
         // Answering No the next time lets it go.
@@ -384,6 +426,18 @@ TEST_F(DataFormTest, ScalingSaveWritesTheChosenValuesAndSwitchesTheScalingBackOn
         ASSERT_TRUE(back) << c.choice;
         EXPECT_DOUBLE_EQ(back->DataValue(1)->ConvertedValue(1), c.firstValue) << c.choice;
     }
+
+    // Closing: Yes, then the chooser cancelled, keeps the window with its data.
+    auto set = MakeSet(DataFormTypeCode::Download, {16}, 3, [](int k, int) { return 2.0 + k; });
+    set->DataValue(1)->SUB_DATA_KIND().ScalingValue->SetData({QStringLiteral("電圧"), QStringLiteral("V"), 10, 0},
+                                                             {QStringLiteral("流量"), QStringLiteral("L"), 100, 0}, true);
+    QPointer<DataForm> form = Open(set);
+    ui.answers = {true};
+    AnswerChooser(0);
+    EXPECT_FALSE(form->close());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(set->FileSaveFlag);
 }
 
 TEST_F(DataFormTest, RealTimeAdditionsReachTheListAndThePanel)

@@ -64,6 +64,7 @@ public:
     ~ScriptedUi() override { SetUserInterface(nullptr); }
 
     std::deque<bool> answers;      // AskYesNo, in order; No when exhausted
+    int cancels = 0;               // AskYesNoCancel answers Cancel this many times, then as AskYesNo
     std::deque<QString> savePaths; // AskSaveFileName, in order; cancelled when exhausted
     QStringList questions, messages, titles;
     int saveDialogs = 0;
@@ -82,6 +83,15 @@ public:
         const bool a = answers.front();
         answers.pop_front();
         return a;
+    }
+    Answer AskYesNoCancel(const QString &text, const QString &title) override
+    {
+        if (cancels == 0)
+            return AskYesNo(text, title) ? Answer::Yes : Answer::No;
+        --cancels;
+        questions << text;
+        titles << title;
+        return Answer::Cancel;
     }
     QString AskOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString AskSaveFileName(const QString &, const QString &, const QString &, const QString &) override

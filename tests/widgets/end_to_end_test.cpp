@@ -6,6 +6,7 @@
 
 #include "app/app_common.h"
 #include "app/lang.h"
+#include "app/widgets/message_form.h"
 #include "data/all_data.h"
 #include "files/data_file.h"
 #include "logger_emulator.h"
@@ -182,9 +183,17 @@ TEST_F(EndToEnd, LoggerPulledOutDuringADownload)
     LoggerEmulator &emulator = PlugIn(5000, false);
     ASSERT_TRUE(Connected());
     Answerer answers;
+    // The progress window is gone before the message comes, so it cannot cover the message.
+    bool progressUnderMessage = false;
+    answers.box = [&](const QString &) {
+        const auto *progress = main_->findChild<MessageForm *>();
+        progressUnderMessage = progressUnderMessage || (progress && progress->isVisible());
+        return QMessageBox::Ok;
+    };
     emulator.Faults().unplugAfterBytes = emulator.BytesSent() + 20000;
     main_->Panel()->LogCommand(1)->click();
     ASSERT_TRUE(RunEventsUntil([&] { return !answers.texts.isEmpty(); }, 120000)) << "a message";
+    EXPECT_FALSE(progressUnderMessage);
     ASSERT_TRUE(RunEventsUntil([&] { return PanelText().contains(QStringLiteral("未接続")); }, 30000))
         << PanelText().toStdString();
     EXPECT_TRUE(DataWindows().isEmpty());
@@ -239,7 +248,8 @@ TEST_F(EndToEnd, CloseWithUnsavedDataNoCancelAndFailedSave)
     };
     const Case cases[] = {
         {"No closes without saving", QMessageBox::No, QString(), true},
-        {"Yes, then cancelling the dialog, closes", QMessageBox::Yes, QString(), true},
+        {"Cancel keeps the window and the program", QMessageBox::Cancel, QString(), false},
+        {"Yes, then cancelling the dialog, keeps the window and the program", QMessageBox::Yes, QString(), false},
         {"Yes and a failed save keeps the window and the program", QMessageBox::Yes, fifo, false},
         {"Yes and a save closes", QMessageBox::Yes, dir.filePath(QStringLiteral("saved.csv")), true},
     };
@@ -260,7 +270,7 @@ TEST_F(EndToEnd, CloseWithUnsavedDataNoCancelAndFailedSave)
         EXPECT_EQ(DataWindows().size(), c.ends ? 0 : 1) << c.what;
         ASSERT_FALSE(answers.texts.isEmpty()) << c.what;
         EXPECT_TRUE(answers.texts.front().contains(Lang().LANG_0051())) << c.what;
-        if (!c.ends)
+        if (!c.ends && !c.file.isEmpty())
             EXPECT_TRUE(answers.texts.last().contains(Lang().LANG_0058())) << c.what;
         if (c.ends && !c.file.isEmpty())
             EXPECT_TRUE(QFileInfo(c.file).isFile()) << c.what << ": saved where the dialog was pointed";

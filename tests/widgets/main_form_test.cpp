@@ -75,6 +75,7 @@ TEST_F(MainFormTest, SettingsItemIsOffDuringRealTimeMeasurement)
     struct Measuring : IRealTimeController {
         int status = 1;
         void RealEnd() override { status = 0; }
+        void RealStop() override { status = 0; }
         int Status_() const override { return status; }
         void DataAdd_(std::shared_ptr<Class_AllData>) override {}
     } realTime;

@@ -1,19 +1,21 @@
 #include "app/widgets/qt_user_interface.h"
 
 #include "app/application_status.h"
+#include "app/lang.h"
 #include "app/widgets/app_pictures.h"
 #include "app/widgets/main_form.h"
 #include "app/widgets/message_form.h"
 #include "data/all_data.h"
-#include "data/one_data.h"
 #include "views/ui_metrics.h"
 
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -25,6 +27,13 @@ constexpr int kProgressMs = 100;
 QString BoxText(QString text)
 {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// The extension of a filter's first pattern ("csvﾌｧｲﾙ(*.csv)" gives "csv"); empty without one.
+QString FilterSuffix(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    return pattern.match(filter).captured(1);
 }
 
 std::unique_ptr<QtUserInterface> g_installed;
@@ -78,6 +87,21 @@ bool QtUserInterface::AskYesNo(const QString &text, const QString &title)
     return box.exec() == QMessageBox::Yes;
 }
 
+IUserInterface::Answer QtUserInterface::AskYesNoCancel(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, title, BoxText(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    DialogOwner());
+    box.setWindowIcon(AppIcon());
+    box.button(QMessageBox::Cancel)->setText(Lang().LANG_QuestionCancel());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
 QString QtUserInterface::AskOpenFileName(const QString &title, const QString &filter, const QString &folder)
 {
     QFileDialog dialog(DialogOwner(), title, folder, filter);
@@ -97,6 +121,9 @@ QString QtUserInterface::AskSaveFileName(const QString &title, const QString &fi
     dialog.setObjectName(QStringLiteral("SaveFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets the filter's ("keep" becomes "keep.csv") before
+    // the dialog asks about replacing, so the question covers the file that is written.
+    dialog.setDefaultSuffix(FilterSuffix(filter));
     // Asks before an existing file is replaced.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (!fileName.isEmpty())
@@ -173,13 +200,10 @@ void InstallQtUserInterface(MainForm *main)
     InstallUiFontSubstitutes();
     g_installed = std::make_unique<QtUserInterface>(main);
     SetUserInterface(g_installed.get());
-    // Long loops (filling series, reading files) let the window events run.
-    SetPendingEventsHook([] { QCoreApplication::processEvents(); });
 }
 
 void UninstallQtUserInterface()
 {
-    SetPendingEventsHook({});
     SetUserInterface(nullptr);
     g_installed.reset();
 }

@@ -18,6 +18,7 @@ public:
 
     void ShowMessage(const QString &text, const QString &title) override;
     bool AskYesNo(const QString &text, const QString &title) override;
+    Answer AskYesNoCancel(const QString &text, const QString &title) override;
     QString AskOpenFileName(const QString &title, const QString &filter, const QString &folder) override;
     QString AskSaveFileName(const QString &title, const QString &filter, const QString &folder,
                             const QString &fileName) override;
@@ -42,7 +43,7 @@ private:
     bool busy_ = false;
 };
 
-// Installs the Qt user interface for the main window, the pending-events hook of long loops
-// and the user-interface font; undone by UninstallQtUserInterface.
+// Installs the Qt user interface for the main window and the user-interface font; undone by
+// UninstallQtUserInterface.
 void InstallQtUserInterface(MainForm *main);
 void UninstallQtUserInterface();
