@@ -3,6 +3,7 @@
 // with the journal on, at 10,000, 100,000 and 500,000 records; and the memory the whole
 // process holds at 500,000 records beyond its empty start.
 
+#include "app/application_status.h"
 #include "app/daydate.h"
 #include "data/all_data.h"
 #include "device/real_time.h"
@@ -108,7 +109,7 @@ struct Run
         ++next;
     }
     QMdiArea area;
-    Class_RealTime controller;
+    Class_RealTime controller{ApplicationStatus::Session()};
     int next = 0;
 };
 

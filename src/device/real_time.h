@@ -4,7 +4,7 @@
 // it grows. One controller for the whole run of the program; it reaches its window only
 // through IRealTimeWindow (the data window's adapter in the program, the terminal in vn480ctl).
 
-#include "app/application_status.h"
+#include "device/logger_session.h"
 
 #include <QString>
 #include <QTimer>
@@ -48,7 +48,8 @@ public:
     // The most records of one measurement.
     static constexpr int kMaxRecords = 500000;
 
-    Class_RealTime();
+    // Measures with the logger of `session` and tells its user interface.
+    explicit Class_RealTime(LoggerSession &session);
     ~Class_RealTime() override;
     Class_RealTime(const Class_RealTime &) = delete;
     Class_RealTime &operator=(const Class_RealTime &) = delete;
@@ -106,6 +107,7 @@ private:
     void TellJournalLost();
     bool ReadingUnderWay() const;
 
+    LoggerSession &session_;
     int status_ = 0;
     WindowFactory factory_;
     std::unique_ptr<IRealTimeWindow> window_;

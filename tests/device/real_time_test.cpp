@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(data_.isValid());
         qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
         LinkTest::SetUp();
-        controller = std::make_unique<Class_RealTime>();
+        controller = std::make_unique<Class_RealTime>(ApplicationStatus::Session());
         controller->SetWindowFactory([this](std::shared_ptr<Class_AllData> set) {
             ++windowsOpened;
             log.set = set;

@@ -5,6 +5,7 @@
 #include "device/engine_fixture.h"
 
 #include "app/app_common.h"
+#include "app/application_status.h"
 #include "app/lang.h"
 #include "operations/device_operations.h"
 #include "operations/real_start_form.h"
@@ -31,7 +32,7 @@ protected:
         panel = new VarnelBaseForm;
         area->addSubWindow(panel);
         panel->show();
-        ops = std::make_unique<DeviceOperations>(panel);
+        ops = std::make_unique<DeviceOperations>(ApplicationStatus::Session(), panel);
     }
     void TearDown() override
     {

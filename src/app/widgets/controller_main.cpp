@@ -157,7 +157,7 @@ int RunController(int argc, char **argv)
         main.ShowDevicePanel();
         // The panel's recording, single-setting and real-time operations; real-time runs and
         // the runs recovered from their journals open in this window's data windows.
-        DeviceOperations operations(main.Panel());
+        DeviceOperations operations(ApplicationStatus::Session(), main.Panel());
         BindDataWindows(operations, [&main](std::shared_ptr<Class_AllData> data) { return main.NewDataWindow(std::move(data)); });
         ApplicationStatus::SetDeviceConnected(0);
         UI().RedrawPanel();
