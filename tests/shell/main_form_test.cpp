@@ -4,7 +4,7 @@
 
 #include "app/app_common.h"
 #include "app/lang.h"
-#include "app/widgets/small_dialogs.h"
+#include "shell/small_dialogs.h"
 #include "platform/settings_store.h"
 
 #include <QAction>

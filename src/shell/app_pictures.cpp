@@ -1,4 +1,4 @@
-#include "app/widgets/app_pictures.h"
+#include "shell/app_pictures.h"
 
 #include <QFile>
 #include <QLinearGradient>
