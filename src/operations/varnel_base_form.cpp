@@ -5,6 +5,7 @@
 #include "app/lang.h"
 #include "app/user_interface.h"
 #include "device/command_zeb02001.h"
+#include "device/recording_settings.h"
 #include "device/hard_status.h"
 #include "views/ui_metrics.h"
 
@@ -661,15 +662,13 @@ void VarnelBaseForm::LogCommand1_Click()
 void VarnelBaseForm::LogCommand0_Click()
 {
     const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
-    if (status.HARDSTAT_REC_POINT() > 0 && status.HARDSTAT_DOWNLOAD_FLAG == StatusCode::UNDOWNLOAD) {
-        const QString question = Lang().LANG_0069() + QStringLiteral("\r\n") + Lang().LANG_0079() +
-                                 QStringLiteral("\r\n") + Lang().LANG_0043();
-        if (UI().AskYesNo(question, AppName())) {
+    if (RecordingSettings::UndownloadedDataAtStart(status)) {
+        if (UI().AskYesNo(RecordingSettings::UndownloadedDataQuestion(), AppName())) {
             StopAndDownload();
             return;
         }
     }
-    if (!InspectionBuild && !status.PassVoltageOfExternalBattery()) {
+    if (RecordingSettings::BatteryBlocksRecordingStart(status)) {
         UI().ShowMessage(Lang().LANG_0108(), AppName());
         return;
     }
@@ -680,8 +679,7 @@ void VarnelBaseForm::LogCommand0_Click()
 void VarnelBaseForm::RealCommand_Click()
 {
     const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
-    if (!InspectionBuild && !status.PassVoltageOfExternalBattery() &&
-        status.HARDSTAT_MODEL.CanMeasureCurrent()) {
+    if (RecordingSettings::BatteryBlocksRealTimeStart(status)) {
         UI().ShowMessage(Lang().LANG_0108(), AppName());
         return;
     }

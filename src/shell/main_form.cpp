@@ -1,6 +1,7 @@
 #include "shell/main_form.h"
 
 #include "app/app_common.h"
+#include "app/daydate.h"
 #include "app/application_status.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
@@ -33,7 +34,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
@@ -105,16 +105,6 @@ void LeaveCloseKeyToTheMainWindow(QMdiSubWindow *window)
 }
 
 } // namespace
-
-double LeadingNumber(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
-    const auto m = number.match(text);
-    if (!m.hasMatch())
-        return 0;
-    const double v = m.captured(1).toDouble();
-    return std::isfinite(v) ? v : 0;
-}
 
 MainForm::MainForm(QWidget *parent) : QMainWindow(parent)
 {

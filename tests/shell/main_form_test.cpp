@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "app/app_common.h"
+#include "app/daydate.h"
 #include "app/lang.h"
 #include "shell/small_dialogs.h"
 #include "platform/settings_store.h"
