@@ -8,7 +8,6 @@
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
 #include "device/form_command_control.h"
-#include "files/real_time_journal.h"
 #include "platform/clock.h"
 #include "platform/memory_trim.h"
 
@@ -137,8 +136,8 @@ void Class_RealTime::OpenRealDataForm(std::shared_ptr<Class_AllData> add_data)
     add_data->HardStatus.HARDSTAT_REC_INTERVAL_UNIT = intervalUnit_;
     add_data->FileSaveFlag = false;
     data_ = add_data;
-    if (journalEnabled_) {
-        journal_ = RealTimeJournal::Begin(*data_);
+    if (journalFactory_) {
+        journal_ = journalFactory_(*data_);
         if (!journal_)
             TellJournalLost();
     }

@@ -15,6 +15,7 @@ DeviceOperations::DeviceOperations(LoggerSession &session, VarnelBaseForm *panel
     , realTime_(session)
 {
     session_.SetRealTimeController(&realTime_);
+    realTime_.SetJournalFactory(&RealTimeJournal::Begin);
     if (panel_) {
         connect(panel_, &VarnelBaseForm::RecordingDialogRequested, this, &DeviceOperations::OpenRecordingDialog);
         connect(panel_, &VarnelBaseForm::RealTimeRequested, this, &DeviceOperations::OpenRealTimeDialog);

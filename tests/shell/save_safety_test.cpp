@@ -173,7 +173,6 @@ TEST_F(SaveSafety, NoEventRunsWhileASetIsWrittenOrRead)
 TEST_F(SaveSafety, ARunEndedWhileAReadingIsAddedEndsAfterIt)
 {
     Class_RealTime controller(ApplicationStatus::Session());
-    controller.SetJournalEnabled(false);
     ApplicationStatus::SetRealTimeController(&controller);
     controller.SetWindowFactory([&](std::shared_ptr<Class_AllData> data) -> std::unique_ptr<IRealTimeWindow> {
         DataForm *form = main_->NewDataWindow(std::move(data));

@@ -14,6 +14,7 @@
 #include "device/real_time.h"
 #include "device/recording_settings.h"
 #include "files/data_file.h"
+#include "files/real_time_journal.h"
 
 #include <QTextStream>
 
@@ -111,6 +112,7 @@ int RunRealtime(const QStringList &argsIn)
         return 1;
     }
     Class_RealTime realTime(ui.Session());
+    realTime.SetJournalFactory(&RealTimeJournal::Begin);
     realTime.SetWindowFactory([](std::shared_ptr<Class_AllData> data) -> std::unique_ptr<IRealTimeWindow> {
         return std::make_unique<TerminalRealTimeWindow>(data);
     });
