@@ -248,7 +248,7 @@ void MainForm::BuildMenus()
 void MainForm::ShowDevicePanel()
 {
     if (!panel_) {
-        panel_ = new VarnelBaseForm;
+        panel_ = new VarnelBaseForm(ApplicationStatus::Session());
         panel_->setWindowIcon(AppIcon());
         mdiArea_->addSubWindow(panel_);
         LeaveCloseKeyToTheMainWindow(panel_);

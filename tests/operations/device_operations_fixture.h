@@ -29,7 +29,7 @@ protected:
         area = std::make_unique<QMdiArea>();
         area->resize(1300, 900);
         area->show();
-        panel = new VarnelBaseForm;
+        panel = new VarnelBaseForm(ApplicationStatus::Session());
         area->addSubWindow(panel);
         panel->show();
         ops = std::make_unique<DeviceOperations>(ApplicationStatus::Session(), panel);
