@@ -15,9 +15,7 @@ namespace ApplicationStatus {
 // The session every function below forwards to.
 LoggerSession &Session();
 
-
 using ::Class_BridgeIdentity;
-
 using ::LoggerBridgeMark;
 
 // Creates the command engine and the command set, clears the bridge identity, marks the logger

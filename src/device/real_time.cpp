@@ -4,10 +4,10 @@
 #include "app/daydate.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
-#include "device/logger_session.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
 #include "device/form_command_control.h"
+#include "device/logger_session.h"
 #include "platform/clock.h"
 #include "platform/memory_trim.h"
 

@@ -1,7 +1,7 @@
 #include "ctl_device.h"
 
-#include "app/user_interface.h"
 #include "app/lang.h"
+#include "app/user_interface.h"
 #include "device/form_command_control.h"
 #include "platform/bridge_driver.h"
 

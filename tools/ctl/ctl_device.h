@@ -10,8 +10,8 @@
 #include "device/logger_session.h"
 
 #include <QStringList>
-#include <QTimer>
 #include <QTextStream>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -61,9 +61,8 @@ bool DeviceBusy(const CtlDeviceUi &ui);
 void WaitForJobs(CtlDeviceUi &ui);
 
 // Creates the session of `ui` (bound to `options.serial` when given), starts its 100 ms device
-// watch, and waits up to
-// `options.waitMs` for a bridge whose serial number contains "ZEB" (only the one with serial
-// number `options.serial` when given); then waits for the connect job (identify and status)
+// watch, and waits up to `options.waitMs` for a bridge whose serial number contains "ZEB" (only
+// the one with serial number `options.serial` when given); then waits for the connect job (identify and status)
 // to end, whichever way it ends. True when the logger's status was read.
 bool ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &err);
 bool ConnectLogger(CtlDeviceUi &ui, int waitMs, QTextStream &err);
