@@ -3,9 +3,11 @@
 // with the journal on, at 10,000, 100,000 and 500,000 records; and the memory the whole
 // process holds at 500,000 records beyond its empty start.
 
+#include "app/application_status.h"
 #include "app/daydate.h"
 #include "data/all_data.h"
 #include "device/real_time.h"
+#include "files/real_time_journal.h"
 #if __has_include("views/data_form.h") && __has_include("operations/real_time_window.h")
 #define VN480_BENCH_DATA_FORM 1
 #include "operations/real_time_window.h"
@@ -73,6 +75,7 @@ struct Run
         area.resize(1400, 1000);
         area.show();
         controller.RecordLimit = 10'000'000;
+        controller.SetJournalFactory(&RealTimeJournal::Begin);
 #if VN480_BENCH_DATA_FORM
         controller.SetWindowFactory([this](std::shared_ptr<Class_AllData> data) -> std::unique_ptr<IRealTimeWindow> {
             auto *form = new DataForm;
@@ -108,7 +111,7 @@ struct Run
         ++next;
     }
     QMdiArea area;
-    Class_RealTime controller;
+    Class_RealTime controller{ApplicationStatus::Session()};
     int next = 0;
 };
 

@@ -1,6 +1,6 @@
 // vn480-controller: the VN480-TH logger controller's window program.
 
-#include "app/widgets/controller_main.h"
+#include "shell/controller_main.h"
 
 int main(int argc, char **argv)
 {

@@ -1,360 +1,225 @@
 #include "app/application_status.h"
 
-#include "app/app_common.h"
-#include "app/lang.h"
 #include "app/user_interface.h"
-#include "app/wait.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
 #include "device/form_command_control.h"
-#include "platform/bridge_driver.h"
-
-#include <QCoreApplication>
-
-#include <algorithm>
 
 namespace ApplicationStatus {
 
 namespace {
 
-struct State
+// Hands every call to the user interface installed at the time of the call.
+class InstalledUi : public IUserInterface
 {
-    int DeviceConnected = 0;
-    Class_BridgeIdentity Bridge;
-    std::optional<Class_HardStatus> CurrentStatus;
-    Class_HardStatus SettingStatus;
-    int ProgressMode = 0;
-    bool ProgressShown = false;
-    std::shared_ptr<Class_AllData> FillingDataForm;
-    std::function<double()> FillingProgress;
-    IRealTimeController *RealTime = nullptr;
-    std::unique_ptr<Form_CommandControl> Engine;
-    std::unique_ptr<CommandZEB02001> Commands;
-    bool Scanning = false;
-    bool ShuttingDown = false;
-    bool AllMemory = false;
+public:
+    void ShowMessage(const QString &text, const QString &title) override { UI().ShowMessage(text, title); }
+    bool AskYesNo(const QString &text, const QString &title) override { return UI().AskYesNo(text, title); }
+    Answer AskYesNoCancel(const QString &text, const QString &title) override { return UI().AskYesNoCancel(text, title); }
+    QString AskOpenFileName(const QString &title, const QString &filter, const QString &folder) override
+    {
+        return UI().AskOpenFileName(title, filter, folder);
+    }
+    QString AskSaveFileName(const QString &title, const QString &filter, const QString &folder,
+                            const QString &fileName) override
+    {
+        return UI().AskSaveFileName(title, filter, folder, fileName);
+    }
+    void SetPanelEnabled(bool enabled) override { UI().SetPanelEnabled(enabled); }
+    void RedrawPanel() override { UI().RedrawPanel(); }
+    void SetMainWindowEnabled(bool enabled) override { UI().SetMainWindowEnabled(enabled); }
+    void BeginProgress(int mode) override { UI().BeginProgress(mode); }
+    void EndProgress() override { UI().EndProgress(); }
+    void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override { UI().OpenDataWindow(std::move(allData)); }
+    void ShowProgressRatio(double value, const QString &text, const QString &title) override
+    {
+        UI().ShowProgressRatio(value, text, title);
+    }
+    void SetBusyCursor(bool busy) override { UI().SetBusyCursor(busy); }
 };
-
-State &S()
-{
-    static State state;
-    return state;
-}
-
-// Wait before reading each bridge, and the wake-up pulse timing.
-constexpr int ScanWaitMs = 100;
-constexpr int PulseLeadMs = 200;
-constexpr int PulseHighMs = 150;
-constexpr int PulseLowMs = 150;
 
 } // namespace
 
+LoggerSession &Session()
+{
+    static InstalledUi ui;
+    static LoggerSession session(ui);
+    return session;
+}
+
 void Initialize()
 {
-    State &s = S();
-    s.Commands.reset();
-    s.Engine.reset();
-    s.Bridge = Class_BridgeIdentity();
-    s.Engine = std::make_unique<Form_CommandControl>();
-    s.Commands = std::make_unique<CommandZEB02001>(*s.Engine);
-    s.DeviceConnected = 0;
-    s.ProgressShown = false;
-    s.CurrentStatus.reset();
-    s.ShuttingDown = false;
-    s.SettingStatus = Class_HardStatus();
-    s.AllMemory = false;
-    s.Commands->NewBuildingStatus();
-    UI().RedrawPanel();
+    Session().Initialize();
 }
 
 void Shutdown()
 {
-    State &s = S();
-    s.Commands.reset();
-    s.Engine.reset();
-    s.Bridge = Class_BridgeIdentity();
-    s.DeviceConnected = 0;
-    s.ProgressShown = false;
-    s.FillingDataForm.reset();
+    Session().Shutdown();
 }
 
 void BeginShutdown()
 {
-    State &s = S();
-    s.ShuttingDown = true;
-    if (s.Engine) {
-        s.Engine->InputTimer().stop();
-        s.Engine->ComEndTimer().stop();
-        s.Engine->MousePointerTimer().stop();
-        s.Engine->Port_Close();
-    }
+    Session().BeginShutdown();
 }
 
 bool ShuttingDown()
 {
-    return S().ShuttingDown;
+    return Session().ShuttingDown();
 }
 
 Form_CommandControl &CommandControl()
 {
-    if (!S().Engine)
-        Initialize();
-    return *S().Engine;
+    return Session().CommandControl();
 }
 
 CommandZEB02001 &CommandZEB()
 {
-    if (!S().Commands)
-        Initialize();
-    return *S().Commands;
+    return Session().CommandZEB();
 }
 
 void DeviceWatch()
 {
-    const int r = ScanBridges();
-    if (S().DeviceConnected == 0 && r == 2)
-        Attach();
-    else if (S().DeviceConnected == 1 && r == 0)
-        Detach();
+    Session().DeviceWatch();
 }
 
 int ScanBridges()
 {
-    State &s = S();
-    IBridgeDriver &driver = BridgeDriver();
-    // Other USB-serial adapters may stay plugged in: only a logger's bridge counts, and the
-    // attached one only while its own serial number is still listed.
-    const QStringList serials = driver.BridgeSerialNumbers();
-    if (!s.Bridge.SerialNumber.isEmpty())
-        return serials.contains(s.Bridge.SerialNumber) ? 1 : 0;
-    const bool anyLogger = std::any_of(serials.begin(), serials.end(), [](const QString &serial) {
-        return serial.contains(QStringView(LoggerBridgeMark));
-    });
-    if (!anyLogger)
-        return 0;
-    // The waits below let further watch ticks run; they must not start a second scan.
-    if (s.Scanning)
-        return 1;
-    const int count = driver.BridgeCount();
-    s.Scanning = true;
-    int result = 1;
-    for (int i = 0; i < count; ++i) {
-        WaitMs(ScanWaitMs);
-        const QString serial = driver.BridgeSerialNumber(i);
-        const QString description = driver.BridgeDescription(i);
-        const int port = driver.BridgeComPortNumber(i);
-        if (serial.contains(QStringView(LoggerBridgeMark))) {
-            s.Bridge.DeviceIndex = i;
-            s.Bridge.ComPortNumber = port;
-            s.Bridge.SerialNumber = serial;
-            s.Bridge.Description = description;
-            result = 2;
-            break;
-        }
-    }
-    s.Scanning = false;
-    return result;
+    return Session().ScanBridges();
 }
 
 std::vector<int> LoggerBridgePorts()
 {
-    IBridgeDriver &driver = BridgeDriver();
-    std::vector<int> ports;
-    const int count = driver.BridgeCount();
-    for (int i = 0; i < count; ++i) {
-        if (!driver.BridgeSerialNumber(i).contains(QStringView(LoggerBridgeMark)))
-            continue;
-        const int port = driver.BridgeComPortNumber(i);
-        if (port > 0)
-            ports.push_back(port);
-    }
-    return ports;
+    return Session().LoggerBridgePorts();
 }
 
 void Attach()
 {
-    UI().SetMainWindowEnabled(true);
-    S().DeviceConnected = 1;
-    CommandZEB().StartJob(JobNumber::ConnectJob);
+    Session().Attach();
 }
 
 void Detach()
 {
-    State &s = S();
-    CommandZEB().NewBuildingStatus();
-    s.DeviceConnected = 0;
-    s.Bridge = Class_BridgeIdentity();
-    UI().RedrawPanel();
-    RealEnd();
-    UI().SetMainWindowEnabled(true);
+    Session().Detach();
 }
 
 int GetDeviceConnected()
 {
-    return S().DeviceConnected;
+    return Session().GetDeviceConnected();
 }
 
 void SetDeviceConnected(int connected)
 {
-    S().DeviceConnected = connected;
+    Session().SetDeviceConnected(connected);
 }
 
 const Class_BridgeIdentity &BridgeIdentity()
 {
-    return S().Bridge;
+    return Session().BridgeIdentity();
 }
 
 int BridgeComPort()
 {
-    return S().Bridge.ComPortNumber;
+    return Session().BridgeComPort();
 }
 
 void PulseBridge()
 {
-    const int index = S().Bridge.DeviceIndex;
-    WaitMs(PulseLeadMs);
-    BridgeDriver().SetBridgeCbus(index, 1, 1, 1, 1);
-    WaitMs(PulseHighMs);
-    BridgeDriver().SetBridgeCbus(index, 0, 0, 0, 0);
-    WaitMs(PulseLowMs);
+    Session().PulseBridge();
 }
 
 Class_HardStatus GetStatusCopy()
 {
-    const auto &current = S().CurrentStatus;
-    return current ? current->GetDeepCopy() : Class_HardStatus();
+    return Session().GetStatusCopy();
 }
 
 bool HasCurrentStatus()
 {
-    return S().CurrentStatus.has_value();
+    return Session().HasCurrentStatus();
 }
 
 void SetCurrentStatus(const Class_HardStatus &status)
 {
-    S().CurrentStatus = status.GetDeepCopy();
-    UI().RedrawPanel();
+    Session().SetCurrentStatus(status);
 }
 
 void SetSettingStatus(const Class_HardStatus &status)
 {
-    S().SettingStatus = status.GetDeepCopy();
+    Session().SetSettingStatus(status);
 }
 
 Class_HardStatus GetSettingStatus()
 {
-    return S().SettingStatus.GetDeepCopy();
+    return Session().GetSettingStatus();
 }
 
 void BeginProgress(int mode)
 {
-    UI().SetMainWindowEnabled(false);
-    S().ProgressMode = mode;
-    // A job run again (a whole-job retry) keeps the display that is already shown; its
-    // value starts over from the new run.
-    if (!S().ProgressShown) {
-        S().ProgressShown = true;
-        UI().BeginProgress(mode);
-    }
-    ProgressTick();
-}
-
-double ProgressValue(QString *text)
-{
-    State &s = S();
-    QString t;
-    double value = 0;
-    const double filling = s.FillingProgress ? std::clamp(s.FillingProgress(), 0.0, 100.0) : 0.0;
-    if (s.FillingDataForm) {
-        t = Lang().LANG_0050() + QStringLiteral("\r\n") + s.FillingDataForm->GetDataFormCaption();
-        value = s.ProgressMode == 0 ? 90 + filling / 10 : filling;
-    } else if (s.ProgressMode == 0) {
-        const double ratio = s.Commands ? s.Commands->DownloadConvertRatio() : 0;
-        if (ratio > 0) {
-            t = QStringLiteral("データ準備中");
-            value = 50 + ratio * 40 / 100;
-        } else {
-            t = Lang().LANG_0046();
-            value = s.Engine ? s.Engine->Input_ProgressRatio() / 2 : 0;
-        }
-    }
-    if (text)
-        *text = t;
-    return value;
+    Session().BeginProgress(mode);
 }
 
 void ProgressTick()
 {
-    State &s = S();
-    // The file-open display shows only the filling phase.
-    if (s.ProgressMode == 1 && !s.FillingDataForm)
-        return;
-    QString text;
-    const double value = ProgressValue(&text);
-    UI().ShowProgressRatio(value, text, AppName());
+    Session().ProgressTick();
 }
 
 void EndProgress()
 {
-    S().ProgressShown = false;
-    UI().EndProgress();
-    UI().SetMainWindowEnabled(true);
+    Session().EndProgress();
 }
 
 int ProgressMode()
 {
-    return S().ProgressMode;
+    return Session().ProgressMode();
+}
+
+double ProgressValue(QString *text)
+{
+    return Session().ProgressValue(text);
 }
 
 void OpenDataWindow(std::shared_ptr<Class_AllData> all_data)
 {
-    QCoreApplication::processEvents();
-    S().FillingDataForm = all_data;
-    UI().OpenDataWindow(std::move(all_data));
-    S().FillingDataForm.reset();
+    Session().OpenDataWindow(std::move(all_data));
 }
 
 void SetFillingProgressSource(std::function<double()> source)
 {
-    S().FillingProgress = std::move(source);
-}
-
-void SetRealTimeController(IRealTimeController *controller)
-{
-    S().RealTime = controller;
-}
-
-void RealEnd()
-{
-    if (S().RealTime)
-        S().RealTime->RealEnd();
-}
-
-void RealStop()
-{
-    if (S().RealTime)
-        S().RealTime->RealStop();
+    Session().SetFillingProgressSource(std::move(source));
 }
 
 void SetAllMemoryOption(bool on)
 {
-    S().AllMemory = on;
+    Session().SetAllMemoryOption(on);
 }
 
 bool AllMemoryOption()
 {
-    return S().AllMemory;
+    return Session().AllMemoryOption();
+}
+
+void SetRealTimeController(IRealTimeController *controller)
+{
+    Session().SetRealTimeController(controller);
+}
+
+void RealEnd()
+{
+    Session().RealEnd();
+}
+
+void RealStop()
+{
+    Session().RealStop();
 }
 
 int RealTimeStatus()
 {
-    return S().RealTime ? S().RealTime->Status_() : 0;
+    return Session().RealTimeStatus();
 }
 
 void RealTimeDataAdd(std::shared_ptr<Class_AllData> record)
 {
-    if (S().RealTime)
-        S().RealTime->DataAdd_(std::move(record));
+    Session().RealTimeDataAdd(std::move(record));
 }
 
 } // namespace ApplicationStatus

@@ -1,50 +1,22 @@
 #pragma once
-// What the whole application shares: whether a logger is attached, the bridge that was found,
-// the current and the settings status records, the progress display of long operations, the
-// command engine with the logger's command set, and the device watch that attaches and
-// detaches the logger. Everything runs on the one user-interface thread.
+// The window's logger session reached from anywhere, while callers still use the free
+// functions. Each call forwards to the session; its user interface is the installed one.
 
-#include "device/hard_status.h"
+#include "device/logger_session.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
-
-class Class_AllData;
-class CommandZEB02001;
-class Form_CommandControl;
-
-// The real-time controller as the device link sees it; the controller registers itself.
-class IRealTimeController
-{
-public:
-    virtual ~IRealTimeController() = default;
-    // Ends real-time measurement (the logger is gone or a job was abandoned).
-    virtual void RealEnd() = 0;
-    // Stops measuring at once, before a message is shown; RealEnd asks about saving after it.
-    virtual void RealStop() = 0;
-    // 0 while real-time measurement is not running.
-    virtual int Status_() const = 0;
-    // One real-time record.
-    virtual void DataAdd_(std::shared_ptr<Class_AllData> record) = 0;
-};
 
 namespace ApplicationStatus {
 
-struct Class_BridgeIdentity
-{
-    QString SerialNumber;
-    QString Description;
-    int DeviceIndex = 0;
-    // The port number the driver reported: 0 when it could not be read, -1 when there is none.
-    int ComPortNumber = 0;
-};
+// The session every function below forwards to.
+LoggerSession &Session();
 
-// The serial number part that marks the logger's bridge.
-inline constexpr char16_t LoggerBridgeMark[] = u"ZEB";
+using ::Class_BridgeIdentity;
+using ::LoggerBridgeMark;
 
 // Creates the command engine and the command set, clears the bridge identity, marks the logger
 // as not connected, starts a fresh status record and redraws the panel. Calling it again

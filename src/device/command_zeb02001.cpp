@@ -1,13 +1,13 @@
 #include "device/command_zeb02001.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
 #include "app/daydate.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
 #include "data/all_data.h"
 #include "device/download_decoder.h"
 #include "device/form_command_control.h"
+#include "device/logger_session.h"
 #include "device/response_parsers.h"
 #include "device/wire_format.h"
 #include "platform/clock.h"
@@ -73,7 +73,9 @@ QString HexNumberOfAnswer(const QString &answer)
 
 } // namespace
 
-CommandZEB02001::CommandZEB02001(Form_CommandControl &engine) : engine_(engine)
+CommandZEB02001::CommandZEB02001(LoggerSession &session, Form_CommandControl &engine)
+    : session_(session)
+    , engine_(engine)
 {
     engine_.SetJobEndHandler([this] { JobEnd(); });
 }
@@ -131,9 +133,9 @@ void CommandZEB02001::AddClockCommand()
 void CommandZEB02001::StartJob(int number)
 {
     // Nothing more goes to the logger once the program is ending.
-    if (ApplicationStatus::ShuttingDown())
+    if (session_.ShuttingDown())
         return;
-    UI().SetPanelEnabled(false);
+    session_.UI().SetPanelEnabled(false);
     CommandJob = std::make_shared<Class_CommandParameter>();
     CommandJob->OutJobNumber = number;
     if (number == JobNumber::ConnectJob) {
@@ -150,12 +152,12 @@ void CommandZEB02001::StartJob(int number)
     engine_.Port_Close();
     if (!BuildJob(number)) {
         // Not a job of this command set: nothing runs, so the panel comes back at once.
-        UI().SetPanelEnabled(true);
+        session_.UI().SetPanelEnabled(true);
         return;
     }
     if (number == JobNumber::DownloadJob) {
         RunJob();
-        ApplicationStatus::BeginProgress(0);
+        session_.BeginProgress(0);
         return;
     }
     RunJob();
@@ -179,7 +181,7 @@ bool CommandZEB02001::BuildJob(int number)
         AddStatusList();
         return true;
     case JobNumber::RecStartJob: {
-        Class_HardStatus settings = ApplicationStatus::GetSettingStatus();
+        Class_HardStatus settings = session_.GetSettingStatus();
         AddNameCommand(settings);
         AddModeCommand(settings);
         AddMeasureRangeCommand(settings);
@@ -198,7 +200,7 @@ bool CommandZEB02001::BuildJob(int number)
         BuildDownloadJob();
         return true;
     case JobNumber::ReserveJob: {
-        Class_HardStatus settings = ApplicationStatus::GetSettingStatus();
+        Class_HardStatus settings = session_.GetSettingStatus();
         AddNameCommand(settings);
         AddModeCommand(settings);
         AddMeasureRangeCommand(settings);
@@ -213,13 +215,13 @@ bool CommandZEB02001::BuildJob(int number)
         AddStatusList();
         return true;
     case JobNumber::RecoNameSetJob: {
-        Class_HardStatus settings = ApplicationStatus::GetSettingStatus();
+        Class_HardStatus settings = session_.GetSettingStatus();
         AddNameCommand(settings);
         AddStatusList();
         return true;
     }
     case JobNumber::RecModeSetJob:
-        AddModeCommand(ApplicationStatus::GetSettingStatus());
+        AddModeCommand(session_.GetSettingStatus());
         AddStatusList();
         return true;
     case JobNumber::RealReadJob:
@@ -250,16 +252,16 @@ bool CommandZEB02001::BuildJob(int number)
             AddCommand(QString::fromLatin1(code), QString());
         return true;
     case JobNumber::IntervalSetJob:
-        AddIntervalCommand(QStringLiteral("1C"), ApplicationStatus::GetSettingStatus());
+        AddIntervalCommand(QStringLiteral("1C"), session_.GetSettingStatus());
         AddStatusList();
         return true;
     case JobNumber::MeasureModeSetJob:
-        AddMeasureRangeCommand(ApplicationStatus::GetSettingStatus());
+        AddMeasureRangeCommand(session_.GetSettingStatus());
         AddStatusList();
         return true;
     case JobNumber::BatteryCountSetJob:
         AddCommand(QStringLiteral("51"),
-                   WordField(ApplicationStatus::GetSettingStatus().INFOMATION_COUNT_OF_INTERNAL_BATTERY.value_or(0)));
+                   WordField(session_.GetSettingStatus().INFOMATION_COUNT_OF_INTERNAL_BATTERY.value_or(0)));
         AddStatusList();
         return true;
     default:
@@ -302,14 +304,14 @@ void CommandZEB02001::ConnectJob()
 void CommandZEB02001::ConnectAttempt()
 {
     --ConnectTriesLeft;
-    ApplicationStatus::PulseBridge();
+    session_.PulseBridge();
     engine_.Port_Close();
-    const int port = ApplicationStatus::BridgeComPort();
+    const int port = session_.BridgeComPort();
     const int start = port > 0 ? port : EngineLimits::HighestPortNumber;
     // From the bridge's own port downwards, but only ports of logger bridges: a port of other
     // USB-serial equipment must never receive our bytes.
     probePorts_.clear();
-    for (int p : ApplicationStatus::LoggerBridgePorts())
+    for (int p : session_.LoggerBridgePorts())
         if (p <= start && std::find(probePorts_.begin(), probePorts_.end(), p) == probePorts_.end())
             probePorts_.push_back(p);
     std::sort(probePorts_.begin(), probePorts_.end(), std::greater<>());
@@ -328,15 +330,15 @@ void CommandZEB02001::ProbeNextPort()
         ConnectAttempt();
         return;
     }
-    if (UI().AskYesNo(Lang().LANG_0107() + QStringLiteral("\r\n") + Lang().LANG_0087(), AppName()))
+    if (session_.UI().AskYesNo(Lang().LANG_0107() + QStringLiteral("\r\n") + Lang().LANG_0087(), AppName()))
         StartJob(JobNumber::ConnectJob);
     else
-        UI().SetPanelEnabled(true);
+        session_.UI().SetPanelEnabled(true);
 }
 
 bool CommandZEB02001::ParseResponse(const QString &code, const QString &answer)
 {
-    return ResponseParsers::ParseResponse(code, answer, BuildingStatus, ModelReference);
+    return ResponseParsers::ParseResponse(code, answer, BuildingStatus, ModelReference, session_.AllMemoryOption());
 }
 
 void CommandZEB02001::ParseAllResponses()
@@ -348,7 +350,7 @@ void CommandZEB02001::ParseAllResponses()
             ParseResponse(command->OutComNumber, command->InCommand_STR);
         }
     }
-    ApplicationStatus::SetCurrentStatus(BuildingStatus);
+    session_.SetCurrentStatus(BuildingStatus);
 }
 
 void CommandZEB02001::AbortJob(const QString &message)
@@ -357,12 +359,12 @@ void CommandZEB02001::AbortJob(const QString &message)
     JobRetryCount = 0;
     // Everything stops before the message: the progress window would cover it, and a running
     // measurement would start its next reading (and its next failure) under it.
-    ApplicationStatus::EndProgress();
+    session_.EndProgress();
     engine_.ComEntryReset();
-    ApplicationStatus::RealStop();
+    session_.RealStop();
     if (!message.isEmpty())
-        UI().ShowMessage(message, AppName());
-    ApplicationStatus::RealEnd();
+        session_.UI().ShowMessage(message, AppName());
+    session_.RealEnd();
 }
 
 void CommandZEB02001::JobEnd()
@@ -385,7 +387,7 @@ void CommandZEB02001::JobEnd()
         }
         if (failed) {
             // A real-time read that fails after measurement was ended is dropped silently.
-            const bool silent = IsRealTimeRead(failed->OutComNumber) && ApplicationStatus::RealTimeStatus() == 0;
+            const bool silent = IsRealTimeRead(failed->OutComNumber) && session_.RealTimeStatus() == 0;
             AbortJob(silent ? QString() : failed->InCommand_STR);
         } else {
             bool allAnswered = true;
@@ -408,7 +410,7 @@ void CommandZEB02001::JobEnd()
     // A follow-up job with a single command has none left after its first one either, so the
     // panel also waits until no job is running: it must not start a job over a running one.
     if (engine_.NumberOfRemainder() == 0 && !engine_.Running())
-        UI().SetPanelEnabled(true);
+        session_.UI().SetPanelEnabled(true);
 }
 
 void CommandZEB02001::IdentifyEnd()
@@ -425,7 +427,7 @@ void CommandZEB02001::IdentifyEnd()
 void CommandZEB02001::CloseAndMessage(const QString &text)
 {
     engine_.Port_Close();
-    UI().ShowMessage(text, AppName());
+    session_.UI().ShowMessage(text, AppName());
 }
 
 void CommandZEB02001::JobEnding(int number)
@@ -437,7 +439,7 @@ void CommandZEB02001::JobEnding(int number)
     case JobNumber::RecStartJob: {
         engine_.Port_Close();
         // The settings that were written; "42" and "13" bring the new state and start date.
-        BuildingStatus = ApplicationStatus::GetSettingStatus();
+        BuildingStatus = session_.GetSettingStatus();
         BuildingStatus.HARDSTAT_REC_MEMORY_POINTER = 0;
         BuildingStatus.HARDSTAT_LOOP_COUNT = 0;
         BuildingStatus.HARDSTAT_DOWNLOAD_FLAG = StatusCode::UNDOWNLOAD;
@@ -448,7 +450,7 @@ void CommandZEB02001::JobEnding(int number)
         engine_.Port_Close();
         ParseAllResponses();
         if (BuildingStatus.HARDSTAT_REC_POINT() <= 0)
-            UI().ShowMessage(Lang().LANG_0044(), AppName());
+            session_.UI().ShowMessage(Lang().LANG_0044(), AppName());
         else
             StartJob(JobNumber::DownloadJob);
         break;
@@ -478,7 +480,7 @@ void CommandZEB02001::JobEnding(int number)
         const auto first = CommandJob->Items(0);
         if (first && first->InCommand_STR.contains(QLatin1String("48"))) {
             BuildingStatus.HARDSTAT_DOWNLOAD_FLAG = StatusCode::DOWNLOADED;
-            ApplicationStatus::SetCurrentStatus(BuildingStatus);
+            session_.SetCurrentStatus(BuildingStatus);
         }
         break;
     }
@@ -495,7 +497,7 @@ void CommandZEB02001::JobEnding(int number)
             }
         }
         ParseAllResponses();
-        UI().ShowMessage(echoed > 6 ? Lang().LANG_0101() : Lang().LANG_0123(), AppName());
+        session_.UI().ShowMessage(echoed > 6 ? Lang().LANG_0101() : Lang().LANG_0123(), AppName());
         break;
     }
     default:
@@ -534,16 +536,16 @@ double CommandZEB02001::DownloadConvertRatio() const
 
 void CommandZEB02001::DownloadEnd()
 {
-    UI().SetBusyCursor(true);
+    session_.UI().SetBusyCursor(true);
     convertStartMs_ = Clock().NowMs();
     converting_ = true;
     engine_.Port_Close();
 
     auto fail = [this] {
         converting_ = false;
-        UI().SetBusyCursor(false);
-        ApplicationStatus::EndProgress();
-        UI().ShowMessage(Lang().LANG_0045(), AppName());
+        session_.UI().SetBusyCursor(false);
+        session_.EndProgress();
+        session_.UI().ShowMessage(Lang().LANG_0045(), AppName());
     };
     if (!DecodeDownload()) {
         fail();
@@ -558,10 +560,10 @@ void CommandZEB02001::DownloadEnd()
     }
     all->HardStatus = BuildingStatus.GetDeepCopy();
     BuildingStatus.AlarmCheck(*all);
-    ApplicationStatus::OpenDataWindow(all);
+    session_.OpenDataWindow(all);
     converting_ = false;
-    UI().SetBusyCursor(false);
-    ApplicationStatus::EndProgress();
+    session_.UI().SetBusyCursor(false);
+    session_.EndProgress();
     // Data that nothing holds must stay marked as not downloaded on the logger.
     if (downloadKept_ && !downloadKept_(*all))
         return;
@@ -607,6 +609,6 @@ void CommandZEB02001::RealReadEnd()
     all->RecDate->AddOneData(NowDayNumber());
     all->DataType->AddOneData(0);
     all->HardStatus = BuildingStatus.GetDeepCopy();
-    if (ApplicationStatus::RealTimeStatus() != 0)
-        ApplicationStatus::RealTimeDataAdd(all);
+    if (session_.RealTimeStatus() != 0)
+        session_.RealTimeDataAdd(all);
 }

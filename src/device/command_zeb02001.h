@@ -16,6 +16,7 @@
 #include <vector>
 
 class Form_CommandControl;
+class LoggerSession;
 
 // The job numbers.
 namespace JobNumber {
@@ -45,7 +46,8 @@ enum : int {
 class CommandZEB02001
 {
 public:
-    explicit CommandZEB02001(Form_CommandControl &engine);
+    // The set of one session: its status records, bridge and user interface are the session's.
+    CommandZEB02001(LoggerSession &session, Form_CommandControl &engine);
 
     // The only way to run a job.
     void StartJob(int number);
@@ -111,6 +113,7 @@ private:
     void RealReadEnd();
     void CloseAndMessage(const QString &text);
 
+    LoggerSession &session_;
     Form_CommandControl &engine_;
     std::vector<int> probePorts_; // ports of the connect walk still to try, in order
     Class_CorrectionValue correctionToWrite_;

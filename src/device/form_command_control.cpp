@@ -1,6 +1,5 @@
 #include "device/form_command_control.h"
 
-#include "app/user_interface.h"
 #include "app/wait.h"
 #include "platform/bridge_driver.h"
 #include "platform/serial_port.h"
@@ -264,7 +263,8 @@ void Form_CommandControl::ComEndTimerTick()
     SetTimer(comEndTimer_, 0);
     SetTimer(inputTimer_, 0);
     SetTimer(mousePointerTimer_, 0);
-    UI().SetBusyCursor(false);
+    if (busyCursor_)
+        busyCursor_(false);
     running_ = false;
     ending_ = false;
     if (jobEnd_)
@@ -273,5 +273,6 @@ void Form_CommandControl::ComEndTimerTick()
 
 void Form_CommandControl::MousePointerTimerTick()
 {
-    UI().SetBusyCursor(true);
+    if (busyCursor_)
+        busyCursor_(true);
 }

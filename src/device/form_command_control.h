@@ -42,6 +42,8 @@ public:
 
     // Called when a job has ended (the command set's JobEnd).
     void SetJobEndHandler(std::function<void()> handler) { jobEnd_ = std::move(handler); }
+    // Shows (true) or clears the busy mouse pointer; unset, the pointer is left alone.
+    void SetBusyCursorHandler(std::function<void(bool)> handler) { busyCursor_ = std::move(handler); }
 
     // Closes the port and configures it for `port_number` (0 becomes 1, also in the caller's variable).
     void Port_Setting(int &port_number);
@@ -91,6 +93,7 @@ private:
     QTimer comEndTimer_;
     QTimer mousePointerTimer_;
     std::function<void()> jobEnd_;
+    std::function<void(bool)> busyCursor_;
 
     int idleTicks_ = 0;
     int timeoutCount_ = 0;

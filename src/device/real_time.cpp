@@ -7,7 +7,7 @@
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
 #include "device/form_command_control.h"
-#include "files/real_time_journal.h"
+#include "device/logger_session.h"
 #include "platform/clock.h"
 #include "platform/memory_trim.h"
 
@@ -20,7 +20,8 @@ constexpr double kLeastViewSpan = 10 * kMinuteDays;
 constexpr int kReleaseEvery = 10000;
 } // namespace
 
-Class_RealTime::Class_RealTime()
+Class_RealTime::Class_RealTime(LoggerSession &session)
+    : session_(session)
 {
     timer_.setInterval(kPollMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] { RealTimerTick(); });
@@ -36,7 +37,7 @@ Class_RealTime::~Class_RealTime()
 void Class_RealTime::RealStart(const QString &RealInterval_str, bool poll)
 {
     status_ = 1;
-    UI().RedrawPanel();
+    session_.UI().RedrawPanel();
 
     retired_.reset();
     window_.reset();
@@ -64,7 +65,7 @@ void Class_RealTime::RealStart(const QString &RealInterval_str, bool poll)
 
 bool Class_RealTime::ReadingUnderWay() const
 {
-    Form_CommandControl &engine = ApplicationStatus::CommandControl();
+    Form_CommandControl &engine = session_.CommandControl();
     return engine.Running() || engine.NumberOfRemainder() > 0;
 }
 
@@ -81,7 +82,7 @@ void Class_RealTime::RealTimerTick()
         return;
     lastRequestMs_ = now;
     ++requested_;
-    ApplicationStatus::CommandZEB().StartJob(JobNumber::RealReadJob);
+    session_.CommandZEB().StartJob(JobNumber::RealReadJob);
 }
 
 void Class_RealTime::DataAdd_(std::shared_ptr<Class_AllData> add_data)
@@ -115,7 +116,7 @@ void Class_RealTime::DataAdd_(std::shared_ptr<Class_AllData> add_data)
     if (data_->size() >= RecordLimit) {
         // Stopped before the message: the polling timer would go on reading under it.
         StopMeasuring();
-        UI().ShowMessage(Lang().LANG_0124(), AppName());
+        session_.UI().ShowMessage(Lang().LANG_0124(), AppName());
         RealEnd();
     }
 }
@@ -124,7 +125,7 @@ void Class_RealTime::TellJournalLost()
 {
     // Once a run, after the reading that found it is in: a message box here would let events
     // run inside DataAdd_.
-    QTimer::singleShot(0, &timer_, [] { UI().ShowMessage(Lang().LANG_RealTimeJournalFailed(), AppName()); });
+    QTimer::singleShot(0, &timer_, [this] { session_.UI().ShowMessage(Lang().LANG_RealTimeJournalFailed(), AppName()); });
 }
 
 void Class_RealTime::OpenRealDataForm(std::shared_ptr<Class_AllData> add_data)
@@ -135,8 +136,8 @@ void Class_RealTime::OpenRealDataForm(std::shared_ptr<Class_AllData> add_data)
     add_data->HardStatus.HARDSTAT_REC_INTERVAL_UNIT = intervalUnit_;
     add_data->FileSaveFlag = false;
     data_ = add_data;
-    if (journalEnabled_) {
-        journal_ = RealTimeJournal::Begin(*data_);
+    if (journalFactory_) {
+        journal_ = journalFactory_(*data_);
         if (!journal_)
             TellJournalLost();
     }
@@ -198,8 +199,8 @@ void Class_RealTime::StopMeasuring()
 {
     timer_.stop();
     status_ = 0;
-    ApplicationStatus::CommandControl().Port_Close();
-    UI().RedrawPanel();
+    session_.CommandControl().Port_Close();
+    session_.UI().RedrawPanel();
     if (journal_)
         journal_->Finish();
     if (window_)

@@ -4,7 +4,8 @@
 // it grows. One controller for the whole run of the program; it reaches its window only
 // through IRealTimeWindow (the data window's adapter in the program, the terminal in vn480ctl).
 
-#include "app/application_status.h"
+#include "device/logger_session.h"
+#include "device/real_time_journal_interface.h"
 
 #include <QString>
 #include <QTimer>
@@ -15,7 +16,6 @@
 #include <vector>
 
 class Class_AllData;
-class RealTimeJournal;
 
 // What the controller needs of the window of a running measurement.
 class IRealTimeWindow
@@ -48,14 +48,18 @@ public:
     // The most records of one measurement.
     static constexpr int kMaxRecords = 500000;
 
-    Class_RealTime();
+    // Measures with the logger of `session` and tells its user interface.
+    explicit Class_RealTime(LoggerSession &session);
     ~Class_RealTime() override;
     Class_RealTime(const Class_RealTime &) = delete;
     Class_RealTime &operator=(const Class_RealTime &) = delete;
 
     void SetWindowFactory(WindowFactory factory) { factory_ = std::move(factory); }
-    // Whether readings are journalled (on unless a caller that keeps its own copy turns it off).
-    void SetJournalEnabled(bool enabled) { journalEnabled_ = enabled; }
+    // Begins the journal of a run whose set holds its first reading; null when none can be
+    // written. The journal belongs to the set (it goes when the set goes).
+    using JournalFactory = std::function<IRealTimeJournal *(Class_AllData &)>;
+    // Where the readings are journalled; without one they are kept in memory only.
+    void SetJournalFactory(JournalFactory factory) { journalFactory_ = std::move(factory); }
 
     // IRealTimeController. RealEnd lets go of the run's window before it asks about saving,
     // so an end that comes again while the question is open finds nothing to end.
@@ -80,7 +84,7 @@ public:
     // The set of the measurement; after it ended, while its window still holds it.
     std::shared_ptr<Class_AllData> Data() const { return data_ ? data_ : ended_.lock(); }
     IRealTimeWindow *Window() const { return window_.get(); }
-    RealTimeJournal *Journal() const { return journal_; }
+    IRealTimeJournal *Journal() const { return journal_; }
 
     // The private state, for the window and the tests.
     double ReadInterval() const { return readInterval_; }
@@ -106,6 +110,7 @@ private:
     void TellJournalLost();
     bool ReadingUnderWay() const;
 
+    LoggerSession &session_;
     int status_ = 0;
     WindowFactory factory_;
     std::unique_ptr<IRealTimeWindow> window_;
@@ -119,8 +124,8 @@ private:
     std::shared_ptr<Class_AllData> data_;
     // The set of the last run: its window owns it, and dropping it removes its journal.
     std::weak_ptr<Class_AllData> ended_;
-    RealTimeJournal *journal_ = nullptr; // a child of data_
-    bool journalEnabled_ = true;
+    IRealTimeJournal *journal_ = nullptr; // belongs to data_
+    JournalFactory journalFactory_;
 
     double readInterval_ = 0;
     // Readings are timed on the monotonic millisecond clock: a wall clock stepped back (the end

@@ -1,7 +1,6 @@
 #include "device/response_parsers.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
 #include "app/daydate.h"
 #include "device/command_parameter.h"
 #include "device/hard_status.h"
@@ -124,7 +123,7 @@ bool ParseCorrectionPair(const QString &data, Class_CV_One &target)
 }
 
 bool ParseResponse(const QString &code, const QString &answer, Class_HardStatus &building,
-                   Class_HardStatus &modelReference)
+                   Class_HardStatus &modelReference, bool allMemory)
 {
     const QString data = AnswerData(answer);
     Class_CorrectionValue &cv = building.HARDSTAT_CORRECTION_VALUE;
@@ -201,7 +200,7 @@ bool ParseResponse(const QString &code, const QString &answer, Class_HardStatus 
             building.HARDSTAT_LOOP_COUNT = 0;
         }
         // The inspection download of the whole ring reads at least one full lap.
-        if (ApplicationStatus::AllMemoryOption() && building.HARDSTAT_LOOP_COUNT == 0)
+        if (allMemory && building.HARDSTAT_LOOP_COUNT == 0)
             building.HARDSTAT_LOOP_COUNT = 1;
         return true;
     }

@@ -20,9 +20,10 @@ std::optional<int> HexField(const QString &data, int position, int width);
 
 // Parses one answer by its command code into `building`; true when understood. Fields stored
 // before a failure is found stay. An identify answer ("00") also refreshes `modelReference`
-// with a copy of `building`, and "13" reads the model of `modelReference`.
+// with a copy of `building`, and "13" reads the model of `modelReference`. With `allMemory`
+// (the inspection build's all-memory download) the recorded-mode answer counts at least one lap.
 bool ParseResponse(const QString &code, const QString &answer, Class_HardStatus &building,
-                   Class_HardStatus &modelReference);
+                   Class_HardStatus &modelReference, bool allMemory = false);
 
 // A correction pair: the data without carriage returns and spaces must be 8 hex characters,
 // slope then intercept, each a 16-bit two's complement with the pair's own decimal places.

@@ -5,6 +5,8 @@
 // is removed when its set is saved or dropped (the user closed the window and answered No);
 // journals left behind by a run that never ended are offered again at start-up.
 
+#include "device/real_time_journal_interface.h"
+
 #include <QFile>
 #include <QLockFile>
 #include <QObject>
@@ -19,7 +21,7 @@
 
 class Class_AllData;
 
-class RealTimeJournal : public QObject
+class RealTimeJournal : public QObject, public IRealTimeJournal
 {
     Q_OBJECT
 public:
@@ -40,11 +42,11 @@ public:
     // Appends the set's record `record` (1-based) as one whole line: written at once, synced to
     // the disk at least every 10 seconds. A write that fails is cut back so that no broken line
     // stays, and the journal stops (false).
-    bool Append(int record);
+    bool Append(int record) override;
     // Syncs and closes the file; it stays until the set is saved or dropped.
-    void Finish();
+    void Finish() override;
     // Keeps the file when the set goes (a tool that saved elsewhere decides itself).
-    QString Path() const { return path_; }
+    QString Path() const override { return path_; }
     bool Writing() const { return file_.isOpen(); }
 
     // Milliseconds between syncs to the disk.

@@ -1,7 +1,6 @@
 #include "operations/device_operations.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
 #include "files/real_time_journal.h"
 #include "operations/real_start_form.h"
 #include "operations/rec_start_form.h"
@@ -9,9 +8,14 @@
 
 #include <QTimer>
 
-DeviceOperations::DeviceOperations(VarnelBaseForm *panel, QObject *parent) : QObject(parent), panel_(panel)
+DeviceOperations::DeviceOperations(LoggerSession &session, VarnelBaseForm *panel, QObject *parent)
+    : QObject(parent)
+    , session_(session)
+    , panel_(panel)
+    , realTime_(session)
 {
-    ApplicationStatus::SetRealTimeController(&realTime_);
+    session_.SetRealTimeController(&realTime_);
+    realTime_.SetJournalFactory(&RealTimeJournal::Begin);
     if (panel_) {
         connect(panel_, &VarnelBaseForm::RecordingDialogRequested, this, &DeviceOperations::OpenRecordingDialog);
         connect(panel_, &VarnelBaseForm::RealTimeRequested, this, &DeviceOperations::OpenRealTimeDialog);
@@ -26,7 +30,7 @@ DeviceOperations::DeviceOperations(VarnelBaseForm *panel, QObject *parent) : QOb
 
 DeviceOperations::~DeviceOperations()
 {
-    ApplicationStatus::SetRealTimeController(nullptr);
+    session_.SetRealTimeController(nullptr);
 }
 
 void DeviceOperations::SetRealTimeWindowFactory(Class_RealTime::WindowFactory factory)

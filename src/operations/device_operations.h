@@ -1,6 +1,6 @@
 #pragma once
 // The device operations of the program: owns the real-time controller (registered with the
-// application state for the whole run) and connects the device panel's buttons to the
+// logger's session for the whole run) and connects the device panel's buttons to the
 // recording dialog, the single-setting dialogs and the real-time dialog. Once the event loop
 // runs it offers the real-time journals that earlier runs left behind.
 
@@ -22,7 +22,8 @@ public:
     // Shows a recovered real-time set as an ended run.
     using RecoveredOpener = std::function<void(std::shared_ptr<Class_AllData>)>;
 
-    explicit DeviceOperations(VarnelBaseForm *panel, QObject *parent = nullptr);
+    // The operations of the logger of `session`, started from `panel`.
+    DeviceOperations(LoggerSession &session, VarnelBaseForm *panel, QObject *parent = nullptr);
     ~DeviceOperations() override;
 
     Class_RealTime &RealTime() { return realTime_; }
@@ -39,6 +40,7 @@ public:
 private:
     QWidget *DialogParent() const;
 
+    LoggerSession &session_;
     QPointer<VarnelBaseForm> panel_;
     Class_RealTime realTime_;
     RecoveredOpener recoveredOpener_;

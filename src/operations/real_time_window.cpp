@@ -14,9 +14,6 @@
 DataFormRealTimeWindow::DataFormRealTimeWindow(DataForm *form, Class_RealTime &controller)
     : form_(form), controller_(controller)
 {
-    // The controller keeps its own polling timer; the window's stays off.
-    if (form_->RealTimer())
-        form_->RealTimer()->stop();
     connect(form_->RealCommand(), &QPushButton::clicked, this, [this] { controller_.RealCommand_Click(); });
     connect(form_->RealAutoCheck(), &QCheckBox::clicked, this, [this] { controller_.DispChangeEnable_Update(); });
     connect(form_, &DataForm::FormQueryUnload, this, [this] { controller_.RealDataForm_FormQueryUnload(this); });

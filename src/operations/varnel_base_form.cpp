@@ -1,11 +1,12 @@
 #include "operations/varnel_base_form.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
 #include "device/command_zeb02001.h"
 #include "device/hard_status.h"
+#include "device/logger_session.h"
+#include "device/recording_settings.h"
 #include "views/ui_metrics.h"
 
 #include <QApplication>
@@ -204,7 +205,9 @@ class VarnelStatusPictureBox : public QWidget
     int bottomLimit_ = 0;
 };
 
-VarnelBaseForm::VarnelBaseForm(QWidget *parent) : QMdiSubWindow(parent)
+VarnelBaseForm::VarnelBaseForm(LoggerSession &session, QWidget *parent)
+    : QMdiSubWindow(parent)
+    , session_(session)
 {
     setObjectName(QStringLiteral("VarnelBaseForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -275,7 +278,7 @@ VarnelBaseForm::VarnelBaseForm(QWidget *parent) : QMdiSubWindow(parent)
     commandDlAllMemory_->setEnabled(false);
 
     connect(varnelInfoCommand_, &QPushButton::clicked, this,
-            [] { ApplicationStatus::CommandZEB().StartJob(JobNumber::StatusJob); });
+            [this] { session_.StartJob(JobNumber::StatusJob); });
     connect(logCommand_[0], &QPushButton::clicked, this, &VarnelBaseForm::LogCommand0_Click);
     connect(logCommand_[1], &QPushButton::clicked, this, &VarnelBaseForm::LogCommand1_Click);
     connect(realCommand_, &QPushButton::clicked, this, &VarnelBaseForm::RealCommand_Click);
@@ -284,7 +287,7 @@ VarnelBaseForm::VarnelBaseForm(QWidget *parent) : QMdiSubWindow(parent)
     connect(recoNameSetCommand_, &QPushButton::clicked, this, &VarnelBaseForm::RecoNameSetRequested);
     connect(recModeSetCommand_, &QPushButton::clicked, this, &VarnelBaseForm::RecModeSetRequested);
     connect(commandDlAllMemory_, &QPushButton::clicked, this, [this] {
-        ApplicationStatus::SetAllMemoryOption(true);
+        session_.SetAllMemoryOption(true);
         StopAndDownload();
     });
 
@@ -530,17 +533,17 @@ void VarnelBaseForm::UpdateVarnelInfomation()
     commandDlAllMemory_->setEnabled(InspectionBuild);
 
     ClearStatusPicture();
-    if (ApplicationStatus::GetDeviceConnected() == 0) {
+    if (session_.GetDeviceConnected() == 0) {
         FormSet_Log_Disabled();
         FormSet_Real_Enabled(false);
         DispNotConnected();
-    } else if (ApplicationStatus::RealTimeStatus() == 1) {
+    } else if (session_.RealTimeStatus() == 1) {
         FormSet_Real_Recoding();
         FormSet_Log_Disabled();
         DispRealMeasuring();
     } else {
         DispVarnelStatus();
-        const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
+        const Class_HardStatus status = session_.GetStatusCopy();
         const int operation = status.HARDSTAT_STATE_OF_OPERATION.value_or(-1);
         if (status.HARDSTAT_STATE_OF_RESERVATION == StatusCode::RESERVING) {
             FormSet_Real_Enabled(false);
@@ -573,7 +576,7 @@ void VarnelBaseForm::DispRealMeasuring()
 
 void VarnelBaseForm::DispVarnelStatus()
 {
-    const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
+    const Class_HardStatus status = session_.GetStatusCopy();
     const Class_HardModel &model = status.HARDSTAT_MODEL;
     const Class_LangageJapanese &lang = Lang();
     VarnelStatusPictureBox &p = *picture_;
@@ -644,33 +647,31 @@ void VarnelBaseForm::DispVarnelStatus()
 
 void VarnelBaseForm::StopAndDownload()
 {
-    const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
+    const Class_HardStatus status = session_.GetStatusCopy();
     if (status.HARDSTAT_STATE_OF_RESERVATION == StatusCode::RESERVING)
-        ApplicationStatus::CommandZEB().StartJob(JobNumber::ReserveCancelJob);
+        session_.StartJob(JobNumber::ReserveCancelJob);
     else
-        ApplicationStatus::CommandZEB().StartJob(JobNumber::RecStopJob);
+        session_.StartJob(JobNumber::RecStopJob);
 }
 
 void VarnelBaseForm::LogCommand1_Click()
 {
     // An ordinary download reads only what was recorded.
-    ApplicationStatus::SetAllMemoryOption(false);
+    session_.SetAllMemoryOption(false);
     StopAndDownload();
 }
 
 void VarnelBaseForm::LogCommand0_Click()
 {
-    const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
-    if (status.HARDSTAT_REC_POINT() > 0 && status.HARDSTAT_DOWNLOAD_FLAG == StatusCode::UNDOWNLOAD) {
-        const QString question = Lang().LANG_0069() + QStringLiteral("\r\n") + Lang().LANG_0079() +
-                                 QStringLiteral("\r\n") + Lang().LANG_0043();
-        if (UI().AskYesNo(question, AppName())) {
+    const Class_HardStatus status = session_.GetStatusCopy();
+    if (RecordingSettings::UndownloadedDataAtStart(status)) {
+        if (session_.UI().AskYesNo(RecordingSettings::UndownloadedDataQuestion(), AppName())) {
             StopAndDownload();
             return;
         }
     }
-    if (!InspectionBuild && !status.PassVoltageOfExternalBattery()) {
-        UI().ShowMessage(Lang().LANG_0108(), AppName());
+    if (RecordingSettings::BatteryBlocksRecordingStart(status)) {
+        session_.UI().ShowMessage(Lang().LANG_0108(), AppName());
         return;
     }
     if (operationsAvailable_)
@@ -679,14 +680,13 @@ void VarnelBaseForm::LogCommand0_Click()
 
 void VarnelBaseForm::RealCommand_Click()
 {
-    const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
-    if (!InspectionBuild && !status.PassVoltageOfExternalBattery() &&
-        status.HARDSTAT_MODEL.CanMeasureCurrent()) {
-        UI().ShowMessage(Lang().LANG_0108(), AppName());
+    const Class_HardStatus status = session_.GetStatusCopy();
+    if (RecordingSettings::BatteryBlocksRealTimeStart(status)) {
+        session_.UI().ShowMessage(Lang().LANG_0108(), AppName());
         return;
     }
-    if (ApplicationStatus::RealTimeStatus() == 1)
-        ApplicationStatus::RealEnd();
+    if (session_.RealTimeStatus() == 1)
+        session_.RealEnd();
     else if (operationsAvailable_)
         emit RealTimeRequested();
 }

@@ -14,13 +14,15 @@
 class QGroupBox;
 class QPushButton;
 class QWidget;
+class LoggerSession;
 class VarnelStatusPictureBox;
 
 class VarnelBaseForm : public QMdiSubWindow
 {
     Q_OBJECT
   public:
-    explicit VarnelBaseForm(QWidget *parent = nullptr);
+    // The panel of the logger of `session`.
+    explicit VarnelBaseForm(LoggerSession &session, QWidget *parent = nullptr);
     ~VarnelBaseForm() override;
 
     // Redraws the status and sets every button for the current state.
@@ -93,6 +95,8 @@ class VarnelBaseForm : public QMdiSubWindow
     void showEvent(QShowEvent *event) override;
 
   private:
+    LoggerSession &session_;
+
     void LogCommand0_Click();
     void LogCommand1_Click();
     void RealCommand_Click();

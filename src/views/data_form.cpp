@@ -22,14 +22,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -211,8 +209,6 @@ DataForm::DataForm(QWidget *parent) : QMdiSubWindow(parent)
 
     realFrame_ = frame(panel_, QStringLiteral("RealFrame"), lang.LANG_0062());
     place(realFrame_, 0, 0, 2895, 735);
-    realTimer_ = new QTimer(this);
-    realTimer_->setObjectName(QStringLiteral("RealTimer"));
     realCommand_ = button(realFrame_, QStringLiteral("RealCommand"), QString());
     realCommand_->setAccessibleName(QStringLiteral("RealCommand"));
     place(realCommand_, 120, 240, 1215, 375);
@@ -258,7 +254,7 @@ DataForm::DataForm(QWidget *parent) : QMdiSubWindow(parent)
     tabStrip_->addTab(statistics_, lang.LANG_STAT_TAB());
     connect(graph_, &Control_DataGraph::PrintClick, this, &DataForm::PrintRequested);
     connect(graph_, &Control_DataGraph::LimitsRequested, this, &DataForm::EditLimits);
-    // The window handles its own print and conversion requests (which also enables the buttons).
+    // The window handles its own print and conversion requests.
     connect(this, &DataForm::PrintRequested, this, &DataForm::PrintOut);
     connect(this, &DataForm::ScalingRequested, this, &DataForm::DataConversion);
 
@@ -587,27 +583,8 @@ void DataForm::SetGraphPrintOutCommandEnabled(bool enabled)
 
 void DataForm::UpdateCommandStates()
 {
-    // Printing and conversion are offered once someone handles the requests.
-    const bool print = printEnabled_ && isSignalConnected(QMetaMethod::fromSignal(&DataForm::PrintRequested));
-    printOutCommand_->setEnabled(print);
-    graph_->GraphPrintOutCommandEnabled(print);
-    scalingCommand_->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&DataForm::ScalingRequested)));
-}
-
-void DataForm::connectNotify(const QMetaMethod &signal)
-{
-    QMdiSubWindow::connectNotify(signal);
-    if (signal == QMetaMethod::fromSignal(&DataForm::PrintRequested) ||
-        signal == QMetaMethod::fromSignal(&DataForm::ScalingRequested))
-        QMetaObject::invokeMethod(this, &DataForm::UpdateCommandStates, Qt::QueuedConnection);
-}
-
-void DataForm::disconnectNotify(const QMetaMethod &signal)
-{
-    QMdiSubWindow::disconnectNotify(signal);
-    if (signal == QMetaMethod::fromSignal(&DataForm::PrintRequested) ||
-        signal == QMetaMethod::fromSignal(&DataForm::ScalingRequested))
-        QMetaObject::invokeMethod(this, &DataForm::UpdateCommandStates, Qt::QueuedConnection);
+    printOutCommand_->setEnabled(printEnabled_);
+    graph_->GraphPrintOutCommandEnabled(printEnabled_);
 }
 
 bool DataForm::eventFilter(QObject *watched, QEvent *e)

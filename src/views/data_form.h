@@ -22,7 +22,6 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QTabWidget;
-class QTimer;
 
 namespace data_form_detail {
 class InfoPanel;
@@ -68,7 +67,6 @@ public:
     int SelectedTab() const;
     void SelectTab(int tab);
     // Real-time frame controls, driven by the real-time controller.
-    QTimer *RealTimer() const { return realTimer_; }
     QPushButton *RealCommand() const { return realCommand_; }
     QCheckBox *RealAutoCheck() const { return realAutoCheck_; }
     // Print and data-conversion buttons: enabled once someone handles their signals.
@@ -110,8 +108,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    void connectNotify(const QMetaMethod &signal) override;
-    void disconnectNotify(const QMetaMethod &signal) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
@@ -142,7 +138,6 @@ private:
     QPushButton *printOutCommand_ = nullptr;
     QPushButton *fileSaveCommand_ = nullptr;
     QGroupBox *realFrame_ = nullptr;
-    QTimer *realTimer_ = nullptr;
     QPushButton *realCommand_ = nullptr;
     QCheckBox *realAutoCheck_ = nullptr;
     QLabel *realAutoLabel_ = nullptr;

@@ -57,10 +57,12 @@ public:
     void EndProgress() override { ++progressEnds; }
     void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override
     {
-        fillingProgress = ApplicationStatus::ProgressValue(&fillingText);
+        fillingProgress = session ? session->ProgressValue(&fillingText) : ApplicationStatus::ProgressValue(&fillingText);
         windows.push_back(std::move(allData));
     }
 
+    // The session whose progress a new window reads; none: the window's session.
+    LoggerSession *session = nullptr;
     // Runs while a message is shown (what the program does under an open message box).
     std::function<void(const QString &)> onMessage;
     QStringList messages;

@@ -25,12 +25,12 @@ struct Parsed
     bool ok = false;
 };
 
-Parsed Parse(const QString &code, const QString &answer, Class_HardStatus start = {})
+Parsed Parse(const QString &code, const QString &answer, Class_HardStatus start = {}, bool allMemory = false)
 {
     Parsed p;
     p.building = start;
     p.reference = start;
-    p.ok = ParseResponse(code, answer, p.building, p.reference);
+    p.ok = ParseResponse(code, answer, p.building, p.reference, allMemory);
     return p;
 }
 
@@ -232,10 +232,8 @@ TEST(ParsersTest, ModeLoopNameFlagsAndWords)
 
 TEST(ParsersTest, AllMemoryDownloadCountsAtLeastOneLap)
 {
-    ApplicationStatus::SetAllMemoryOption(true);
-    const Parsed oneTime = Parse("44", Answer("44", "0000"));
-    const Parsed loops = Parse("44", Answer("44", "0103"));
-    ApplicationStatus::SetAllMemoryOption(false);
+    const Parsed oneTime = Parse("44", Answer("44", "0000"), {}, true);
+    const Parsed loops = Parse("44", Answer("44", "0103"), {}, true);
     EXPECT_EQ(oneTime.building.HARDSTAT_LOOP_COUNT, 1);
     EXPECT_EQ(loops.building.HARDSTAT_LOOP_COUNT, 3);
     EXPECT_EQ(Parse("44", Answer("44", "0000")).building.HARDSTAT_LOOP_COUNT, 0);

@@ -5,6 +5,7 @@
 #include "device/engine_fixture.h"
 
 #include "app/app_common.h"
+#include "app/application_status.h"
 #include "app/lang.h"
 #include "operations/device_operations.h"
 #include "operations/real_start_form.h"
@@ -28,10 +29,10 @@ protected:
         area = std::make_unique<QMdiArea>();
         area->resize(1300, 900);
         area->show();
-        panel = new VarnelBaseForm;
+        panel = new VarnelBaseForm(ApplicationStatus::Session());
         area->addSubWindow(panel);
         panel->show();
-        ops = std::make_unique<DeviceOperations>(panel);
+        ops = std::make_unique<DeviceOperations>(ApplicationStatus::Session(), panel);
     }
     void TearDown() override
     {

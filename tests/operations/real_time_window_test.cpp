@@ -130,7 +130,8 @@ TEST_F(RealTimeWindowTest, ARecoveredJournalOpensAsAnEndedUnsavedRun)
 {
     // A journal as a run cut off would leave it.
     {
-        Class_RealTime writer;
+        Class_RealTime writer(ApplicationStatus::Session());
+        writer.SetJournalFactory(&RealTimeJournal::Begin);
         writer.RealStart(QStringLiteral("2秒"), false);
         for (int i = 0; i < 3; ++i) {
             auto r = std::make_shared<Class_AllData>();

@@ -56,7 +56,7 @@ class PanelTest : public ::testing::Test
         SetUserInterface(&ui);
         ApplicationStatus::SetRealTimeController(&realTime);
         area_.resize(1000, 800);
-        panel = new VarnelBaseForm;
+        panel = new VarnelBaseForm(ApplicationStatus::Session());
         area_.addSubWindow(panel);
         ui.panel = panel;
         area_.show();

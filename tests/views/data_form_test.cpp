@@ -152,7 +152,6 @@ TEST_F(DataFormTest, BindingSetsTitlesPagesFramesAndButtons)
     auto real = MakeSet(DataFormTypeCode::RealTime, {11}, 0, [](int, int) { return 0.0; });
     DataForm *realForm = Open(real);
     EXPECT_FALSE(realForm->RealFrame()->isHidden());
-    EXPECT_FALSE(realForm->RealTimer()->isActive());
     EXPECT_TRUE(realForm->RealAutoCheck()->isChecked());
     EXPECT_FALSE(realForm->Graph()->DispChangeEnableFrag());
     EXPECT_FALSE(realForm->FileSaveCommand()->isEnabled());

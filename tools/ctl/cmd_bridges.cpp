@@ -3,7 +3,7 @@
 #include "ctl_command.h"
 #include "ctl_options.h"
 
-#include "app/application_status.h"
+#include "device/logger_session.h"
 #include "platform/bridge_driver.h"
 
 #include <QJsonArray>
@@ -35,7 +35,7 @@ int RunBridges(const QStringList &argsIn)
         const QString description = driver.BridgeDescription(i);
         const int port = driver.BridgeComPortNumber(i);
         const QString path = port > 0 ? driver.PortPath(port) : QString();
-        const bool logger = serial.contains(QStringView(ApplicationStatus::LoggerBridgeMark));
+        const bool logger = serial.contains(QStringView(LoggerBridgeMark));
         if (json) {
             list.append(QJsonObject{{QStringLiteral("index"), i},
                                     {QStringLiteral("serial"), serial},

@@ -7,7 +7,7 @@
 #include "ctl_files.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
+#include "device/logger_session.h"
 #include "data/all_data.h"
 #include "files/data_file.h"
 
@@ -37,7 +37,7 @@ int RunDownload(const QStringList &argsIn)
     InstallInterruptHandler();
     CtlDeviceUi ui(device.answer);
     if (!ConnectLogger(ui, device, err)) {
-        DisconnectLogger();
+        DisconnectLogger(ui);
         if (Interrupted()) {
             err << "interrupted; the logger was not stopped and nothing was saved\n";
             return InterruptedExitCode;
@@ -48,9 +48,9 @@ int RunDownload(const QStringList &argsIn)
 
     // The panel's button would cancel a pending reservation; a download asked for a file must
     // not throw away the planned run and then report success with nothing written.
-    const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
+    const Class_HardStatus status = ui.Session().GetStatusCopy();
     if (status.HARDSTAT_STATE_OF_RESERVATION == StatusCode::RESERVING) {
-        DisconnectLogger();
+        DisconnectLogger(ui);
         err << "the logger is waiting for its reserved start (" << status.INFOMATION_RESERVATION_START_DATE()
             << "): nothing is recorded yet, so there is nothing to download; the reservation was left as it is "
                "and no file was written\n";
@@ -60,7 +60,7 @@ int RunDownload(const QStringList &argsIn)
     const DownloadOutcome got = StopAndDownload(ui, out, err);
     // Data already taken from the logger has been saved even when interrupted: it exists nowhere else.
     const bool interrupted = Interrupted() && !got.data;
-    DisconnectLogger();
+    DisconnectLogger(ui);
 
     if (interrupted) {
         err << "interrupted; the logger was stopped and nothing was saved (its memory is not marked as downloaded)\n";

@@ -6,7 +6,7 @@
 #include "ctl_files.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
+#include "device/logger_session.h"
 #include "app/daydate.h"
 #include "app/lang.h"
 #include "data/all_data.h"
@@ -14,6 +14,7 @@
 #include "device/real_time.h"
 #include "device/recording_settings.h"
 #include "files/data_file.h"
+#include "files/real_time_journal.h"
 
 #include <QTextStream>
 
@@ -101,14 +102,8 @@ int RunRealtime(const QStringList &argsIn)
 
     InstallInterruptHandler();
     CtlDeviceUi ui(device.answer);
-    Class_RealTime realTime;
-    realTime.SetWindowFactory([](std::shared_ptr<Class_AllData> data) -> std::unique_ptr<IRealTimeWindow> {
-        return std::make_unique<TerminalRealTimeWindow>(data);
-    });
-    ApplicationStatus::SetRealTimeController(&realTime);
     if (!ConnectLogger(ui, device, err)) {
-        DisconnectLogger();
-        ApplicationStatus::SetRealTimeController(nullptr);
+        DisconnectLogger(ui);
         if (Interrupted()) {
             err << "interrupted before the first reading\n";
             return InterruptedExitCode;
@@ -116,6 +111,12 @@ int RunRealtime(const QStringList &argsIn)
         err << "the logger's status could not be read\n";
         return 1;
     }
+    Class_RealTime realTime(ui.Session());
+    realTime.SetJournalFactory(&RealTimeJournal::Begin);
+    realTime.SetWindowFactory([](std::shared_ptr<Class_AllData> data) -> std::unique_ptr<IRealTimeWindow> {
+        return std::make_unique<TerminalRealTimeWindow>(data);
+    });
+    ui.Session().SetRealTimeController(&realTime);
 
     // The controller reads once per interval until the count is reached or the run ends (a
     // communication error, the logger pulled out); every reading is journalled meanwhile.
@@ -131,8 +132,8 @@ int RunRealtime(const QStringList &argsIn)
     realTime.RealEnd();
     const std::shared_ptr<Class_AllData> data = realTime.Data();
     const int got = taken();
-    DisconnectLogger();
-    ApplicationStatus::SetRealTimeController(nullptr);
+    ui.Session().SetRealTimeController(nullptr);
+    DisconnectLogger(ui);
 
     if (got < *count)
         err << got << " of " << *count << " readings taken\n";

@@ -6,7 +6,7 @@
 #include "ctl_recording.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
+#include "device/logger_session.h"
 #include "app/lang.h"
 #include "device/command_zeb02001.h"
 #include "device/recording_settings.h"
@@ -49,17 +49,17 @@ int RunSet(const QStringList &argsIn)
     QTextStream err(stderr);
     CtlDeviceUi ui(device.answer);
     if (!ConnectLogger(ui, device, err)) {
-        DisconnectLogger();
+        DisconnectLogger(ui);
         err << "the logger's status could not be read\n";
         return 1;
     }
-    Class_HardStatus settings = ApplicationStatus::GetStatusCopy();
+    Class_HardStatus settings = ui.Session().GetStatusCopy();
     if (job == JobNumber::RecoNameSetJob)
         settings.HARDSTAT_RECOGNITION_NAME = value;
     else if (job == JobNumber::RecModeSetJob)
         settings.HARDSTAT_REC_MODE_NOW_SETTING = ParseRecMode(value);
     const bool done = RunSettingsJob(ui, settings, job, Lang().LANG_0101());
-    DisconnectLogger();
+    DisconnectLogger(ui);
     return done ? 0 : 1;
 }
 

@@ -8,7 +8,7 @@
 #include "ctl_recording.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
+#include "device/logger_session.h"
 #include "app/daydate.h"
 #include "app/lang.h"
 #include "data/all_data.h"
@@ -99,15 +99,15 @@ int RunStart(const QStringList &argsIn)
     CtlDeviceUi ui(device.answer);
 
     if (!ConnectLogger(ui, device, err)) {
-        DisconnectLogger();
+        DisconnectLogger(ui);
         err << "the logger's status could not be read\n";
         return 1;
     }
     auto fail = [&] {
-        DisconnectLogger();
+        DisconnectLogger(ui);
         return 1;
     };
-    Class_HardStatus settings = ApplicationStatus::GetStatusCopy();
+    Class_HardStatus settings = ui.Session().GetStatusCopy();
     if (intervalGiven) {
         int value = 0, unit = 0;
         if (!RecordingSettings::ParseInterval(settings.HARDSTAT_MODEL, RecordingSettings::IntervalText(intervalValue, intervalUnit),
@@ -143,7 +143,7 @@ int RunStart(const QStringList &argsIn)
             }
             err << got.data->size() << " records written to " << got.path << "\n";
             // The download changed the logger's state; the start goes on from the new status.
-            const Class_HardStatus now = ApplicationStatus::GetStatusCopy();
+            const Class_HardStatus now = ui.Session().GetStatusCopy();
             settings.HARDSTAT_DOWNLOAD_FLAG = now.HARDSTAT_DOWNLOAD_FLAG;
             settings.HARDSTAT_STATE_OF_OPERATION = now.HARDSTAT_STATE_OF_OPERATION;
         }
@@ -170,8 +170,8 @@ int RunStart(const QStringList &argsIn)
     }
     if (!RunSettingsJob(ui, settings, job))
         return fail();
-    const Class_HardStatus result = ApplicationStatus::GetStatusCopy();
-    DisconnectLogger();
+    const Class_HardStatus result = ui.Session().GetStatusCopy();
+    DisconnectLogger(ui);
     if (at) {
         out << "reserved: " << FormatDate(*at, Lang().LANG_0031()) << "  " << result.INFOMATION_RECOGNITION_NAME()
             << "  " << result.INFOMATION_REC_MODE_NOW_SETTING() << "  " << result.INFOMATION_RESERVATION_INTERVAL() << "\n";

@@ -5,7 +5,7 @@
 #include "ctl_options.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
+#include "device/logger_session.h"
 #include "app/daydate.h"
 #include "app/lang.h"
 
@@ -159,8 +159,8 @@ int RunStatus(const QStringList &argsIn)
     InstallInterruptHandler();
     CtlDeviceUi ui(device.answer);
     const bool connected = ConnectLogger(ui, device, err);
-    const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
-    DisconnectLogger();
+    const Class_HardStatus status = ui.Session().GetStatusCopy();
+    DisconnectLogger(ui);
     if (!connected) {
         if (Interrupted()) {
             err << "interrupted\n";

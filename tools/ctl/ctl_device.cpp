@@ -1,7 +1,7 @@
 #include "ctl_device.h"
 
-#include "app/application_status.h"
 #include "app/lang.h"
+#include "app/user_interface.h"
 #include "device/form_command_control.h"
 #include "platform/bridge_driver.h"
 
@@ -19,48 +19,11 @@
 #include <unistd.h>
 
 namespace {
-std::unique_ptr<QTimer> g_watch;
-std::unique_ptr<QTimer> g_progress;
 constexpr int WatchIntervalMs = 100;
 constexpr int ProgressIntervalMs = 100;
 constexpr int DefaultWaitSeconds = 10;
 // Nothing running with the panel still disabled for this long: the job chain has ended.
 constexpr int IdleEndMs = 3000;
-
-// Shows the device watch only the bridge with one serial number, so `--serial` picks a
-// logger when several are attached.
-class SerialFilterDriver : public IBridgeDriver
-{
-public:
-    SerialFilterDriver(IBridgeDriver &inner, QString serial) : inner_(inner), serial_(std::move(serial)) {}
-
-    int BridgeCount() override
-    {
-        // The list can change between ticks: map the indices afresh each time it is counted.
-        map_.clear();
-        const int n = inner_.BridgeCount();
-        for (int i = 0; i < n; ++i)
-            if (inner_.BridgeSerialNumber(i) == serial_)
-                map_.push_back(i);
-        return static_cast<int>(map_.size());
-    }
-    QString BridgeSerialNumber(int index) override { return Valid(index) ? inner_.BridgeSerialNumber(map_[index]) : QString(); }
-    QString BridgeDescription(int index) override { return Valid(index) ? inner_.BridgeDescription(map_[index]) : QString(); }
-    int BridgeComPortNumber(int index) override { return Valid(index) ? inner_.BridgeComPortNumber(map_[index]) : 0; }
-    void SetBridgeCbus(int index, int cbus0, int cbus1, int cbus2, int cbus3) override
-    {
-        if (Valid(index))
-            inner_.SetBridgeCbus(map_[index], cbus0, cbus1, cbus2, cbus3);
-    }
-    QString PortPath(int number) override { return inner_.PortPath(number); }
-
-private:
-    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(map_.size()); }
-    IBridgeDriver &inner_;
-    QString serial_;
-    std::vector<int> map_;
-};
-std::unique_ptr<SerialFilterDriver> g_filter;
 
 // The serial numbers of the attached logger bridges.
 QStringList LoggerSerials()
@@ -70,7 +33,7 @@ QStringList LoggerSerials()
     const int n = driver.BridgeCount();
     for (int i = 0; i < n; ++i) {
         const QString s = driver.BridgeSerialNumber(i);
-        if (s.contains(QStringView(ApplicationStatus::LoggerBridgeMark)))
+        if (s.contains(QStringView(LoggerBridgeMark)))
             serials << s;
     }
     return serials;
@@ -108,17 +71,20 @@ void CtlDeviceUi::BeginProgress(int mode)
 {
     progressRunning = true;
     TerminalUserInterface::BeginProgress(mode);
-    if (!g_progress) {
-        g_progress = std::make_unique<QTimer>();
-        QObject::connect(g_progress.get(), &QTimer::timeout, [] { ApplicationStatus::ProgressTick(); });
+    if (!progressTimer) {
+        progressTimer = std::make_unique<QTimer>();
+        QObject::connect(progressTimer.get(), &QTimer::timeout, [this] {
+            if (session)
+                session->ProgressTick();
+        });
     }
-    g_progress->start(ProgressIntervalMs);
+    progressTimer->start(ProgressIntervalMs);
 }
 
 void CtlDeviceUi::EndProgress()
 {
-    if (g_progress)
-        g_progress->stop();
+    if (progressTimer)
+        progressTimer->stop();
     if (progressRunning)
         ShowProgress(100, QString());
     progressRunning = false;
@@ -184,16 +150,17 @@ bool ReadDeviceOptions(const CtlArgs &args, DeviceOptions &options, QString *err
 
 bool DeviceBusy(const CtlDeviceUi &ui)
 {
-    return !ui.panelEnabled || ApplicationStatus::CommandControl().Running();
+    return !ui.panelEnabled || (ui.session && ui.session->JobRunning());
 }
 
-void WaitForJobs(const CtlDeviceUi &ui)
+void WaitForJobs(CtlDeviceUi &ui)
 {
+    LoggerSession &session = ui.Session();
     QElapsedTimer idle;
     auto done = [&] {
-        if (!DeviceBusy(ui) || ApplicationStatus::GetDeviceConnected() == 0 || Interrupted())
+        if (!DeviceBusy(ui) || session.GetDeviceConnected() == 0 || Interrupted())
             return true;
-        if (ApplicationStatus::CommandControl().Running()) {
+        if (session.JobRunning()) {
             idle.invalidate();
             return false;
         }
@@ -229,25 +196,20 @@ bool ConnectLogger(CtlDeviceUi &ui, int waitMs, QTextStream &err)
 
 bool ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &err)
 {
-    if (!options.serial.isEmpty()) {
-        g_filter = std::make_unique<SerialFilterDriver>(BridgeDriver(), options.serial);
-        SetBridgeDriver(g_filter.get());
-    }
+    // The file code the commands reach still shows its messages on the installed interface.
     SetUserInterface(&ui);
-    ApplicationStatus::Initialize();
-    g_watch = std::make_unique<QTimer>();
-    QObject::connect(g_watch.get(), &QTimer::timeout, [] { ApplicationStatus::DeviceWatch(); });
-    g_watch->start(WatchIntervalMs);
-    ApplicationStatus::DeviceWatch();
+    ui.session = std::make_unique<LoggerSession>(ui, options.serial);
+    LoggerSession &session = *ui.session;
+    session.Initialize();
+    session.StartDeviceWatch(WatchIntervalMs);
 
-    if (!RunEventsUntil([] { return ApplicationStatus::GetDeviceConnected() == 1 || Interrupted(); }, options.waitMs)
+    if (!RunEventsUntil([&] { return session.GetDeviceConnected() == 1 || Interrupted(); }, options.waitMs)
         || Interrupted()) {
         if (Interrupted())
             return false;
         if (options.serial.isEmpty()) {
             err << "no logger bridge (serial number containing \"ZEB\") found\n";
         } else {
-            SetBridgeDriver(nullptr);
             const QStringList serials = LoggerSerials();
             err << "no logger bridge with serial number \"" << options.serial << "\" found";
             if (!serials.isEmpty())
@@ -260,26 +222,25 @@ bool ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &e
         const QStringList serials = LoggerSerials();
         if (serials.size() > 1)
             err << "several loggers are attached (" << serials.join(QStringLiteral(", ")) << "); using "
-                << ApplicationStatus::BridgeIdentity().SerialNumber << " (choose one with --serial)\n";
+                << session.BridgeIdentity().SerialNumber << " (choose one with --serial)\n";
     }
     // The connect ends with the status read, a failure message, the retry question answered
     // No, or the logger gone; a message shown while attaching counts as well.
     WaitForJobs(ui);
     // Let a job that is still ending finish.
-    RunEventsUntil([&] { return !ApplicationStatus::CommandControl().Running(); }, 5000);
-    return ApplicationStatus::HasCurrentStatus() && !Interrupted();
+    RunEventsUntil([&] { return !session.JobRunning(); }, 5000);
+    return session.HasCurrentStatus() && !Interrupted();
 }
 
-void DisconnectLogger()
+void DisconnectLogger(CtlDeviceUi &ui)
 {
-    g_watch.reset();
-    g_progress.reset();
-    ApplicationStatus::Shutdown();
-    SetUserInterface(nullptr);
-    if (g_filter) {
-        SetBridgeDriver(nullptr);
-        g_filter.reset();
+    ui.progressTimer.reset();
+    if (ui.session) {
+        ui.session->StopDeviceWatch();
+        ui.session->Shutdown();
+        ui.session.reset();
     }
+    SetUserInterface(nullptr);
 }
 
 void InstallInterruptHandler()

@@ -7,11 +7,14 @@
 #include "terminal_ui.h"
 
 #include "app/wait.h"
+#include "device/logger_session.h"
 
 #include <QStringList>
 #include <QTextStream>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class CtlDeviceUi : public TerminalUserInterface
 {
@@ -26,8 +29,13 @@ public:
     void EndProgress() override;
     void ShowProgressRatio(double value, const QString &text, const QString &title) override;
 
+    // The session of the logger this command talks to (ConnectLogger creates it).
+    LoggerSession &Session() { return *session; }
+
     bool panelEnabled = true;
     bool progressRunning = false;
+    std::unique_ptr<LoggerSession> session;
+    std::unique_ptr<QTimer> progressTimer;
 };
 
 // Takes "--name VALUE" or "--name=VALUE" out of args; empty when absent. `found` tells
@@ -50,17 +58,17 @@ bool DeviceBusy(const CtlDeviceUi &ui);
 // Runs events until the jobs started so far have ended: the panel is enabled again, the
 // logger is gone, the tool was interrupted, or nothing has run for a few seconds with the
 // panel still disabled (a job that ended without re-enabling it). Always returns.
-void WaitForJobs(const CtlDeviceUi &ui);
+void WaitForJobs(CtlDeviceUi &ui);
 
-// Installs `ui`, starts the application state and its 100 ms device watch, and waits up to
-// `options.waitMs` for a bridge whose serial number contains "ZEB" (only the one with serial
-// number `options.serial` when given); then waits for the connect job (identify and status)
+// Creates the session of `ui` (bound to `options.serial` when given), starts its 100 ms device
+// watch, and waits up to `options.waitMs` for a bridge whose serial number contains "ZEB" (only
+// the one with serial number `options.serial` when given); then waits for the connect job (identify and status)
 // to end, whichever way it ends. True when the logger's status was read.
 bool ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &err);
 bool ConnectLogger(CtlDeviceUi &ui, int waitMs, QTextStream &err);
 
-// Stops the watch and the application state; uninstalls the user interface.
-void DisconnectLogger();
+// Stops the watch and drops the session of `ui`.
+void DisconnectLogger(CtlDeviceUi &ui);
 
 // Wait for a bridge, in milliseconds, from "--wait SECONDS" (default 10 s).
 int TakeWaitMs(QStringList &args, bool *ok);

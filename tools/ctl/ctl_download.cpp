@@ -2,7 +2,7 @@
 
 #include "ctl_files.h"
 
-#include "app/application_status.h"
+#include "device/logger_session.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
 #include "files/data_file.h"
@@ -36,17 +36,17 @@ DownloadOutcome StopAndDownload(CtlDeviceUi &ui, const QString &out, QTextStream
             result.path = path;
         held = result.saved || recovered;
     });
-    ApplicationStatus::CommandZEB().SetDownloadKeptCheck([&held](const Class_AllData &) { return held; });
-    ApplicationStatus::CommandZEB().StartJob(JobNumber::RecStopJob);
+    ui.Session().CommandZEB().SetDownloadKeptCheck([&held](const Class_AllData &) { return held; });
+    ui.Session().CommandZEB().StartJob(JobNumber::RecStopJob);
     WaitForJobs(ui);
-    ApplicationStatus::CommandZEB().SetDownloadKeptCheck({});
+    ui.Session().CommandZEB().SetDownloadKeptCheck({});
     ui.SetDataWindowHandler({});
-    result.marked = ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED;
+    result.marked = ui.Session().GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED;
     // The device watch ends a job silently when the bridge goes, and a port error may end it
     // just before the watch notices: give the watch its next ticks, then say so.
     if (!result.data)
-        RunEventsUntil([] { return ApplicationStatus::GetDeviceConnected() == 0; }, 500);
-    if (!result.data && ApplicationStatus::GetDeviceConnected() == 0)
+        RunEventsUntil([&] { return ui.Session().GetDeviceConnected() == 0; }, 500);
+    if (!result.data && ui.Session().GetDeviceConnected() == 0)
         err << "the logger went away (its USB bridge is gone: unplugged?) before the download ended\n";
     if (result.data && !held)
         err << "the logger's memory was not marked as downloaded\n";

@@ -1,7 +1,7 @@
 #include "ctl_recording.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
+#include "device/logger_session.h"
 #include "device/command_zeb02001.h"
 
 #include <limits>
@@ -9,8 +9,8 @@
 bool RunSettingsJob(CtlDeviceUi &ui, const Class_HardStatus &settings, int job, const QString &success)
 {
     const int before = ui.MessageCount();
-    ApplicationStatus::SetSettingStatus(settings);
-    ApplicationStatus::CommandZEB().StartJob(job);
+    ui.Session().SetSettingStatus(settings);
+    ui.Session().CommandZEB().StartJob(job);
     RunEventsUntil([&] { return !DeviceBusy(ui); }, std::numeric_limits<int>::max());
     const QStringList shown = ui.Messages().mid(before);
     for (const QString &text : shown) {

@@ -1,4 +1,4 @@
-#include "app/widgets/app_pictures.h"
+#include "shell/app_pictures.h"
 
 #include <QFile>
 #include <QLinearGradient>
@@ -144,6 +144,8 @@ QPixmap AppIconPixmap(int size)
 QIcon AppIcon()
 {
     static const QIcon icon = [] {
+        // The resource sits in a static library: nothing else would pull it into the program.
+        Q_INIT_RESOURCE(shell);
         // The SVG when Qt can read it (its SVG module installed), else the same design drawn here.
         QIcon i(QStringLiteral(":/vn480/vn480-controller.svg"));
         if (!i.isNull() && !i.pixmap(32, 32).isNull())

@@ -182,5 +182,3 @@ private:
 void CenterInMainForm(QWidget *form);
 // Asks the desktop to open the maker's home page; the result is the desktop's answer.
 bool OpenMakerHomePage(QWidget *form);
-// A leading-number parse: "12.5abc" gives 12.5, text that starts with no number gives 0.
-double LeadingNumber(const QString &text);

@@ -1,8 +1,8 @@
-#include "app/widgets/small_dialogs.h"
+#include "shell/small_dialogs.h"
 
 #include "app/app_common.h"
 #include "app/lang.h"
-#include "app/widgets/app_pictures.h"
+#include "shell/app_pictures.h"
 #include "views/ui_metrics.h"
 
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
 // One controller per user: the lock and the local socket, in process and as real programs.
 
 #include "app/wait.h"
-#include "app/widgets/controller_main.h"
-#include "app/widgets/single_instance.h"
+#include "shell/controller_main.h"
+#include "shell/single_instance.h"
 #include "support/temp_settings.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "app/widgets/qt_user_interface.h"
+#include "shell/qt_user_interface.h"
 
 #include "app/application_status.h"
 #include "app/lang.h"
-#include "app/widgets/app_pictures.h"
-#include "app/widgets/main_form.h"
-#include "app/widgets/message_form.h"
+#include "shell/app_pictures.h"
+#include "shell/main_form.h"
+#include "shell/message_form.h"
 #include "data/all_data.h"
 #include "views/ui_metrics.h"
 

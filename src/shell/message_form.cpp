@@ -1,7 +1,7 @@
-#include "app/widgets/message_form.h"
+#include "shell/message_form.h"
 
 #include "app/lang.h"
-#include "app/widgets/app_pictures.h"
+#include "shell/app_pictures.h"
 #include "views/ui_metrics.h"
 
 #include <QCloseEvent>

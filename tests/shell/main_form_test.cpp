@@ -3,8 +3,9 @@
 #include "shell_fixture.h"
 
 #include "app/app_common.h"
+#include "app/daydate.h"
 #include "app/lang.h"
-#include "app/widgets/small_dialogs.h"
+#include "shell/small_dialogs.h"
 #include "platform/settings_store.h"
 
 #include <QAction>

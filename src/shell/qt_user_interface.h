@@ -3,8 +3,8 @@
 // title, the file dialogs, the device panel, the progress window and new data windows.
 
 #include "app/user_interface.h"
-#include "app/widgets/main_form.h"
-#include "app/widgets/message_form.h"
+#include "shell/main_form.h"
+#include "shell/message_form.h"
 
 #include <QPointer>
 

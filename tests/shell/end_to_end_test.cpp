@@ -6,7 +6,7 @@
 
 #include "app/app_common.h"
 #include "app/lang.h"
-#include "app/widgets/message_form.h"
+#include "shell/message_form.h"
 #include "data/all_data.h"
 #include "files/data_file.h"
 #include "logger_emulator.h"

@@ -4,9 +4,9 @@
 
 #include "app/app_common.h"
 #include "app/lang.h"
-#include "app/widgets/controller_main.h"
-#include "app/widgets/message_form.h"
-#include "app/widgets/small_dialogs.h"
+#include "shell/controller_main.h"
+#include "shell/message_form.h"
+#include "shell/small_dialogs.h"
 #include "platform/settings_store.h"
 
 #include <QAbstractButton>

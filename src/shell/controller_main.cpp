@@ -1,11 +1,11 @@
-#include "app/widgets/controller_main.h"
+#include "shell/controller_main.h"
 
 #include "app/app_common.h"
 #include "app/application_status.h"
-#include "app/widgets/app_pictures.h"
-#include "app/widgets/main_form.h"
-#include "app/widgets/qt_user_interface.h"
-#include "app/widgets/single_instance.h"
+#include "shell/app_pictures.h"
+#include "shell/main_form.h"
+#include "shell/qt_user_interface.h"
+#include "shell/single_instance.h"
 #include "data/all_data.h"
 #include "operations/device_operations.h"
 #include "operations/real_time_window.h"
@@ -157,7 +157,7 @@ int RunController(int argc, char **argv)
         main.ShowDevicePanel();
         // The panel's recording, single-setting and real-time operations; real-time runs and
         // the runs recovered from their journals open in this window's data windows.
-        DeviceOperations operations(main.Panel());
+        DeviceOperations operations(ApplicationStatus::Session(), main.Panel());
         BindDataWindows(operations, [&main](std::shared_ptr<Class_AllData> data) { return main.NewDataWindow(std::move(data)); });
         ApplicationStatus::SetDeviceConnected(0);
         UI().RedrawPanel();

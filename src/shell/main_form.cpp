@@ -1,11 +1,12 @@
-#include "app/widgets/main_form.h"
+#include "shell/main_form.h"
 
 #include "app/app_common.h"
+#include "app/daydate.h"
 #include "app/application_status.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
-#include "app/widgets/app_pictures.h"
-#include "app/widgets/small_dialogs.h"
+#include "shell/app_pictures.h"
+#include "shell/small_dialogs.h"
 #include "data/all_data.h"
 #include "files/data_file.h"
 #include "platform/settings_store.h"
@@ -33,7 +34,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
@@ -105,16 +105,6 @@ void LeaveCloseKeyToTheMainWindow(QMdiSubWindow *window)
 }
 
 } // namespace
-
-double LeadingNumber(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
-    const auto m = number.match(text);
-    if (!m.hasMatch())
-        return 0;
-    const double v = m.captured(1).toDouble();
-    return std::isfinite(v) ? v : 0;
-}
 
 MainForm::MainForm(QWidget *parent) : QMainWindow(parent)
 {
@@ -258,7 +248,7 @@ void MainForm::BuildMenus()
 void MainForm::ShowDevicePanel()
 {
     if (!panel_) {
-        panel_ = new VarnelBaseForm;
+        panel_ = new VarnelBaseForm(ApplicationStatus::Session());
         panel_->setWindowIcon(AppIcon());
         mdiArea_->addSubWindow(panel_);
         LeaveCloseKeyToTheMainWindow(panel_);

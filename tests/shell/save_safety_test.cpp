@@ -6,6 +6,7 @@
 #include "shell_fixture.h"
 
 #include "app/app_common.h"
+#include "app/application_status.h"
 #include "app/daydate.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
@@ -171,8 +172,7 @@ TEST_F(SaveSafety, NoEventRunsWhileASetIsWrittenOrRead)
 // in, and then asks once about the whole set.
 TEST_F(SaveSafety, ARunEndedWhileAReadingIsAddedEndsAfterIt)
 {
-    Class_RealTime controller;
-    controller.SetJournalEnabled(false);
+    Class_RealTime controller(ApplicationStatus::Session());
     ApplicationStatus::SetRealTimeController(&controller);
     controller.SetWindowFactory([&](std::shared_ptr<Class_AllData> data) -> std::unique_ptr<IRealTimeWindow> {
         DataForm *form = main_->NewDataWindow(std::move(data));

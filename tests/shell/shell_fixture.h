@@ -3,8 +3,8 @@
 // temporary runtime folder (no virtual bridge of the user's own is seen).
 
 #include "app/application_status.h"
-#include "app/widgets/main_form.h"
-#include "app/widgets/qt_user_interface.h"
+#include "shell/main_form.h"
+#include "shell/qt_user_interface.h"
 #include "app/wait.h"
 #include "support/temp_runtime_dir.h"
 #include "support/temp_settings.h"

@@ -1,4 +1,4 @@
-#include "app/widgets/single_instance.h"
+#include "shell/single_instance.h"
 
 #include <QDir>
 #include <QElapsedTimer>
