@@ -33,19 +33,6 @@ QPushButton *Button(const QString &text, const QString &name, QWidget *parent)
 
 } // namespace
 
-// The OK and cancel buttons of a dialog, right-aligned, OK the default.
-QHBoxLayout *OkCancelRow(const QString &okText, QPushButton **ok, QPushButton **cancel, QWidget *parent)
-{
-    *ok = Button(okText, QStringLiteral("OKCommand"), parent);
-    *cancel = Button(Lang().LANG_Cancel(), QStringLiteral("CancelCommand"), parent);
-    (*ok)->setDefault(true);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(*ok);
-    row->addWidget(*cancel);
-    return row;
-}
-
 AppSettingForm::AppSettingForm(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
 {

@@ -15,10 +15,6 @@ class QMdiSubWindow;
 class QPushButton;
 class QRadioButton;
 
-// The OK and cancel buttons of a dialog, right-aligned, OK the default ("OKCommand" and
-// "CancelCommand"; the cancel button's text is "ｷｬﾝｾﾙ").
-QHBoxLayout *OkCancelRow(const QString &okText, QPushButton **ok, QPushButton **cancel, QWidget *parent);
-
 // "設定": degrees Celsius or Fahrenheit, stored as "TempMode" on OK only.
 class AppSettingForm : public QDialog
 {

@@ -3,7 +3,6 @@
 #include "app/app_common.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
-#include "shell/small_dialogs.h"
 #include "data/all_data.h"
 #include "data/series_statistics.h"
 #include "views/ui_metrics.h"

@@ -1,6 +1,10 @@
 #include "views/ui_metrics.h"
 
+#include "app/lang.h"
+
 #include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QWidget>
 
 #include <cmath>
@@ -56,4 +60,22 @@ QFont UiFont(double points, bool bold)
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
+}
+
+QHBoxLayout *OkCancelRow(const QString &okText, QPushButton **ok, QPushButton **cancel, QWidget *parent)
+{
+    const auto button = [parent](const QString &text, const QString &name) {
+        auto *b = new QPushButton(text, parent);
+        b->setObjectName(name);
+        b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+        return b;
+    };
+    *ok = button(okText, QStringLiteral("OKCommand"));
+    *cancel = button(Lang().LANG_Cancel(), QStringLiteral("CancelCommand"));
+    (*ok)->setDefault(true);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    return row;
 }

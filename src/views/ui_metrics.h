@@ -5,6 +5,9 @@
 
 #include <QFont>
 
+class QHBoxLayout;
+class QPushButton;
+class QString;
 class QWidget;
 
 // Twips to pixels across (X) and down (Y), rounded to the nearest pixel.
@@ -20,3 +23,7 @@ double PixelsToTwipsY(const QWidget *widget, int pixels);
 QFont UiFont(double points, bool bold = false);
 // Maps the font name; UiFont does it on first use, the program's start-up does it early.
 void InstallUiFontSubstitutes();
+
+// The OK and cancel buttons of a dialog, right-aligned, OK the default ("OKCommand" and
+// "CancelCommand"; the cancel button's text is "ｷｬﾝｾﾙ").
+QHBoxLayout *OkCancelRow(const QString &okText, QPushButton **ok, QPushButton **cancel, QWidget *parent);
