@@ -71,10 +71,7 @@ public:
                           {QStringLiteral("name"), name},
                           {QStringLiteral("event"), event}};
             if (!detail.isEmpty())
-                o.insert(event == QLatin1String("failed") ? QStringLiteral("reason")
-                         : event == QLatin1String("downloading") ? QStringLiteral("percent")
-                                                                   : QStringLiteral("detail"),
-                         detail);
+                o.insert(DetailKey(event), detail);
             out_ << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
         } else {
             out_ << time << "  " << serial << "  " << (name.isEmpty() ? QStringLiteral("-") : name) << "  " << event;
@@ -86,6 +83,18 @@ public:
     }
 
 private:
+    // What the text after the event is, as a JSON key.
+    static QString DetailKey(const QString &event)
+    {
+        if (event == QLatin1String("failed"))
+            return QStringLiteral("reason");
+        if (event == QLatin1String("downloading"))
+            return QStringLiteral("progress");
+        if (event == QLatin1String("saved") || event == QLatin1String("report"))
+            return QStringLiteral("file");
+        return QStringLiteral("detail");
+    }
+
     bool json_;
     QTextStream out_;
 };
@@ -328,7 +337,7 @@ private:
         const QFileInfo csv(got.path);
         const QString pdf = FreeFileName(csv.dir(), csv.completeBaseName(), QStringLiteral(".pdf"));
         QString reason;
-        if (PrintSetToPdf(pdf, got.data, printing::PrintKind::Graph, true, 1, got.data->size(), {}, &reason))
+        if (PrintSetToPdf(pdf, got.data, printing::PrintKind::Graph, true, 1, got.data->size(), {}, &reason, true))
             Emit(QStringLiteral("report"), QDir::toNativeSeparators(pdf));
         else
             Emit(QStringLiteral("failed"), QStringLiteral("%1 %2: %3").arg(Lang().LANG_PrintFailed(), QDir::toNativeSeparators(pdf), reason));

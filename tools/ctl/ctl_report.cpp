@@ -24,14 +24,14 @@ QCoreApplication *MakeOffscreenWidgetApp(int &argc, char **argv)
 }
 
 bool PrintSetToPdf(const QString &pdf, const std::shared_ptr<Class_AllData> &set, printing::PrintKind kind, bool info,
-                   int from, int to, const printing::PrintCallbacks &callbacks, QString *reason)
+                   int from, int to, const printing::PrintCallbacks &callbacks, QString *reason, bool statistics)
 {
     printing::PrintRequest request;
     request.kind = kind;
     request.printInfo = info;
     request.from = from;
     request.to = to;
-    request.infoText = printing::BuildInfoText(*set, request.kind, from, to);
+    request.infoText = printing::BuildInfoText(*set, statistics ? printing::PrintKind::List : kind, from, to);
 
     std::unique_ptr<Control_DataGraph> control;
     if (kind == printing::PrintKind::Graph) {

@@ -17,6 +17,8 @@ QCoreApplication *MakeOffscreenWidgetApp(int &argc, char **argv);
 
 // Prints `set` to `pdf` as the print dialog does: the list of records `from`..`to` (1-based),
 // or the graph control's strips drawn offscreen at a new data window's size; with `info`, the
-// information block and the range statistics come first. False with the reason.
+// information block comes first. `statistics` puts the list's range statistics into the
+// information block of a graph printout too. False with the reason.
 bool PrintSetToPdf(const QString &pdf, const std::shared_ptr<Class_AllData> &set, printing::PrintKind kind, bool info,
-                   int from, int to, const printing::PrintCallbacks &callbacks, QString *reason);
+                   int from, int to, const printing::PrintCallbacks &callbacks, QString *reason,
+                   bool statistics = false);

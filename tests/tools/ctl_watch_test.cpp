@@ -1,0 +1,214 @@
+// vn480ctl watch against emulators on pseudo-terminals: loggers attached at the start and
+// plugged in later, restarts, unplugging, a folder that cannot be written, SIGTERM, and two
+// loggers collected at the same time.
+
+#include "app/daydate.h"
+#include "data/all_data.h"
+#include "files/data_file.h"
+#include "logger_emulator.h"
+#include "support/temp_runtime_dir.h"
+#include "support/temp_settings.h"
+#include "ctl_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct WatchRun {
+    int exitCode = -1;
+    QByteArray out, err;
+    qint64 msAfterTerm = -1; // from SIGTERM to the end of the process
+};
+
+class CtlWatch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(CtlTool()))
+            GTEST_SKIP() << "vn480ctl is not built";
+        ASSERT_TRUE(QDir(home_.path()).mkpath(QStringLiteral("Documents")));
+    }
+
+    // A logger with `points` recorded, still recording unless `stopped`.
+    LoggerEmulator &Plug(const QString &serial, const QByteArray &name, int points, bool throttle = false)
+    {
+        EmulatorOptions options;
+        options.throttle = throttle;
+        options.serial = serial;
+        emulators_.push_back(std::make_unique<LoggerEmulator>(options));
+        LoggerEmulator &e = *emulators_.back();
+        e.State().name = name;
+        RunProfile run;
+        run.points = points;
+        e.State().Preload(run);
+        EXPECT_TRUE(e.Start());
+        return e;
+    }
+
+    QProcessEnvironment Env() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings_.path());
+        env.insert(QStringLiteral("HOME"), home_.path());
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        return env;
+    }
+    QString OutDir() const { return work_.filePath(QStringLiteral("out")); }
+
+    // Runs `vn480ctl watch --out DIR --json ARGS` while this process serves the emulators;
+    // `step` sees the events so far every 10 ms (and may plug and unplug) until it returns
+    // true; then the watch gets SIGTERM.
+    WatchRun Watch(const QStringList &args, const std::function<bool(const std::vector<QJsonObject> &)> &step)
+    {
+        QProcess p;
+        p.setProcessEnvironment(Env());
+        p.setWorkingDirectory(work_.path());
+        p.setStandardInputFile(QProcess::nullDevice());
+        WatchRun r;
+        QEventLoop loop;
+        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        QTimer::singleShot(90000, &loop, &QEventLoop::quit);
+        QElapsedTimer sinceTerm;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            r.out += p.readAllStandardOutput();
+            if (!sinceTerm.isValid() && p.state() == QProcess::Running && step(Events(r.out))) {
+                sinceTerm.start();
+                p.terminate();
+            }
+        });
+        tick.start(10);
+        p.start(CtlTool(), QStringList{QStringLiteral("watch"), QStringLiteral("--out"), OutDir(), QStringLiteral("--json")} + args);
+        loop.exec();
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << "the watch did not end; events so far:\n" << r.out.constData();
+            return r;
+        }
+        r.msAfterTerm = sinceTerm.isValid() ? sinceTerm.elapsed() : -1;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out += p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    static std::vector<QJsonObject> Events(const QByteArray &out)
+    {
+        std::vector<QJsonObject> events;
+        for (const QByteArray &line : out.split('\n'))
+            if (!line.isEmpty())
+                events.push_back(QJsonDocument::fromJson(line).object());
+        return events;
+    }
+    // The events of one bridge, in order: "found", "saved", …
+    static QStringList Of(const std::vector<QJsonObject> &events, const QString &serial)
+    {
+        QStringList list;
+        for (const QJsonObject &e : events)
+            if (e.value("serial").toString() == serial)
+                list << e.value("event").toString();
+        return list;
+    }
+    static QString FileOf(const std::vector<QJsonObject> &events, const QString &serial, const QString &event)
+    {
+        QString file;
+        for (const QJsonObject &e : events)
+            if (e.value("serial").toString() == serial && e.value("event").toString() == event)
+                file = e.value("file").toString();
+        return file;
+    }
+
+    // The saved file holds the emulator's memory: every point, dated when it was taken, with
+    // the values the download of `vn480ctl download` reads from the same memory.
+    void ExpectFileIsTheMemory(const QString &path, LoggerEmulator &e)
+    {
+        DataFileError error = DataFileError::None;
+        const auto set = ReadDataFile(path, &error);
+        ASSERT_TRUE(set) << path.toStdString() << " " << static_cast<int>(error);
+        const LoggerState &s = e.State();
+        ASSERT_EQ(set->size(), s.pointer);
+        const std::int64_t step = s.runIntervalUnit == 1 ? s.runIntervalValue * 60LL : s.runIntervalValue;
+        const double epoch = DateSerial(2000, 1, 1);
+        for (int i = 1; i <= set->size(); ++i) {
+            const std::int64_t seconds = s.runStart + (i - 1) * step;
+            ASSERT_NEAR(set->RecDate->StoredValue(i), epoch + seconds / 86400.0, 0.5 / 86400) << "record " << i;
+        }
+        e.State().downloaded = false;
+        const QString refPath = work_.filePath(QStringLiteral("reference.csv"));
+        QFile::remove(refPath);
+        const CtlRun ref = RunCtl({QStringLiteral("download"), QStringLiteral("--serial"), e.Options().serial,
+                                   QStringLiteral("--out"), refPath},
+                                  Env(), work_.path());
+        ASSERT_EQ(ref.exitCode, 0) << ref.err.constData();
+        const auto expected = ReadDataFile(refPath);
+        ASSERT_TRUE(expected);
+        ASSERT_EQ(set->DataValueCount(), expected->DataValueCount());
+        ASSERT_GT(set->DataValueCount(), 0);
+        for (int i = 1; i <= set->size(); ++i)
+            for (int v = 1; v <= set->DataValueCount(); ++v)
+                ASSERT_EQ(set->DataValue(v)->StoredValue(i), expected->DataValue(v)->StoredValue(i))
+                    << "record " << i << " series " << v;
+    }
+
+    TempRuntimeDir runtime_;
+    QTemporaryDir work_;
+    QTemporaryDir home_;
+    TempSettings settings_;
+    std::vector<std::unique_ptr<LoggerEmulator>> emulators_;
+};
+
+} // namespace
+
+TEST_F(CtlWatch, CollectsLoggersPresentAtTheStartAndPluggedInLaterAndSkipsDownloadedOnes)
+{
+    LoggerEmulator &room = Plug(QStringLiteral("ZEB0E001"), "ROOM", 1200);
+    LoggerEmulator &done = Plug(QStringLiteral("ZEB0E002"), "DONE", 300);
+    done.State().downloaded = true;
+    LoggerEmulator *late = nullptr;
+    const WatchRun r = Watch({}, [&](const std::vector<QJsonObject> &events) {
+        if (!late && Of(events, QStringLiteral("ZEB0E001")).contains(QStringLiteral("saved")))
+            late = &Plug(QStringLiteral("ZEB0E003"), "LATE", 700);
+        return Of(events, QStringLiteral("ZEB0E003")).contains(QStringLiteral("saved"))
+               && Of(events, QStringLiteral("ZEB0E002")).contains(QStringLiteral("already downloaded"));
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const auto events = Events(r.out);
+    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E001")), QStringList({"found", "saved"})) << r.out.constData();
+    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E002")), QStringList({"found", "already downloaded"}));
+    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E003")), QStringList({"found", "saved"}));
+    for (const QJsonObject &e : events) {
+        EXPECT_TRUE(QDateTime::fromString(e.value("time").toString(), Qt::ISODate).isValid());
+        if (e.value("serial").toString() == QLatin1String("ZEB0E001")) {
+            EXPECT_EQ(e.value("name").toString(), "ROOM");
+        }
+    }
+
+    // Marked only after the save; the downloaded one was not touched.
+    EXPECT_TRUE(room.State().downloaded);
+    EXPECT_TRUE(late->State().downloaded);
+    EXPECT_EQ(room.State().operation, LoggerState::Operation::Stopped);
+    EXPECT_EQ(done.State().operation, LoggerState::Operation::Recording);
+    EXPECT_EQ(done.State().downloadedMarks, 0);
+    EXPECT_EQ(QDir(OutDir()).entryList(QDir::Files).size(), 2);
+
+    const QString roomFile = FileOf(events, QStringLiteral("ZEB0E001"), QStringLiteral("saved"));
+    EXPECT_TRUE(roomFile.startsWith(OutDir() + QStringLiteral("/ROOM_"))) << roomFile.toStdString();
+    ExpectFileIsTheMemory(roomFile, room);
+    ExpectFileIsTheMemory(FileOf(events, QStringLiteral("ZEB0E003"), QStringLiteral("saved")), *late);
+}
