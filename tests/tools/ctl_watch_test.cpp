@@ -212,3 +212,165 @@ TEST_F(CtlWatch, CollectsLoggersPresentAtTheStartAndPluggedInLaterAndSkipsDownlo
     ExpectFileIsTheMemory(roomFile, room);
     ExpectFileIsTheMemory(FileOf(events, QStringLiteral("ZEB0E003"), QStringLiteral("saved")), *late);
 }
+
+TEST_F(CtlWatch, RestartStartsANewRunWithTheSettingsItHadAndTheReportIsWritten)
+{
+    EmulatorOptions options;
+    options.throttle = false;
+    options.serial = QStringLiteral("ZEB0E010");
+    emulators_.push_back(std::make_unique<LoggerEmulator>(options));
+    LoggerEmulator &fridge = *emulators_.back();
+    fridge.State().name = "FRDG";
+    RunProfile run;
+    run.points = 400;
+    run.loop = true;
+    run.intervalUnit = 1;
+    run.intervalValue = 5;
+    fridge.State().Preload(run);
+    // The logger's clock is off by an hour: the new run takes the computer's.
+    fridge.State().SetClock(fridge.State().Clock() - 3600);
+    ASSERT_TRUE(fridge.Start());
+
+    const WatchRun r = Watch({QStringLiteral("--restart"), QStringLiteral("--pdf")}, [&](const auto &events) {
+        const QStringList of = Of(events, QStringLiteral("ZEB0E010"));
+        return of.contains(QStringLiteral("restarted")) || of.contains(QStringLiteral("failed"));
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const auto events = Events(r.out);
+    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E010")), QStringList({"found", "saved", "report", "restarted"})) << r.out.constData();
+    const QString csv = FileOf(events, QStringLiteral("ZEB0E010"), QStringLiteral("saved"));
+    const QString pdf = FileOf(events, QStringLiteral("ZEB0E010"), QStringLiteral("report"));
+    EXPECT_EQ(QFileInfo(pdf).dir(), QFileInfo(csv).dir());
+    EXPECT_EQ(QFileInfo(pdf).completeBaseName(), QFileInfo(csv).completeBaseName());
+    QFile report(pdf);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_EQ(report.read(5), "%PDF-");
+
+    const LoggerState &s = fridge.State();
+    EXPECT_EQ(s.operation, LoggerState::Operation::Recording);
+    EXPECT_EQ(s.name, "FRDG");
+    EXPECT_EQ(s.intervalUnit, 1);
+    EXPECT_EQ(s.intervalValue, 5);
+    EXPECT_TRUE(s.loopNext);
+    EXPECT_LE(std::abs(s.Clock() - LoggerState::SecondsFromLocalNow()), 5);
+    EXPECT_LE(std::abs(s.runStart - LoggerState::SecondsFromLocalNow()), 65);
+}
+
+TEST_F(CtlWatch, ALoggerPulledOutDuringItsDownloadIsCollectedWhenItComesBack)
+{
+    // At the line's pace, so the download is still on the wire when the plug is pulled.
+    LoggerEmulator &room = Plug(QStringLiteral("ZEB0E020"), "ROOM", 6000, true);
+    int plugs = 0;
+    QString firstFile;
+    const WatchRun r = Watch({}, [&](const auto &events) {
+        const QStringList of = Of(events, QStringLiteral("ZEB0E020"));
+        if (plugs == 0 && of.contains(QStringLiteral("found")) && room.BytesSent() > 20000) {
+            room.Stop();
+            ++plugs;
+        } else if (plugs == 1 && of.contains(QStringLiteral("unplugged"))) {
+            EXPECT_FALSE(room.State().downloaded);
+            EXPECT_TRUE(QDir(OutDir()).entryList(QDir::Files).isEmpty());
+            EXPECT_TRUE(room.Start());
+            ++plugs;
+        } else if (plugs == 2 && of.count(QStringLiteral("saved")) == 1) {
+            // Once more, with the memory unmarked again: the file is not replaced.
+            firstFile = FileOf(events, QStringLiteral("ZEB0E020"), QStringLiteral("saved"));
+            room.State().downloaded = false;
+            room.Stop();
+            ++plugs;
+        } else if (plugs == 3 && of.count(QStringLiteral("unplugged")) == 2) {
+            EXPECT_TRUE(room.Start());
+            ++plugs;
+        }
+        return plugs == 4 && of.count(QStringLiteral("saved")) == 2;
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const auto events = Events(r.out);
+    const QStringList of = Of(events, QStringLiteral("ZEB0E020"));
+    EXPECT_EQ(of.mid(0, 3), QStringList({"found", "failed", "unplugged"})) << r.out.constData();
+    EXPECT_TRUE(room.State().downloaded);
+    const QString second = FileOf(events, QStringLiteral("ZEB0E020"), QStringLiteral("saved"));
+    EXPECT_EQ(QFileInfo(second).completeBaseName(), QFileInfo(firstFile).completeBaseName() + QStringLiteral("_2"));
+    ExpectFileIsTheMemory(firstFile, room);
+    ExpectFileIsTheMemory(second, room);
+}
+
+TEST_F(CtlWatch, AFolderThatCannotBeWrittenIsRefusedBeforeAnyLoggerIsTouched)
+{
+    LoggerEmulator &room = Plug(QStringLiteral("ZEB0E030"), "ROOM", 100);
+    QFile blocker(work_.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const CtlRun r = RunCtl({QStringLiteral("watch"), QStringLiteral("--out"), blocker.fileName() + QStringLiteral("/VN480")},
+                            Env(), work_.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("no logger was touched"))) << r.err.constData();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(room.CommandsReceived(), 0);
+}
+
+TEST_F(CtlWatch, SigtermDuringADownloadEndsWithinSecondsAndLeavesTheMemoryUnmarkedOrSaved)
+{
+    LoggerEmulator &big = Plug(QStringLiteral("ZEB0E040"), "BIG ", 30000, true);
+    const WatchRun r = Watch({}, [&](const auto &events) {
+        return Of(events, QStringLiteral("ZEB0E040")).contains(QStringLiteral("found")) && big.BytesSent() > 50000;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_GE(r.msAfterTerm, 0);
+    EXPECT_LT(r.msAfterTerm, 5000);
+    // Abandoned: nothing marked and nothing half-written; finished: marked only with its file.
+    const QStringList files = QDir(OutDir()).entryList(QDir::Files);
+    EXPECT_EQ(big.State().downloaded, files.size() == 1) << r.out.constData();
+    EXPECT_LE(files.size(), 1);
+}
+
+TEST_F(CtlWatch, ALoggerWhoseSaveFailsIsRecoveredAndNotMarked)
+{
+    LoggerEmulator &room = Plug(QStringLiteral("ZEB0E050"), "ROOM", 6000, true);
+    bool removed = false;
+    const WatchRun r = Watch({}, [&](const auto &events) {
+        const QStringList of = Of(events, QStringLiteral("ZEB0E050"));
+        // The folder goes while the data is on the wire (a pulled USB stick, say).
+        if (!removed && of.contains(QStringLiteral("found")) && room.BytesSent() > 1000)
+            removed = QDir(OutDir()).removeRecursively();
+        return of.contains(QStringLiteral("failed")) || of.contains(QStringLiteral("saved"));
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(Of(Events(r.out), QStringLiteral("ZEB0E050")).contains(QStringLiteral("failed"))) << r.out.constData();
+    EXPECT_FALSE(room.State().downloaded) << r.out.constData();
+    const QStringList recovered = QDir(home_.filePath(QStringLiteral("Documents"))).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    ASSERT_EQ(recovered.size(), 1) << r.out.constData();
+    ExpectFileIsTheMemory(home_.filePath(QStringLiteral("Documents/")) + recovered.first(), room);
+}
+
+TEST_F(CtlWatch, TwoLoggersAreCollectedAtTheSameTime)
+{
+    LoggerEmulator &a = Plug(QStringLiteral("ZEB0E061"), "ONE ", 6000, true);
+    LoggerEmulator &b = Plug(QStringLiteral("ZEB0E062"), "TWO ", 6000, true);
+    // When each logger answered its first and its last block read.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 span[2][2] = {{-1, -1}, {-1, -1}};
+    int k = 0;
+    for (LoggerEmulator *e : {&a, &b}) {
+        qint64 *s = span[k++];
+        QObject::connect(e, &LoggerEmulator::CommandHandled, [s, &clock](const QByteArray &line, const QByteArray &) {
+            if (!line.startsWith("24"))
+                return;
+            if (s[0] < 0)
+                s[0] = clock.elapsed();
+            s[1] = clock.elapsed();
+        });
+    }
+    const WatchRun r = Watch({}, [&](const auto &events) {
+        return Of(events, QStringLiteral("ZEB0E061")).contains(QStringLiteral("saved"))
+               && Of(events, QStringLiteral("ZEB0E062")).contains(QStringLiteral("saved"));
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_GE(span[0][0], 0);
+    ASSERT_GE(span[1][0], 0);
+    EXPECT_LT(std::max(span[0][0], span[1][0]), std::min(span[0][1], span[1][1]))
+        << "block reads: " << span[0][0] << ".." << span[0][1] << " and " << span[1][0] << ".." << span[1][1];
+    EXPECT_TRUE(a.State().downloaded);
+    EXPECT_TRUE(b.State().downloaded);
+}

@@ -295,7 +295,7 @@ private:
         download_ = std::make_unique<StopAndDownloadRun>(
             session_, ui_,
             [dir](const Class_AllData &set) { return FreeFileName(dir, SuggestedFileName(set), QStringLiteral(".csv")); },
-            errStream_);
+            errStream_, false);
         BeginStep(Step::Downloading);
         if (isatty(STDOUT_FILENO))
             Emit(QStringLiteral("downloading"), QStringLiteral("0%"));
@@ -348,6 +348,9 @@ private:
     void Restart()
     {
         Class_HardStatus settings = before_;
+        // The mode of the run just collected, which is what the logger was doing.
+        if (before_.HARDSTAT_REC_MODE_RECORDED)
+            settings.HARDSTAT_REC_MODE_NOW_SETTING = before_.HARDSTAT_REC_MODE_RECORDED;
         const Class_HardStatus now = session_.GetStatusCopy();
         settings.HARDSTAT_DOWNLOAD_FLAG = now.HARDSTAT_DOWNLOAD_FLAG;
         settings.HARDSTAT_STATE_OF_OPERATION = now.HARDSTAT_STATE_OF_OPERATION;

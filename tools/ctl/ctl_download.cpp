@@ -24,11 +24,12 @@ bool CheckDownloadOutput(const QString &out, QTextStream &err)
 }
 
 StopAndDownloadRun::StopAndDownloadRun(LoggerSession &session, TerminalUserInterface &ui, PathFor pathFor,
-                                       QTextStream &err)
+                                       QTextStream &err, bool markWhenRecovered)
     : session_(session)
     , ui_(ui)
     , pathFor_(std::move(pathFor))
     , err_(err)
+    , markWhenRecovered_(markWhenRecovered)
 {
 }
 
@@ -49,7 +50,7 @@ void StopAndDownloadRun::Start()
         outcome_.saved = SaveOrRecover(path, *outcome_.data, err_, &recovered);
         if (outcome_.saved)
             outcome_.path = path;
-        held_ = outcome_.saved || recovered;
+        held_ = outcome_.saved || (recovered && markWhenRecovered_);
     });
     session_.CommandZEB().SetDownloadKeptCheck([this](const Class_AllData &) { return held_; });
     session_.StartJob(JobNumber::RecStopJob);

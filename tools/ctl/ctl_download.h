@@ -36,7 +36,10 @@ class StopAndDownloadRun
 {
 public:
     using PathFor = std::function<QString(const Class_AllData &)>;
-    StopAndDownloadRun(LoggerSession &session, TerminalUserInterface &ui, PathFor pathFor, QTextStream &err);
+    // With `markWhenRecovered` false, a set that reached only the recovery file leaves the
+    // memory unmarked, so that it is collected again.
+    StopAndDownloadRun(LoggerSession &session, TerminalUserInterface &ui, PathFor pathFor, QTextStream &err,
+                       bool markWhenRecovered = true);
     ~StopAndDownloadRun();
     StopAndDownloadRun(const StopAndDownloadRun &) = delete;
     StopAndDownloadRun &operator=(const StopAndDownloadRun &) = delete;
@@ -44,7 +47,7 @@ public:
     void Start();
     // True once the set has arrived (saved or not).
     bool Arrived() const { return outcome_.data != nullptr; }
-    // True when a file (the one asked for or the recovery file) holds the set.
+    // True when the memory may be marked: a file holds the set.
     bool Held() const { return held_; }
     // Releases the session's hooks; the logger's mark is read from the session's status.
     DownloadOutcome Finish();
@@ -55,6 +58,7 @@ private:
     PathFor pathFor_;
     QTextStream &err_;
     DownloadOutcome outcome_;
+    bool markWhenRecovered_;
     bool held_ = false;
     bool hooked_ = false;
 };
