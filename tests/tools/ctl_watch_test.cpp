@@ -58,15 +58,7 @@ protected:
         return e;
     }
 
-    QProcessEnvironment Env() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings_.path());
-        env.insert(QStringLiteral("HOME"), home_.path());
-        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
-        return env;
-    }
+    QProcessEnvironment Env() const { return CtlEnv(runtime_.path(), settings_.path(), home_.path()); }
     QString OutDir() const { return work_.filePath(QStringLiteral("out")); }
 
     // Runs `vn480ctl watch --out DIR --json ARGS` while this process serves the emulators;
@@ -74,37 +66,23 @@ protected:
     // true; then the watch gets SIGTERM.
     WatchRun Watch(const QStringList &args, const std::function<bool(const std::vector<QJsonObject> &)> &step)
     {
-        QProcess p;
-        p.setProcessEnvironment(Env());
-        p.setWorkingDirectory(work_.path());
-        p.setStandardInputFile(QProcess::nullDevice());
-        WatchRun r;
-        QEventLoop loop;
-        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        QTimer::singleShot(90000, &loop, &QEventLoop::quit);
         QElapsedTimer sinceTerm;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            r.out += p.readAllStandardOutput();
-            if (!sinceTerm.isValid() && p.state() == QProcess::Running && step(Events(r.out))) {
+        const CtlRun run = RunCtlPoking(
+            QStringList{QStringLiteral("watch"), QStringLiteral("--out"), OutDir(), QStringLiteral("--json")} + args, Env(),
+            work_.path(), [&](QProcess &p, const QByteArray &out) {
+                if (!step(Events(out)))
+                    return false;
                 sinceTerm.start();
                 p.terminate();
-            }
-        });
-        tick.start(10);
-        p.start(CtlTool(), QStringList{QStringLiteral("watch"), QStringLiteral("--out"), OutDir(), QStringLiteral("--json")} + args);
-        loop.exec();
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "the watch did not end; events so far:\n" << r.out.constData();
-            return r;
-        }
+                return true;
+            });
+        WatchRun r;
+        r.exitCode = run.exitCode;
+        r.out = run.out;
+        r.err = run.err;
         r.msAfterTerm = sinceTerm.isValid() ? sinceTerm.elapsed() : -1;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out += p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
+        if (run.exitCode < 0)
+            ADD_FAILURE() << "the watch did not end by itself; events so far:\n" << r.out.constData();
         return r;
     }
 

@@ -278,7 +278,8 @@ private:
             return;
         }
         if (!RecordingSettings::UndownloadedDataAtStart(before_)) {
-            Emit(QStringLiteral("already downloaded"));
+            Emit(QStringLiteral("already downloaded"),
+                 before_.HARDSTAT_REC_POINT() > 0 ? QString() : QStringLiteral("(nothing recorded)"));
             step_ = Step::Done;
             return;
         }
