@@ -4,7 +4,8 @@
 // until every logger's PDF report is written. Counters: wire_ms, the line time of one logger's
 // exchange (the bytes its emulator sent and received, 10 bits a byte), and ratio = time /
 // wire_ms. One logger should take at most 1.10 x its wire time, two together at most 1.2 x the
-// time of one (their ratios side by side).
+// time of one (their ratios side by side). found_ms, saved_ms and report_ms show where the time
+// goes.
 
 #include "logger_emulator.h"
 
@@ -66,7 +67,7 @@ void BM_Station(benchmark::State &st)
         QByteArray pending;
         QEventLoop loop;
         QElapsedTimer clock;
-        double totalMs = 0;
+        double totalMs = 0, foundMs = 0, savedMs = 0;
         QObject::connect(&watch, &QProcess::readyReadStandardOutput, [&] {
             pending += watch.readAllStandardOutput();
             qsizetype nl;
@@ -74,6 +75,10 @@ void BM_Station(benchmark::State &st)
                 const QJsonObject e = QJsonDocument::fromJson(pending.left(nl)).object();
                 pending.remove(0, nl + 1);
                 const QString event = e.value("event").toString();
+                if (event == QLatin1String("found") && foundMs == 0)
+                    foundMs = clock.nsecsElapsed() / 1e6;
+                if (event == QLatin1String("saved"))
+                    savedMs = clock.nsecsElapsed() / 1e6;
                 if (event == QLatin1String("report") && ++reports == loggers) {
                     totalMs = clock.nsecsElapsed() / 1e6;
                     loop.quit();
@@ -100,6 +105,11 @@ void BM_Station(benchmark::State &st)
         st.counters["total_ms"] = totalMs;
         st.counters["wire_ms"] = wireMs;
         st.counters["ratio"] = wireMs > 0 ? totalMs / wireMs : 0;
+        // Where the time goes: until the first logger's status was read, until the last file
+        // was saved (and its memory marked), and the reports after that.
+        st.counters["found_ms"] = foundMs;
+        st.counters["saved_ms"] = savedMs;
+        st.counters["report_ms"] = totalMs - savedMs;
     }
 }
 BENCHMARK(BM_Station)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
