@@ -32,6 +32,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -44,7 +45,7 @@ constexpr int BridgeScanMs = 250;
 constexpr int WatchIntervalMs = 100;
 // Nothing running with the panel still disabled for this long: the job chain has ended.
 constexpr int IdleEndMs = 3000;
-// After SIGTERM, how long a download on the wire may take to end before it is abandoned.
+// After SIGTERM, how long the downloads on the wire may take to end before they are abandoned.
 constexpr int FinishGraceMs = 2000;
 
 struct WatchOptions {
@@ -150,15 +151,18 @@ public:
         download_.reset();
     }
 
-    bool Working() const { return step_ == Step::Downloading || step_ == Step::Restarting; }
+    // Nothing of this logger's is on the wire any more.
+    bool Settled() const
+    {
+        const bool working = step_ == Step::Downloading || step_ == Step::Restarting;
+        return !working || !Busy() || session_.GetDeviceConnected() == 0;
+    }
 
-    // The program ends: a download on the wire is given a moment, then it is abandoned
-    // unmarked (the memory is collected again next time).
+    // The program ends: a download that has not ended by now is abandoned unmarked (the
+    // memory is collected again next time).
     void Shutdown()
     {
         poll_.stop();
-        if (Working())
-            RunEventsUntil([this] { return !Busy() || session_.GetDeviceConnected() == 0; }, FinishGraceMs);
         if (step_ == Step::Downloading) {
             const bool ended = !Busy();
             session_.BeginShutdown();
@@ -471,6 +475,12 @@ int RunWatch(const QStringList &argsIn)
     stop.start(PollMs);
     loop.exec();
     bridges.stop();
+    // Downloads on the wire get one short grace period together, then every station ends.
+    RunEventsUntil(
+        [&] {
+            return std::all_of(stations.begin(), stations.end(), [](const auto &entry) { return entry.second->Settled(); });
+        },
+        FinishGraceMs);
     for (auto &[serial, station] : stations)
         station->Shutdown();
     stations.clear();
