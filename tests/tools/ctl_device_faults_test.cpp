@@ -27,33 +27,6 @@
 
 namespace {
 
-// Runs vn480ctl while this process serves the emulator; `poke` is called every 10 ms with
-// the process and the standard output so far until it returns true.
-CtlRun RunCtlPoking(const QStringList &args, const QProcessEnvironment &env, const QString &workDir,
-                    const std::function<bool(QProcess &, const QByteArray &)> &poke)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(workDir);
-    p.setStandardInputFile(QProcess::nullDevice());
-    QByteArray out;
-    QEventLoop loop;
-    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(90000, &loop, &QEventLoop::quit);
-    bool poked = false;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        out += p.readAllStandardOutput();
-        if (!poked && p.state() == QProcess::Running)
-            poked = poke(p, out);
-    });
-    tick.start(10);
-    p.start(CtlTool(), args);
-    loop.exec();
-    return CtlRunResult(p, out);
-}
-
 class CtlDeviceFaults : public ::testing::Test
 {
 protected:
@@ -79,15 +52,7 @@ protected:
         return options;
     }
 
-    QProcessEnvironment Env() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings_.path());
-        env.insert(QStringLiteral("HOME"), home_.path());
-        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
-        return env;
-    }
+    QProcessEnvironment Env() const { return CtlEnv(runtime_.path(), settings_.path(), home_.path()); }
     CtlRun Ctl(const QStringList &args) { return RunCtl(args, Env(), work_.path()); }
 
     TempRuntimeDir runtime_;

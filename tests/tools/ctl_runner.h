@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QStringList>
+
+#include <functional>
 #include <QTimer>
 
 struct CtlRun
@@ -51,4 +53,43 @@ inline CtlRun RunCtl(const QStringList &args, const QProcessEnvironment &env, co
     p.start(CtlTool(), args);
     loop.exec();
     return CtlRunResult(p);
+}
+
+// Runs vn480ctl while this process serves the emulator; `poke` is called every 10 ms with
+// the process and the standard output so far until it returns true.
+inline CtlRun RunCtlPoking(const QStringList &args, const QProcessEnvironment &env, const QString &workDir,
+                           const std::function<bool(QProcess &, const QByteArray &)> &poke)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workDir);
+    p.setStandardInputFile(QProcess::nullDevice());
+    QByteArray out;
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(90000, &loop, &QEventLoop::quit);
+    bool poked = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        out += p.readAllStandardOutput();
+        if (!poked && p.state() == QProcess::Running)
+            poked = poke(p, out);
+    });
+    tick.start(10);
+    p.start(CtlTool(), args);
+    loop.exec();
+    return CtlRunResult(p, out);
+}
+
+// The environment of a tool run against a test's own runtime folder (where the emulators
+// announce their bridges), settings and home (whose Documents folder takes recovery files).
+inline QProcessEnvironment CtlEnv(const QString &runtime, const QString &config, const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    return env;
 }

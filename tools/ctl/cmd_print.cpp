@@ -7,14 +7,13 @@
 #include "ctl_device.h"
 #include "ctl_files.h"
 #include "ctl_options.h"
+#include "ctl_report.h"
 #include "terminal_ui.h"
 
 #include "app/lang.h"
 #include "data/all_data.h"
 #include "files/data_file.h"
-#include "printing/graph_print_strips.h"
 #include "printing/print_layout.h"
-#include "views/control_data_graph.h"
 #include "views/ui_metrics.h"
 
 #include <QApplication>
@@ -24,10 +23,6 @@
 #include <QTextStream>
 
 namespace {
-
-// The graph page's size when the data window opens at its smallest (twips).
-constexpr double kGraphWidthTwips = 9600;
-constexpr double kGraphHeightTwips = 7200;
 
 // True when the file starts as every PDF file does.
 bool LooksLikePdf(const QString &path)
@@ -112,24 +107,6 @@ int RunPrint(const QStringList &arguments)
                                           .arg(from)
                                           .arg(to));
 
-    printing::PrintRequest request;
-    request.kind = graph ? printing::PrintKind::Graph : printing::PrintKind::List;
-    request.printInfo = !args.Has(QStringLiteral("--no-info"));
-    request.from = from;
-    request.to = to;
-    request.infoText = printing::BuildInfoText(*set, request.kind, from, to);
-
-    std::unique_ptr<Control_DataGraph> control;
-    if (graph) {
-        control = std::make_unique<Control_DataGraph>();
-        control->resize(TwipsX(control.get(), kGraphWidthTwips), TwipsY(control.get(), kGraphHeightTwips));
-        control->SetData(set);
-        control->show();
-        QCoreApplication::processEvents();
-        control->GraphLayout();
-        request.graphStrips = GraphPrintStrips(*control);
-    }
-
     // Progress on a terminal; Ctrl-C ends the run, and the unfinished file goes with it.
     InstallInterruptHandler();
     TerminalUserInterface ui(answer);
@@ -138,7 +115,8 @@ int RunPrint(const QStringList &arguments)
     callbacks.cancelled = [] { return Interrupted(); };
     ui.BeginProgress(0);
     QString reason;
-    const bool printed = printing::PrintToPdfFile(pdf, *set, request, callbacks, &reason);
+    const bool printed = PrintSetToPdf(pdf, set, graph ? printing::PrintKind::Graph : printing::PrintKind::List,
+                                       !args.Has(QStringLiteral("--no-info")), from, to, callbacks, &reason);
     ui.EndProgress();
     if (!printed && reason == printing::PrintCancelledReason()) {
         err << "interrupted; nothing was written\n";
@@ -149,15 +127,6 @@ int RunPrint(const QStringList &arguments)
         return 1;
     }
     return 0;
-}
-
-QCoreApplication *MakePrintApp(int &argc, char **argv)
-{
-    // Drawn offscreen: the command never opens a window, with or without a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto *app = new QApplication(argc, argv);
-    InstallUiFontSubstitutes();
-    return app;
 }
 
 } // namespace
@@ -179,4 +148,4 @@ VN480_CTL_APP_COMMAND(print, "print",
                       "                   open does; without a terminal the answer is No)\n"
                       "\n"
                       "On a terminal the progress is shown; Ctrl-C ends the run and leaves no file.\n",
-                      MakePrintApp);
+                      MakeOffscreenWidgetApp);

@@ -5,6 +5,7 @@
 #include "device/logger_session.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
+#include "device/logger_session.h"
 #include "files/data_file.h"
 
 #include <QDir>
@@ -22,26 +23,60 @@ bool CheckDownloadOutput(const QString &out, QTextStream &err)
     return false;
 }
 
+StopAndDownloadRun::StopAndDownloadRun(LoggerSession &session, TerminalUserInterface &ui, PathFor pathFor,
+                                       QTextStream &err, bool markWhenRecovered)
+    : session_(session)
+    , ui_(ui)
+    , pathFor_(std::move(pathFor))
+    , err_(err)
+    , markWhenRecovered_(markWhenRecovered)
+{
+}
+
+StopAndDownloadRun::~StopAndDownloadRun()
+{
+    if (hooked_)
+        Finish();
+}
+
+void StopAndDownloadRun::Start()
+{
+    hooked_ = true;
+    // Saved as soon as the set arrives, before the job that marks the memory is started.
+    ui_.SetDataWindowHandler([this](std::shared_ptr<Class_AllData> set) {
+        outcome_.data = std::move(set);
+        const QString path = pathFor_(*outcome_.data);
+        bool recovered = false;
+        outcome_.saved = SaveOrRecover(path, *outcome_.data, err_, &recovered);
+        if (outcome_.saved)
+            outcome_.path = path;
+        held_ = outcome_.saved || (recovered && markWhenRecovered_);
+    });
+    session_.CommandZEB().SetDownloadKeptCheck([this](const Class_AllData &) { return held_; });
+    session_.StartJob(JobNumber::RecStopJob);
+}
+
+DownloadOutcome StopAndDownloadRun::Finish()
+{
+    if (hooked_) {
+        hooked_ = false;
+        session_.CommandZEB().SetDownloadKeptCheck({});
+        ui_.SetDataWindowHandler({});
+    }
+    outcome_.marked = session_.GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED;
+    return outcome_;
+}
+
 DownloadOutcome StopAndDownload(CtlDeviceUi &ui, const QString &out, QTextStream &err)
 {
-    DownloadOutcome result;
-    bool held = false;
-    // Saved as soon as the set arrives, before the job that marks the memory is started.
-    ui.SetDataWindowHandler([&](std::shared_ptr<Class_AllData> set) {
-        result.data = std::move(set);
-        const QString path = out.isEmpty() ? SuggestedFileName(*result.data) + QStringLiteral(".csv") : out;
-        bool recovered = false;
-        result.saved = SaveOrRecover(path, *result.data, err, &recovered);
-        if (result.saved)
-            result.path = path;
-        held = result.saved || recovered;
-    });
-    ui.Session().CommandZEB().SetDownloadKeptCheck([&held](const Class_AllData &) { return held; });
-    ui.Session().CommandZEB().StartJob(JobNumber::RecStopJob);
+    StopAndDownloadRun run(
+        ui.Session(), ui,
+        [&out](const Class_AllData &set) { return out.isEmpty() ? SuggestedFileName(set) + QStringLiteral(".csv") : out; },
+        err);
+    run.Start();
     WaitForJobs(ui);
-    ui.Session().CommandZEB().SetDownloadKeptCheck({});
-    ui.SetDataWindowHandler({});
-    result.marked = ui.Session().GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED;
+    DownloadOutcome result = run.Finish();
+    const bool held = run.Held();
     // The device watch ends a job silently when the bridge goes, and a port error may end it
     // just before the watch notices: give the watch its next ticks, then say so.
     if (!result.data)

@@ -1,0 +1,117 @@
+// The collection desk (vn480ctl watch --pdf) against full 60,000-point loggers at 115200 baud.
+//
+// BM_Station/N: N loggers plugged in before the watch starts; the time from the watch's start
+// until every logger's PDF report is written. Counters: wire_ms, the line time of one logger's
+// exchange (the bytes its emulator sent and received, 10 bits a byte), and ratio = time /
+// wire_ms. One logger should take at most 1.10 x its wire time, two together at most 1.2 x the
+// time of one (their ratios side by side). found_ms, saved_ms and report_ms show where the time
+// goes.
+
+#include "logger_emulator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString CtlPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/ctl/vn480ctl");
+}
+
+void BM_Station(benchmark::State &st)
+{
+    const int loggers = static_cast<int>(st.range(0));
+    if (!QFileInfo::exists(CtlPath())) {
+        st.SkipWithError("vn480ctl is not built beside the benchmarks");
+        return;
+    }
+    for (auto _ : st) {
+        QTemporaryDir runtime, home, out;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        std::vector<std::unique_ptr<LoggerEmulator>> emulators;
+        for (int i = 0; i < loggers; ++i) {
+            EmulatorOptions options;
+            options.throttle = true;
+            options.serial = QStringLiteral("ZEB0B%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+            emulators.push_back(std::make_unique<LoggerEmulator>(options));
+            RunProfile run;
+            run.points = 60000;
+            emulators.back()->State().Preload(run);
+            if (!emulators.back()->Start()) {
+                st.SkipWithError("emulator did not start");
+                return;
+            }
+        }
+        QProcess watch;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        watch.setProcessEnvironment(env);
+        watch.setStandardInputFile(QProcess::nullDevice());
+
+        int reports = 0;
+        QByteArray pending;
+        QEventLoop loop;
+        QElapsedTimer clock;
+        double totalMs = 0, foundMs = 0, savedMs = 0;
+        QObject::connect(&watch, &QProcess::readyReadStandardOutput, [&] {
+            pending += watch.readAllStandardOutput();
+            qsizetype nl;
+            while ((nl = pending.indexOf('\n')) >= 0) {
+                const QJsonObject e = QJsonDocument::fromJson(pending.left(nl)).object();
+                pending.remove(0, nl + 1);
+                const QString event = e.value("event").toString();
+                if (event == QLatin1String("found") && foundMs == 0)
+                    foundMs = clock.nsecsElapsed() / 1e6;
+                if (event == QLatin1String("saved"))
+                    savedMs = clock.nsecsElapsed() / 1e6;
+                if (event == QLatin1String("report") && ++reports == loggers) {
+                    totalMs = clock.nsecsElapsed() / 1e6;
+                    loop.quit();
+                }
+                if (event == QLatin1String("failed"))
+                    loop.quit();
+            }
+        });
+        QObject::connect(&watch, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+        clock.start();
+        watch.start(CtlPath(), {QStringLiteral("watch"), QStringLiteral("--out"), out.path(), QStringLiteral("--pdf"),
+                                QStringLiteral("--json")});
+        loop.exec();
+        watch.terminate();
+        watch.waitForFinished(10000);
+        if (reports != loggers) {
+            st.SkipWithError("not every logger was collected and reported");
+            return;
+        }
+        const LoggerEmulator &first = *emulators.front();
+        const double wireMs = (first.BytesSent() + first.BytesReceived()) * 10.0 / 115200.0 * 1000.0;
+        st.SetIterationTime(totalMs / 1000.0);
+        st.counters["total_ms"] = totalMs;
+        st.counters["wire_ms"] = wireMs;
+        st.counters["ratio"] = wireMs > 0 ? totalMs / wireMs : 0;
+        // Where the time goes: until the first logger's status was read, until the last file
+        // was saved (and its memory marked), and the reports after that.
+        st.counters["found_ms"] = foundMs;
+        st.counters["saved_ms"] = savedMs;
+        st.counters["report_ms"] = totalMs - savedMs;
+    }
+}
+BENCHMARK(BM_Station)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,354 @@
+// vn480ctl watch against emulators on pseudo-terminals: loggers attached at the start and
+// plugged in later, restarts, unplugging, a folder that cannot be written, SIGTERM, and two
+// loggers collected at the same time.
+
+#include "app/daydate.h"
+#include "data/all_data.h"
+#include "files/data_file.h"
+#include "logger_emulator.h"
+#include "support/temp_runtime_dir.h"
+#include "support/temp_settings.h"
+#include "ctl_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct WatchRun {
+    int exitCode = -1;
+    QByteArray out, err;
+    qint64 msAfterTerm = -1; // from SIGTERM to the end of the process
+};
+
+class CtlWatch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(CtlTool()))
+            GTEST_SKIP() << "vn480ctl is not built";
+        ASSERT_TRUE(QDir(home_.path()).mkpath(QStringLiteral("Documents")));
+    }
+
+    // A logger with `points` recorded, still recording unless `stopped`.
+    LoggerEmulator &Plug(const QString &serial, const QByteArray &name, int points, bool throttle = false)
+    {
+        EmulatorOptions options;
+        options.throttle = throttle;
+        options.serial = serial;
+        emulators_.push_back(std::make_unique<LoggerEmulator>(options));
+        LoggerEmulator &e = *emulators_.back();
+        e.State().name = name;
+        RunProfile run;
+        run.points = points;
+        e.State().Preload(run);
+        EXPECT_TRUE(e.Start());
+        return e;
+    }
+
+    QProcessEnvironment Env() const { return CtlEnv(runtime_.path(), settings_.path(), home_.path()); }
+    QString OutDir() const { return work_.filePath(QStringLiteral("out")); }
+
+    // Runs `vn480ctl watch --out DIR --json ARGS` while this process serves the emulators;
+    // `step` sees the events so far every 10 ms (and may plug and unplug) until it returns
+    // true; then the watch gets SIGTERM.
+    WatchRun Watch(const QStringList &args, const std::function<bool(const std::vector<QJsonObject> &)> &step)
+    {
+        QElapsedTimer sinceTerm;
+        const CtlRun run = RunCtlPoking(
+            QStringList{QStringLiteral("watch"), QStringLiteral("--out"), OutDir(), QStringLiteral("--json")} + args, Env(),
+            work_.path(), [&](QProcess &p, const QByteArray &out) {
+                if (!step(Events(out)))
+                    return false;
+                sinceTerm.start();
+                p.terminate();
+                return true;
+            });
+        WatchRun r;
+        r.exitCode = run.exitCode;
+        r.out = run.out;
+        r.err = run.err;
+        r.msAfterTerm = sinceTerm.isValid() ? sinceTerm.elapsed() : -1;
+        if (run.exitCode < 0)
+            ADD_FAILURE() << "the watch did not end by itself; events so far:\n" << r.out.constData();
+        return r;
+    }
+
+    static std::vector<QJsonObject> Events(const QByteArray &out)
+    {
+        std::vector<QJsonObject> events;
+        for (const QByteArray &line : out.split('\n'))
+            if (!line.isEmpty())
+                events.push_back(QJsonDocument::fromJson(line).object());
+        return events;
+    }
+    // The events of one bridge, in order: "found", "saved", …
+    static QStringList Of(const std::vector<QJsonObject> &events, const QString &serial)
+    {
+        QStringList list;
+        for (const QJsonObject &e : events)
+            if (e.value("serial").toString() == serial)
+                list << e.value("event").toString();
+        return list;
+    }
+    static QString FileOf(const std::vector<QJsonObject> &events, const QString &serial, const QString &event)
+    {
+        QString file;
+        for (const QJsonObject &e : events)
+            if (e.value("serial").toString() == serial && e.value("event").toString() == event)
+                file = e.value("file").toString();
+        return file;
+    }
+
+    // The saved file holds the emulator's memory: every point, dated when it was taken, with
+    // the values the download of `vn480ctl download` reads from the same memory.
+    void ExpectFileIsTheMemory(const QString &path, LoggerEmulator &e)
+    {
+        DataFileError error = DataFileError::None;
+        const auto set = ReadDataFile(path, &error);
+        ASSERT_TRUE(set) << path.toStdString() << " " << static_cast<int>(error);
+        const LoggerState &s = e.State();
+        ASSERT_EQ(set->size(), s.pointer);
+        const std::int64_t step = s.runIntervalUnit == 1 ? s.runIntervalValue * 60LL : s.runIntervalValue;
+        const double epoch = DateSerial(2000, 1, 1);
+        for (int i = 1; i <= set->size(); ++i) {
+            const std::int64_t seconds = s.runStart + (i - 1) * step;
+            ASSERT_NEAR(set->RecDate->StoredValue(i), epoch + seconds / 86400.0, 0.5 / 86400) << "record " << i;
+        }
+        e.State().downloaded = false;
+        const QString refPath = work_.filePath(QStringLiteral("reference.csv"));
+        QFile::remove(refPath);
+        const CtlRun ref = RunCtl({QStringLiteral("download"), QStringLiteral("--serial"), e.Options().serial,
+                                   QStringLiteral("--out"), refPath},
+                                  Env(), work_.path());
+        ASSERT_EQ(ref.exitCode, 0) << ref.err.constData();
+        const auto expected = ReadDataFile(refPath);
+        ASSERT_TRUE(expected);
+        ASSERT_EQ(set->DataValueCount(), expected->DataValueCount());
+        ASSERT_GT(set->DataValueCount(), 0);
+        for (int i = 1; i <= set->size(); ++i)
+            for (int v = 1; v <= set->DataValueCount(); ++v)
+                ASSERT_EQ(set->DataValue(v)->StoredValue(i), expected->DataValue(v)->StoredValue(i))
+                    << "record " << i << " series " << v;
+    }
+
+    TempRuntimeDir runtime_;
+    QTemporaryDir work_;
+    QTemporaryDir home_;
+    TempSettings settings_;
+    std::vector<std::unique_ptr<LoggerEmulator>> emulators_;
+};
+
+} // namespace
+
+TEST_F(CtlWatch, CollectsLoggersPresentAtTheStartAndPluggedInLaterAndSkipsDownloadedOnes)
+{
+    LoggerEmulator &room = Plug(QStringLiteral("ZEB0E001"), "ROOM", 1200);
+    LoggerEmulator &done = Plug(QStringLiteral("ZEB0E002"), "DONE", 300);
+    done.State().downloaded = true;
+    LoggerEmulator *late = nullptr;
+    const WatchRun r = Watch({}, [&](const std::vector<QJsonObject> &events) {
+        if (!late && Of(events, QStringLiteral("ZEB0E001")).contains(QStringLiteral("saved")))
+            late = &Plug(QStringLiteral("ZEB0E003"), "LATE", 700);
+        return Of(events, QStringLiteral("ZEB0E003")).contains(QStringLiteral("saved"))
+               && Of(events, QStringLiteral("ZEB0E002")).contains(QStringLiteral("already downloaded"));
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const auto events = Events(r.out);
+    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E001")), QStringList({"found", "saved"})) << r.out.constData();
+    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E002")), QStringList({"found", "already downloaded"}));
+    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E003")), QStringList({"found", "saved"}));
+    for (const QJsonObject &e : events) {
+        EXPECT_TRUE(QDateTime::fromString(e.value("time").toString(), Qt::ISODate).isValid());
+        if (e.value("serial").toString() == QLatin1String("ZEB0E001")) {
+            EXPECT_EQ(e.value("name").toString(), "ROOM");
+        }
+    }
+
+    // Marked only after the save; the downloaded one was not touched.
+    EXPECT_TRUE(room.State().downloaded);
+    EXPECT_TRUE(late->State().downloaded);
+    EXPECT_EQ(room.State().operation, LoggerState::Operation::Stopped);
+    EXPECT_EQ(done.State().operation, LoggerState::Operation::Recording);
+    EXPECT_EQ(done.State().downloadedMarks, 0);
+    EXPECT_EQ(QDir(OutDir()).entryList(QDir::Files).size(), 2);
+
+    const QString roomFile = FileOf(events, QStringLiteral("ZEB0E001"), QStringLiteral("saved"));
+    EXPECT_TRUE(roomFile.startsWith(OutDir() + QStringLiteral("/ROOM_"))) << roomFile.toStdString();
+    ExpectFileIsTheMemory(roomFile, room);
+    ExpectFileIsTheMemory(FileOf(events, QStringLiteral("ZEB0E003"), QStringLiteral("saved")), *late);
+}
+
+TEST_F(CtlWatch, RestartStartsANewRunWithTheSettingsItHadAndTheReportIsWritten)
+{
+    EmulatorOptions options;
+    options.throttle = false;
+    options.serial = QStringLiteral("ZEB0E010");
+    emulators_.push_back(std::make_unique<LoggerEmulator>(options));
+    LoggerEmulator &fridge = *emulators_.back();
+    fridge.State().name = "FRDG";
+    RunProfile run;
+    run.points = 400;
+    run.loop = true;
+    run.intervalUnit = 1;
+    run.intervalValue = 5;
+    fridge.State().Preload(run);
+    // The logger's clock is off by an hour: the new run takes the computer's.
+    fridge.State().SetClock(fridge.State().Clock() - 3600);
+    ASSERT_TRUE(fridge.Start());
+
+    const WatchRun r = Watch({QStringLiteral("--restart"), QStringLiteral("--pdf")}, [&](const auto &events) {
+        const QStringList of = Of(events, QStringLiteral("ZEB0E010"));
+        return of.contains(QStringLiteral("restarted")) || of.contains(QStringLiteral("failed"));
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const auto events = Events(r.out);
+    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E010")), QStringList({"found", "saved", "report", "restarted"})) << r.out.constData();
+    const QString csv = FileOf(events, QStringLiteral("ZEB0E010"), QStringLiteral("saved"));
+    const QString pdf = FileOf(events, QStringLiteral("ZEB0E010"), QStringLiteral("report"));
+    EXPECT_EQ(QFileInfo(pdf).dir(), QFileInfo(csv).dir());
+    EXPECT_EQ(QFileInfo(pdf).completeBaseName(), QFileInfo(csv).completeBaseName());
+    QFile report(pdf);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_EQ(report.read(5), "%PDF-");
+
+    const LoggerState &s = fridge.State();
+    EXPECT_EQ(s.operation, LoggerState::Operation::Recording);
+    EXPECT_EQ(s.name, "FRDG");
+    EXPECT_EQ(s.intervalUnit, 1);
+    EXPECT_EQ(s.intervalValue, 5);
+    EXPECT_TRUE(s.loopNext);
+    EXPECT_LE(std::abs(s.Clock() - LoggerState::SecondsFromLocalNow()), 5);
+    EXPECT_LE(std::abs(s.runStart - LoggerState::SecondsFromLocalNow()), 65);
+}
+
+TEST_F(CtlWatch, ALoggerPulledOutDuringItsDownloadIsCollectedWhenItComesBack)
+{
+    // At the line's pace, so the download is still on the wire when the plug is pulled.
+    LoggerEmulator &room = Plug(QStringLiteral("ZEB0E020"), "ROOM", 6000, true);
+    int plugs = 0;
+    QString firstFile;
+    const WatchRun r = Watch({}, [&](const auto &events) {
+        const QStringList of = Of(events, QStringLiteral("ZEB0E020"));
+        if (plugs == 0 && of.contains(QStringLiteral("found")) && room.BytesSent() > 20000) {
+            room.Stop();
+            ++plugs;
+        } else if (plugs == 1 && of.contains(QStringLiteral("unplugged"))) {
+            EXPECT_FALSE(room.State().downloaded);
+            EXPECT_TRUE(QDir(OutDir()).entryList(QDir::Files).isEmpty());
+            EXPECT_TRUE(room.Start());
+            ++plugs;
+        } else if (plugs == 2 && of.count(QStringLiteral("saved")) == 1) {
+            // Once more, with the memory unmarked again: the file is not replaced.
+            firstFile = FileOf(events, QStringLiteral("ZEB0E020"), QStringLiteral("saved"));
+            room.State().downloaded = false;
+            room.Stop();
+            ++plugs;
+        } else if (plugs == 3 && of.count(QStringLiteral("unplugged")) == 2) {
+            EXPECT_TRUE(room.Start());
+            ++plugs;
+        }
+        return plugs == 4 && of.count(QStringLiteral("saved")) == 2;
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const auto events = Events(r.out);
+    const QStringList of = Of(events, QStringLiteral("ZEB0E020"));
+    EXPECT_EQ(of.mid(0, 3), QStringList({"found", "failed", "unplugged"})) << r.out.constData();
+    EXPECT_TRUE(room.State().downloaded);
+    const QString second = FileOf(events, QStringLiteral("ZEB0E020"), QStringLiteral("saved"));
+    EXPECT_EQ(QFileInfo(second).completeBaseName(), QFileInfo(firstFile).completeBaseName() + QStringLiteral("_2"));
+    ExpectFileIsTheMemory(firstFile, room);
+    ExpectFileIsTheMemory(second, room);
+}
+
+TEST_F(CtlWatch, AFolderThatCannotBeWrittenIsRefusedBeforeAnyLoggerIsTouched)
+{
+    LoggerEmulator &room = Plug(QStringLiteral("ZEB0E030"), "ROOM", 100);
+    QFile blocker(work_.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const CtlRun r = RunCtl({QStringLiteral("watch"), QStringLiteral("--out"), blocker.fileName() + QStringLiteral("/VN480")},
+                            Env(), work_.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("no logger was touched"))) << r.err.constData();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(room.CommandsReceived(), 0);
+}
+
+TEST_F(CtlWatch, SigtermDuringADownloadEndsWithinSecondsAndLeavesTheMemoryUnmarkedOrSaved)
+{
+    LoggerEmulator &big = Plug(QStringLiteral("ZEB0E040"), "BIG ", 30000, true);
+    const WatchRun r = Watch({}, [&](const auto &events) {
+        return Of(events, QStringLiteral("ZEB0E040")).contains(QStringLiteral("found")) && big.BytesSent() > 50000;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_GE(r.msAfterTerm, 0);
+    EXPECT_LT(r.msAfterTerm, 5000);
+    // Abandoned: nothing marked and nothing half-written; finished: marked only with its file.
+    const QStringList files = QDir(OutDir()).entryList(QDir::Files);
+    EXPECT_EQ(big.State().downloaded, files.size() == 1) << r.out.constData();
+    EXPECT_LE(files.size(), 1);
+}
+
+TEST_F(CtlWatch, ALoggerWhoseSaveFailsIsRecoveredAndNotMarked)
+{
+    LoggerEmulator &room = Plug(QStringLiteral("ZEB0E050"), "ROOM", 6000, true);
+    bool removed = false;
+    const WatchRun r = Watch({}, [&](const auto &events) {
+        const QStringList of = Of(events, QStringLiteral("ZEB0E050"));
+        // The folder goes while the data is on the wire (a pulled USB stick, say).
+        if (!removed && of.contains(QStringLiteral("found")) && room.BytesSent() > 1000)
+            removed = QDir(OutDir()).removeRecursively();
+        return of.contains(QStringLiteral("failed")) || of.contains(QStringLiteral("saved"));
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(Of(Events(r.out), QStringLiteral("ZEB0E050")).contains(QStringLiteral("failed"))) << r.out.constData();
+    EXPECT_FALSE(room.State().downloaded) << r.out.constData();
+    const QStringList recovered = QDir(home_.filePath(QStringLiteral("Documents"))).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    ASSERT_EQ(recovered.size(), 1) << r.out.constData();
+    ExpectFileIsTheMemory(home_.filePath(QStringLiteral("Documents/")) + recovered.first(), room);
+}
+
+TEST_F(CtlWatch, TwoLoggersAreCollectedAtTheSameTime)
+{
+    LoggerEmulator &a = Plug(QStringLiteral("ZEB0E061"), "ONE ", 6000, true);
+    LoggerEmulator &b = Plug(QStringLiteral("ZEB0E062"), "TWO ", 6000, true);
+    // When each logger answered its first and its last block read.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 span[2][2] = {{-1, -1}, {-1, -1}};
+    int k = 0;
+    for (LoggerEmulator *e : {&a, &b}) {
+        qint64 *s = span[k++];
+        QObject::connect(e, &LoggerEmulator::CommandHandled, [s, &clock](const QByteArray &line, const QByteArray &) {
+            if (!line.startsWith("24"))
+                return;
+            if (s[0] < 0)
+                s[0] = clock.elapsed();
+            s[1] = clock.elapsed();
+        });
+    }
+    const WatchRun r = Watch({}, [&](const auto &events) {
+        return Of(events, QStringLiteral("ZEB0E061")).contains(QStringLiteral("saved"))
+               && Of(events, QStringLiteral("ZEB0E062")).contains(QStringLiteral("saved"));
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_GE(span[0][0], 0);
+    ASSERT_GE(span[1][0], 0);
+    EXPECT_LT(std::max(span[0][0], span[1][0]), std::min(span[0][1], span[1][1]))
+        << "block reads: " << span[0][0] << ".." << span[0][1] << " and " << span[1][0] << ".." << span[1][1];
+    EXPECT_TRUE(a.State().downloaded);
+    EXPECT_TRUE(b.State().downloaded);
+}

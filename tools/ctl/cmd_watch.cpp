@@ -1,0 +1,516 @@
+// vn480ctl watch: the collection desk. Every logger bridge attached at the start or plugged in
+// later gets its own session on its own port; a logger with data not yet downloaded is
+// stopped, downloaded and saved into the output folder (then marked), optionally reported as
+// a PDF file and restarted with the settings it had. All sessions run side by side on the one
+// event loop, so ten loggers take about the time of one.
+
+#include "ctl_command.h"
+#include "ctl_device.h"
+#include "ctl_download.h"
+#include "ctl_options.h"
+#include "ctl_report.h"
+#include "terminal_ui.h"
+
+#include "app/app_common.h"
+#include "app/lang.h"
+#include "app/wait.h"
+#include "data/all_data.h"
+#include "device/command_zeb02001.h"
+#include "device/logger_session.h"
+#include "device/recording_settings.h"
+#include "files/data_file.h"
+#include "platform/bridge_driver.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int PollMs = 50;
+constexpr int BridgeScanMs = 250;
+constexpr int WatchIntervalMs = 100;
+// Nothing running with the panel still disabled for this long: the job chain has ended.
+constexpr int IdleEndMs = 3000;
+// After SIGTERM, how long the downloads on the wire may take to end before they are abandoned.
+constexpr int FinishGraceMs = 2000;
+
+struct WatchOptions {
+    QString dir;
+    bool pdf = false;
+    bool restart = false;
+    bool json = false;
+    QString serial; // empty: every logger bridge
+};
+
+// One line per event on standard output, as text or as a JSON object.
+class EventLog
+{
+public:
+    explicit EventLog(bool json) : json_(json), out_(stdout) {}
+
+    void Emit(const QString &serial, const QString &name, const QString &event, const QString &detail = {})
+    {
+        const QString time = QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+                                 .toString(Qt::ISODate);
+        if (json_) {
+            QJsonObject o{{QStringLiteral("time"), time},
+                          {QStringLiteral("serial"), serial},
+                          {QStringLiteral("name"), name},
+                          {QStringLiteral("event"), event}};
+            if (!detail.isEmpty())
+                o.insert(DetailKey(event), detail);
+            out_ << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
+        } else {
+            out_ << time << "  " << serial << "  " << (name.isEmpty() ? QStringLiteral("-") : name) << "  " << event;
+            if (!detail.isEmpty())
+                out_ << (event == QLatin1String("failed") ? ": " : " ") << detail;
+            out_ << "\n";
+        }
+        out_.flush();
+    }
+
+private:
+    // What the text after the event is, as a JSON key.
+    static QString DetailKey(const QString &event)
+    {
+        if (event == QLatin1String("failed"))
+            return QStringLiteral("reason");
+        if (event == QLatin1String("downloading"))
+            return QStringLiteral("progress");
+        if (event == QLatin1String("saved") || event == QLatin1String("report"))
+            return QStringLiteral("file");
+        return QStringLiteral("detail");
+    }
+
+    bool json_;
+    QTextStream out_;
+};
+
+// A session's user interface: no windows, no questions (each answered No), messages kept as
+// the reasons of a failure.
+class StationUi : public TerminalUserInterface
+{
+public:
+    StationUi() : TerminalUserInterface(std::optional<bool>(false)) {}
+
+    void ShowMessage(const QString &text, const QString &) override { messages << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")); }
+    bool AskYesNo(const QString &text, const QString &) override
+    {
+        messages << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        return false;
+    }
+    void SetPanelEnabled(bool enabled) override { panelEnabled = enabled; }
+    void BeginProgress(int) override { progress = 0; progressShown = true; }
+    void EndProgress() override { progressShown = false; }
+    void ShowProgressRatio(double value, const QString &, const QString &) override { progress = value; }
+
+    QStringList messages;
+    bool panelEnabled = true;
+    bool progressShown = false;
+    double progress = 0;
+};
+
+// "name_yymmdd_hhnnss.csv" in `dir`, or "_2", "_3" … before the extension when taken.
+QString FreeFileName(const QDir &dir, const QString &base, const QString &extension)
+{
+    QString path = dir.filePath(base + extension);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1_%2%3").arg(base).arg(n).arg(extension));
+    return path;
+}
+
+// One logger bridge: a session bound to its serial number, handled once per plug-in.
+class Station
+{
+public:
+    Station(const QString &serial, const WatchOptions &options, EventLog &log)
+        : serial_(serial), options_(options), log_(log), session_(ui_, serial), errStream_(&errText_)
+    {
+        session_.Initialize();
+        session_.StartDeviceWatch(WatchIntervalMs);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
+        poll_.start(PollMs);
+    }
+    ~Station()
+    {
+        poll_.stop();
+        download_.reset();
+    }
+
+    // Nothing of this logger's is on the wire any more.
+    bool Settled() const
+    {
+        const bool working = step_ == Step::Downloading || step_ == Step::Restarting;
+        return !working || !Busy() || session_.GetDeviceConnected() == 0;
+    }
+
+    // The program ends: a download that has not ended by now is abandoned unmarked (the
+    // memory is collected again next time).
+    void Shutdown()
+    {
+        poll_.stop();
+        if (step_ == Step::Downloading) {
+            const bool ended = !Busy();
+            session_.BeginShutdown();
+            DownloadEnded(ended);
+        } else {
+            session_.BeginShutdown();
+        }
+        if (step_ == Step::Restarting)
+            Emit(QStringLiteral("failed"), QStringLiteral("stopped before the restart ended"));
+        step_ = Step::Done;
+        session_.Shutdown();
+    }
+
+private:
+    enum class Step { Waiting, Connecting, Downloading, Restarting, Done };
+
+    void Emit(const QString &event, const QString &detail = {}) { log_.Emit(serial_, name_, event, detail); }
+
+    bool Busy() const { return !ui_.panelEnabled || session_.JobRunning(); }
+
+    // The jobs started so far have ended: the panel is enabled again, or nothing has run for a
+    // while with the panel still disabled (a job that ended without re-enabling it).
+    bool JobsEnded()
+    {
+        if (!Busy()) {
+            idle_.invalidate();
+            return true;
+        }
+        if (session_.JobRunning()) {
+            idle_.invalidate();
+            return false;
+        }
+        if (!idle_.isValid())
+            idle_.start();
+        return idle_.elapsed() >= IdleEndMs;
+    }
+
+    QString Reason(const QString &fallback) const
+    {
+        const QStringList shown = ui_.messages.mid(messagesBefore_);
+        return shown.isEmpty() ? fallback : shown.join(QStringLiteral("; "));
+    }
+
+    void BeginStep(Step step)
+    {
+        step_ = step;
+        messagesBefore_ = ui_.messages.size();
+        idle_.invalidate();
+    }
+
+    void Poll()
+    {
+        // A job started from here may wait a moment on the event loop.
+        if (polling_ || Interrupted())
+            return;
+        polling_ = true;
+        PollOnce();
+        polling_ = false;
+    }
+
+    void PollOnce()
+    {
+        if (session_.GetDeviceConnected() == 0) {
+            if (step_ == Step::Waiting)
+                return;
+            if (step_ == Step::Downloading)
+                DownloadEnded(false);
+            Emit(QStringLiteral("unplugged"));
+            // Start over, so the logger is handled again when it comes back.
+            name_.clear();
+            session_.Initialize();
+            step_ = Step::Waiting;
+            return;
+        }
+        if (step_ == Step::Waiting) {
+            BeginStep(Step::Connecting);
+            return;
+        }
+        if (step_ == Step::Downloading && ui_.progressShown && isatty(STDOUT_FILENO)) {
+            session_.ProgressTick();
+            const int percent = static_cast<int>(ui_.progress) / 10 * 10;
+            if (percent > shownPercent_) {
+                shownPercent_ = percent;
+                Emit(QStringLiteral("downloading"), QStringLiteral("%1%").arg(percent));
+            }
+        }
+        if (step_ == Step::Done || !JobsEnded())
+            return;
+        switch (step_) {
+        case Step::Connecting:
+            Connected();
+            break;
+        case Step::Downloading:
+            DownloadEnded(true);
+            break;
+        case Step::Restarting:
+            Restarted();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Connected()
+    {
+        if (!session_.HasCurrentStatus()) {
+            Emit(QStringLiteral("failed"), Reason(QStringLiteral("the logger's status could not be read")));
+            step_ = Step::Done;
+            return;
+        }
+        before_ = session_.GetStatusCopy();
+        name_ = before_.HARDSTAT_RECOGNITION_NAME.value_or(QString());
+        Emit(QStringLiteral("found"));
+        if (before_.HARDSTAT_STATE_OF_RESERVATION == StatusCode::RESERVING) {
+            Emit(QStringLiteral("waiting for its reserved start"), before_.INFOMATION_RESERVATION_START_DATE());
+            step_ = Step::Done;
+            return;
+        }
+        if (!RecordingSettings::UndownloadedDataAtStart(before_)) {
+            Emit(QStringLiteral("already downloaded"),
+                 before_.HARDSTAT_REC_POINT() > 0 ? QString() : QStringLiteral("(nothing recorded)"));
+            step_ = Step::Done;
+            return;
+        }
+        // The folder may have gone or become read-only since the start.
+        QString problem;
+        const QDir dir(options_.dir);
+        if (!CanWriteDataFile(dir.filePath(QStringLiteral("vn480-watch-check.csv")), &problem)) {
+            Emit(QStringLiteral("failed"), QStringLiteral("%1: %2; the logger was left as it is").arg(options_.dir, problem));
+            step_ = Step::Done;
+            return;
+        }
+        errText_.clear();
+        shownPercent_ = -1;
+        download_ = std::make_unique<StopAndDownloadRun>(
+            session_, ui_,
+            [dir](const Class_AllData &set) { return FreeFileName(dir, SuggestedFileName(set), QStringLiteral(".csv")); },
+            errStream_, false);
+        BeginStep(Step::Downloading);
+        if (isatty(STDOUT_FILENO))
+            Emit(QStringLiteral("downloading"), QStringLiteral("0%"));
+        download_->Start();
+    }
+
+    // The download's jobs have ended (`ended`), or the logger went / the program ends.
+    void DownloadEnded(bool ended)
+    {
+        const bool connected = ended && session_.GetDeviceConnected() == 1;
+        const DownloadOutcome got = download_->Finish();
+        const bool held = download_->Held();
+        download_.reset();
+        step_ = Step::Done;
+        errStream_.flush();
+        const QString saveProblem = errText_.simplified();
+        if (!got.data) {
+            Emit(QStringLiteral("failed"), connected ? Reason(QStringLiteral("the download did not end"))
+                                                     : QStringLiteral("the download did not end; the memory is not marked"));
+            return;
+        }
+        if (!got.saved) {
+            Emit(QStringLiteral("failed"), QStringLiteral("%1; the memory is not marked").arg(saveProblem));
+            return;
+        }
+        Emit(QStringLiteral("saved"), QDir::toNativeSeparators(got.path));
+        if (options_.pdf)
+            Report(got);
+        if (!connected || !got.marked || !held) {
+            Emit(QStringLiteral("failed"), QStringLiteral("the memory was not marked as downloaded; it is collected again next time"));
+            return;
+        }
+        if (options_.restart)
+            Restart();
+    }
+
+    void Report(const DownloadOutcome &got)
+    {
+        const QFileInfo csv(got.path);
+        const QString pdf = FreeFileName(csv.dir(), csv.completeBaseName(), QStringLiteral(".pdf"));
+        QString reason;
+        if (PrintSetToPdf(pdf, got.data, printing::PrintKind::Graph, true, 1, got.data->size(), {}, &reason, true))
+            Emit(QStringLiteral("report"), QDir::toNativeSeparators(pdf));
+        else
+            Emit(QStringLiteral("failed"), QStringLiteral("%1 %2: %3").arg(Lang().LANG_PrintFailed(), QDir::toNativeSeparators(pdf), reason));
+    }
+
+    // A new run with the name, interval and recording mode the logger had, its clock set from
+    // this computer, as the recording dialog starts one.
+    void Restart()
+    {
+        Class_HardStatus settings = before_;
+        // The mode of the run just collected, which is what the logger was doing.
+        if (before_.HARDSTAT_REC_MODE_RECORDED)
+            settings.HARDSTAT_REC_MODE_NOW_SETTING = before_.HARDSTAT_REC_MODE_RECORDED;
+        const Class_HardStatus now = session_.GetStatusCopy();
+        settings.HARDSTAT_DOWNLOAD_FLAG = now.HARDSTAT_DOWNLOAD_FLAG;
+        settings.HARDSTAT_STATE_OF_OPERATION = now.HARDSTAT_STATE_OF_OPERATION;
+        RecordingSettings::FitRecordingInterval(settings);
+        if (RecordingSettings::BatteryBlocksRecordingStart(settings)) {
+            Emit(QStringLiteral("failed"), QString(Lang().LANG_0108()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+            return;
+        }
+        BeginStep(Step::Restarting);
+        session_.SetSettingStatus(settings);
+        session_.StartJob(JobNumber::RecStartJob);
+    }
+
+    void Restarted()
+    {
+        step_ = Step::Done;
+        const Class_HardStatus now = session_.GetStatusCopy();
+        if (ui_.messages.size() > messagesBefore_ || now.HARDSTAT_STATE_OF_OPERATION != StatusCode::RECODING) {
+            Emit(QStringLiteral("failed"), Reason(QStringLiteral("the new run did not start")));
+            return;
+        }
+        Emit(QStringLiteral("restarted"), QStringLiteral("%1 %2 %3")
+                                              .arg(now.INFOMATION_REC_START_DATE(), now.INFOMATION_REC_MODE_NOW_SETTING(),
+                                                   now.INFOMATION_REC_INTERVAL()));
+    }
+
+    QString serial_;
+    const WatchOptions &options_;
+    EventLog &log_;
+    StationUi ui_;
+    LoggerSession session_;
+    QString errText_;
+    QTextStream errStream_;
+    QTimer poll_;
+    Step step_ = Step::Waiting;
+    QString name_;
+    Class_HardStatus before_;
+    std::unique_ptr<StopAndDownloadRun> download_;
+    QElapsedTimer idle_;
+    qsizetype messagesBefore_ = 0;
+    int shownPercent_ = -1;
+    bool polling_ = false;
+};
+
+bool SerialMatches(const QString &serial, const QString &pattern)
+{
+    if (!serial.contains(QStringView(LoggerBridgeMark)))
+        return false;
+    if (pattern.isEmpty())
+        return true;
+    if (pattern.contains(u'*') || pattern.contains(u'?'))
+        return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)).match(serial).hasMatch();
+    return serial.contains(pattern);
+}
+
+int RunWatch(const QStringList &argsIn)
+{
+    CtlArgs args;
+    QString why;
+    if (!args.Parse(argsIn,
+                    {{QStringLiteral("--out"), true},
+                     {QStringLiteral("--pdf")},
+                     {QStringLiteral("--restart")},
+                     {QStringLiteral("--serial"), true},
+                     {QStringLiteral("--json")}},
+                    &why))
+        return CtlUsageError("watch", why);
+    if (!args.Positional().isEmpty())
+        return CtlUsageError("watch", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+    WatchOptions options;
+    options.dir = args.Value(QStringLiteral("--out"));
+    if (options.dir.isEmpty())
+        return CtlUsageError("watch", QStringLiteral("--out needs the folder the data files go to"));
+    options.pdf = args.Has(QStringLiteral("--pdf"));
+    options.restart = args.Has(QStringLiteral("--restart"));
+    options.json = args.Has(QStringLiteral("--json"));
+    options.serial = args.Value(QStringLiteral("--serial"));
+    if (args.Has(QStringLiteral("--serial")) && options.serial.isEmpty())
+        return CtlUsageError("watch", QStringLiteral("--serial needs a serial number or a pattern"));
+
+    // Refused before any logger is touched: a logger must never be stopped for a folder that
+    // cannot take its data.
+    QTextStream err(stderr);
+    QString problem;
+    const QDir dir(options.dir);
+    if (!QDir().mkpath(options.dir))
+        problem = QStringLiteral("the folder cannot be created");
+    else
+        CanWriteDataFile(dir.filePath(QStringLiteral("vn480-watch-check.csv")), &problem);
+    if (!problem.isEmpty()) {
+        err << "vn480ctl watch: " << QDir::toNativeSeparators(options.dir) << ": " << problem
+            << "; no logger was touched\n";
+        return 2;
+    }
+    options.dir = dir.absolutePath();
+
+    InstallInterruptHandler();
+    EventLog log(options.json);
+    std::map<QString, std::unique_ptr<Station>> stations;
+    auto scan = [&] {
+        for (const QString &serial : BridgeDriver().BridgeSerialNumbers()) {
+            if (SerialMatches(serial, options.serial) && !stations.count(serial))
+                stations.emplace(serial, std::make_unique<Station>(serial, options, log));
+        }
+    };
+    QTimer bridges;
+    QObject::connect(&bridges, &QTimer::timeout, scan);
+    bridges.start(BridgeScanMs);
+    scan();
+
+    QEventLoop loop;
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (Interrupted())
+            loop.quit();
+    });
+    stop.start(PollMs);
+    loop.exec();
+    bridges.stop();
+    // Downloads on the wire get one short grace period together, then every station ends.
+    RunEventsUntil(
+        [&] {
+            return std::all_of(stations.begin(), stations.end(), [](const auto &entry) { return entry.second->Settled(); });
+        },
+        FinishGraceMs);
+    for (auto &[serial, station] : stations)
+        station->Shutdown();
+    stations.clear();
+    return 0;
+}
+
+} // namespace
+
+VN480_CTL_APP_COMMAND(watch, "watch",
+                      "watch --out DIR [--pdf] [--restart] [--serial PATTERN] [--json]   collect every logger "
+                      "plugged in",
+                      RunWatch,
+                      "Runs until SIGINT or SIGTERM. Every logger bridge (serial number containing \"ZEB\")\n"
+                      "attached at the start or plugged in later is handled once per plug-in, all of them at\n"
+                      "the same time: a logger holding data not yet downloaded is stopped, downloaded and\n"
+                      "saved into DIR under its suggested file name (\"_2\", \"_3\" … when taken); only then\n"
+                      "is its memory marked as downloaded. A failed save writes the recovery file and leaves\n"
+                      "the memory unmarked. A logger already downloaded is reported and left alone.\n"
+                      "\n"
+                      "  --out DIR          the folder for the data files (created when missing; a folder\n"
+                      "                     that cannot be written is refused before any logger is touched)\n"
+                      "  --pdf              a PDF report beside each data file: the information block with\n"
+                      "                     the statistics, then the graph\n"
+                      "  --restart          then start a new run with the name, interval and recording mode\n"
+                      "                     the logger had, its clock set from this computer\n"
+                      "  --serial PATTERN   only bridges whose serial number contains PATTERN (or matches it,\n"
+                      "                     with * and ?)\n"
+                      "  --json             one JSON object per line instead of text\n"
+                      "\n"
+                      "Each event is one line on standard output: the local time, the bridge's serial number,\n"
+                      "the recognition name and what happened (found, downloading N% on a terminal, saved\n"
+                      "FILE, report FILE, restarted, already downloaded, unplugged, failed: reason).\n",
+                      MakeOffscreenWidgetApp);

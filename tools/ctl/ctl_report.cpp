@@ -1,0 +1,47 @@
+#include "ctl_report.h"
+
+#include "data/all_data.h"
+#include "printing/graph_print_strips.h"
+#include "views/control_data_graph.h"
+#include "views/ui_metrics.h"
+
+#include <QApplication>
+
+namespace {
+
+// The graph page's size when the data window opens at its smallest (twips).
+constexpr double kGraphWidthTwips = 9600;
+constexpr double kGraphHeightTwips = 7200;
+
+} // namespace
+
+QCoreApplication *MakeOffscreenWidgetApp(int &argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto *app = new QApplication(argc, argv);
+    InstallUiFontSubstitutes();
+    return app;
+}
+
+bool PrintSetToPdf(const QString &pdf, const std::shared_ptr<Class_AllData> &set, printing::PrintKind kind, bool info,
+                   int from, int to, const printing::PrintCallbacks &callbacks, QString *reason, bool statistics)
+{
+    printing::PrintRequest request;
+    request.kind = kind;
+    request.printInfo = info;
+    request.from = from;
+    request.to = to;
+    request.infoText = printing::BuildInfoText(*set, statistics ? printing::PrintKind::List : kind, from, to);
+
+    std::unique_ptr<Control_DataGraph> control;
+    if (kind == printing::PrintKind::Graph) {
+        control = std::make_unique<Control_DataGraph>();
+        control->resize(TwipsX(control.get(), kGraphWidthTwips), TwipsY(control.get(), kGraphHeightTwips));
+        control->SetData(set);
+        control->show();
+        QCoreApplication::processEvents();
+        control->GraphLayout();
+        request.graphStrips = GraphPrintStrips(*control);
+    }
+    return printing::PrintToPdfFile(pdf, *set, request, callbacks, reason);
+}
