@@ -201,8 +201,9 @@ TEST(PrintOutForm, InformationBlockAndStatisticsKeepTheEarliestExtreme)
     ASSERT_TRUE(d.PrintTo(d.Path()));
     const QString text = PdfText(d.Path());
     for (const QString &line : expected) {
-        if (!line.trimmed().isEmpty())
+        if (!line.trimmed().isEmpty()) {
             EXPECT_TRUE(text.contains(Norm(line.trimmed()))) << line.toStdString();
+        }
     }
     EXPECT_EQ(RecordLines(text).size(), 6);
 }

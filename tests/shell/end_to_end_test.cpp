@@ -270,9 +270,11 @@ TEST_F(EndToEnd, CloseWithUnsavedDataNoCancelAndFailedSave)
         EXPECT_EQ(DataWindows().size(), c.ends ? 0 : 1) << c.what;
         ASSERT_FALSE(answers.texts.isEmpty()) << c.what;
         EXPECT_TRUE(answers.texts.front().contains(Lang().LANG_0051())) << c.what;
-        if (!c.ends && !c.file.isEmpty())
+        if (!c.ends && !c.file.isEmpty()) {
             EXPECT_TRUE(answers.texts.last().contains(Lang().LANG_0058())) << c.what;
-        if (c.ends && !c.file.isEmpty())
+        }
+        if (c.ends && !c.file.isEmpty()) {
             EXPECT_TRUE(QFileInfo(c.file).isFile()) << c.what << ": saved where the dialog was pointed";
+        }
     }
 }

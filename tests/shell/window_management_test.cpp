@@ -104,11 +104,12 @@ TEST_F(WindowManagementTest, TileFitsEveryWindowOrTheAreaScrolls)
         EXPECT_LE(w->geometry().bottom(), reach) << w->windowTitle().toStdString();
         EXPECT_GE(w->height(), 100);
         for (QMdiSubWindow *other : windows)
-            if (other != w)
+            if (other != w) {
                 EXPECT_FALSE(w->geometry().intersects(other->geometry()))
                     << w->windowTitle().toStdString() << " " << w->geometry().x() << "," << w->geometry().y() << " "
                     << w->width() << "x" << w->height() << " / " << other->geometry().x() << "," << other->geometry().y()
                     << " " << other->width() << "x" << other->height();
+            }
     }
 }
 

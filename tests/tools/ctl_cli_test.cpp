@@ -120,13 +120,15 @@ TEST(CtlDocs, CopiedExamplesUseInstalledNamesAndNeverOverwriteARecording)
     // scripts/run builds the release preset only.
     EXPECT_FALSE(text.contains(QStringLiteral("build/debug/tools"))) << "a tool example names a build scripts/run never makes";
     for (const QString &line : text.split(u'\n')) {
-        if (line.trimmed().startsWith(QStringLiteral("vn480ctl start")))
+        if (line.trimmed().startsWith(QStringLiteral("vn480ctl start"))) {
             EXPECT_FALSE(line.contains(QStringLiteral(" --no"))) << line.toStdString();
+        }
     }
     QFile setup(QStringLiteral(VN480_TEST_DATA_DIR "/../../scripts/setup"));
     ASSERT_TRUE(setup.open(QIODevice::ReadOnly));
     // sudo drops the environment: apt-get gets its setting through env.
     for (const QByteArray &line : setup.readAll().split('\n'))
-        if (line.contains("apt-get install"))
+        if (line.contains("apt-get install")) {
             EXPECT_TRUE(line.contains("env DEBIAN_FRONTEND=noninteractive apt-get")) << line.constData();
+        }
 }

@@ -581,8 +581,9 @@ TEST(GraphCaches, SharedValuesAreReadInPlaceAsConvertedAndFallBackToACopy)
     // In place, through the series' rounding and scaling, exactly as its converted values.
     for (int k = 1; k <= 3; ++k) {
         EXPECT_EQ(c.values(1)[k] == c.values(1)[k], temp->ConvertedValue(k) == temp->ConvertedValue(k)) << k;
-        if (!temp->IsMissing(k))
+        if (!temp->IsMissing(k)) {
             EXPECT_DOUBLE_EQ(c.values(1)[k], temp->ConvertedValue(k)) << k;
+        }
         EXPECT_DOUBLE_EQ(c.values(2)[k], scaled->ConvertedValue(k)) << k;
     }
     EXPECT_DOUBLE_EQ(c.values(1)[1], 20.0);
