@@ -112,9 +112,9 @@ std::shared_ptr<Class_AllData> ParseDataFile(QByteArrayView bytes, const QString
                                              DataFileError *error = nullptr, qint64 *errorLine = nullptr,
                                              DataFileNotes *notes = nullptr);
 
-// Reads the file at `path` and opens a data window for it through `session`. An empty path first asks with
-// the open dialog. When the first value series has a scaling that is switched on, the
-// user is asked whether to convert; any answer but Yes switches that series' scaling off
+// Reads the file at `path` and opens a data window for it through `session`. An empty path
+// first asks with the open dialog. When the first value series has a scaling that is switched
+// on, the user is asked whether to convert; any answer but Yes switches that series' scaling off
 // (the saved setting stays). False on any failure; nothing is left behind then. A file
 // that opens with notes (DataFileNotes) gets one message saying what it lacked.
 bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *error = nullptr,
