@@ -2,6 +2,7 @@
 // file through OpenDataFile until the window is shown with its graph drawn and its list
 // bound; the memory that window holds; the list's order reversal.
 
+#include "app/application_status.h"
 #include "app/daydate.h"
 #include "app/user_interface.h"
 #include "data/all_data.h"
@@ -129,7 +130,7 @@ void BM_OpenFileToShownWindow(benchmark::State &state)
     BenchUi ui;
     double listSeconds = 0;
     for (auto _ : state) {
-        if (!OpenDataFile(path) || !ui.form) {
+        if (!OpenDataFile(ApplicationStatus::Session(), path) || !ui.form) {
             state.SkipWithError("the file did not open");
             break;
         }
@@ -180,7 +181,7 @@ void BM_OpenWindowMemory(benchmark::State &state)
     for (auto _ : state) {
         malloc_trim(0);
         const std::size_t before = HeapInUse();
-        if (!OpenDataFile(path) || !ui.form) {
+        if (!OpenDataFile(ApplicationStatus::Session(), path) || !ui.form) {
             state.SkipWithError("the file did not open");
             break;
         }

@@ -60,3 +60,6 @@ IUserInterface &UI();
 void SetUserInterface(IUserInterface *ui);
 // The installed user interface, nullptr when none is.
 IUserInterface *InstalledUserInterface();
+// Hands every call to the user interface installed at the time of the call: for what is made
+// before the window whose user interface it speaks to.
+IUserInterface &InstalledUserInterfaceForwarder();

@@ -2,11 +2,11 @@
 
 #include "app/ansi_text.h"
 #include "app/app_common.h"
-#include "app/application_status.h"
 #include "app/daydate.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
 #include "data/all_data.h"
+#include "device/logger_session.h"
 #include "files/csv_date.h"
 #include "platform/settings_store.h"
 
@@ -718,7 +718,8 @@ QString DataFileErrorText(DataFileError error, qint64 line)
     return line > 0 ? QStringLiteral("%1 行目: %2").arg(line).arg(why) : why;
 }
 
-bool OpenDataFile(const QString &path, DataFileError *error, qint64 *errorLine, DataFileNotes *notesOut)
+bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *error, qint64 *errorLine,
+                  DataFileNotes *notesOut)
 {
     QString chosen = path;
     if (chosen.isEmpty()) {
@@ -744,7 +745,7 @@ bool OpenDataFile(const QString &path, DataFileError *error, qint64 *errorLine, 
         off->RecomputeCoefficients();
         first->SUB_DATA_KIND().ScalingValue = off;
     }
-    ApplicationStatus::OpenDataWindow(set);
+    session.OpenDataWindow(set);
     if (notes.unreadableValues > 0 || notes.droppedLastLine > 0)
         UI().ShowMessage(QFileInfo(chosen).fileName() + u'\n' + DataFileNotesText(notes), AppName());
     return true;
@@ -838,13 +839,13 @@ QString SuggestedFileName(const Class_AllData &allData)
     return date.isEmpty() ? name : name + u'_' + date;
 }
 
-bool OpenDataFileFromMenu()
+bool OpenDataFileFromMenu(LoggerSession &session)
 {
-    ApplicationStatus::BeginProgress(1);
+    session.BeginProgress(1);
     DataFileError error = DataFileError::None;
     qint64 line = 0;
-    const bool opened = OpenDataFile(QString(), &error, &line);
-    ApplicationStatus::EndProgress();
+    const bool opened = OpenDataFile(session, QString(), &error, &line);
+    session.EndProgress();
     // A cancelled dialog is the user's own choice: nothing to report.
     if (!opened && error != DataFileError::NoPath) {
         const QString why = DataFileErrorText(error, line);
@@ -853,14 +854,14 @@ bool OpenDataFileFromMenu()
     return opened;
 }
 
-int OpenDroppedDataFiles(const QStringList &paths)
+int OpenDroppedDataFiles(LoggerSession &session, const QStringList &paths)
 {
     int opened = 0;
-    ApplicationStatus::BeginProgress(1);
+    session.BeginProgress(1);
     for (const QString &path : paths)
-        if (!path.isEmpty() && OpenDataFile(path))
+        if (!path.isEmpty() && OpenDataFile(session, path))
             ++opened;
-    ApplicationStatus::EndProgress();
+    session.EndProgress();
     return opened;
 }
 

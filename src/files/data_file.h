@@ -18,6 +18,7 @@
 
 class Class_AllData;
 class ClassScalingValue;
+class LoggerSession;
 
 // Why reading or writing a data file failed.
 enum class DataFileError {
@@ -111,13 +112,13 @@ std::shared_ptr<Class_AllData> ParseDataFile(QByteArrayView bytes, const QString
                                              DataFileError *error = nullptr, qint64 *errorLine = nullptr,
                                              DataFileNotes *notes = nullptr);
 
-// Reads the file at `path` and opens a data window for it. An empty path first asks with
-// the open dialog. When the first value series has a scaling that is switched on, the
-// user is asked whether to convert; any answer but Yes switches that series' scaling off
+// Reads the file at `path` and opens a data window for it through `session`. An empty path
+// first asks with the open dialog. When the first value series has a scaling that is switched
+// on, the user is asked whether to convert; any answer but Yes switches that series' scaling off
 // (the saved setting stays). False on any failure; nothing is left behind then. A file
 // that opens with notes (DataFileNotes) gets one message saying what it lacked.
-bool OpenDataFile(const QString &path, DataFileError *error = nullptr, qint64 *errorLine = nullptr,
-                  DataFileNotes *notes = nullptr);
+bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *error = nullptr,
+                  qint64 *errorLine = nullptr, DataFileNotes *notes = nullptr);
 // The question asked for a switched-on scaling of the first value series.
 QString ConvertDataQuestion(const ClassScalingValue &scaling);
 
@@ -156,10 +157,10 @@ QString SafeFileNamePart(const QString &text);
 // The main window's open menu: the open dialog and OpenDataFile inside the file-open
 // progress display; "ファイル開けませんでした" and the reason (DataFileErrorText) on
 // failure; nothing when the dialog is cancelled.
-bool OpenDataFileFromMenu();
+bool OpenDataFileFromMenu(LoggerSession &session);
 // Files dropped on the main window: each one opened under one progress display; a file
 // that fails is skipped silently. Returns how many opened.
-int OpenDroppedDataFiles(const QStringList &paths);
+int OpenDroppedDataFiles(LoggerSession &session, const QStringList &paths);
 // The plain save of a data window: the save dialog with the suggested name, then
 // SaveDataFile. Success sets FileSaveFlag; failure shows "ファイル保存できませんでした"; a
 // cancelled dialog does nothing. True when the file was saved.

@@ -19,9 +19,9 @@ DeviceOperations::DeviceOperations(LoggerSession &session, VarnelBaseForm *panel
     if (panel_) {
         connect(panel_, &VarnelBaseForm::RecordingDialogRequested, this, &DeviceOperations::OpenRecordingDialog);
         connect(panel_, &VarnelBaseForm::RealTimeRequested, this, &DeviceOperations::OpenRealTimeDialog);
-        connect(panel_, &VarnelBaseForm::ClockSetRequested, this, [this] { RecStartForm::ClockSet(DialogParent()); });
-        connect(panel_, &VarnelBaseForm::RecoNameSetRequested, this, [this] { RecStartForm::RecoNameSet(DialogParent()); });
-        connect(panel_, &VarnelBaseForm::RecModeSetRequested, this, [this] { RecStartForm::RecModeSet(DialogParent()); });
+        connect(panel_, &VarnelBaseForm::ClockSetRequested, this, [this] { RecStartForm::ClockSet(session_, DialogParent()); });
+        connect(panel_, &VarnelBaseForm::RecoNameSetRequested, this, [this] { RecStartForm::RecoNameSet(session_, DialogParent()); });
+        connect(panel_, &VarnelBaseForm::RecModeSetRequested, this, [this] { RecStartForm::RecModeSet(session_, DialogParent()); });
         panel_->SetOperationsAvailable(true);
     }
     // Runs that a crash or a logout cut off are offered once the program is up.
@@ -47,18 +47,18 @@ void DeviceOperations::OpenRecordingDialog()
 {
     if constexpr (InspectionBuild) {
         // The factory keeps the dialog open beside the panel.
-        auto *form = new RecStartForm(DialogParent());
+        auto *form = new RecStartForm(session_, DialogParent());
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->show();
         return;
     }
-    RecStartForm form(DialogParent());
+    RecStartForm form(session_, DialogParent());
     form.exec();
 }
 
 void DeviceOperations::OpenRealTimeDialog()
 {
-    const QString interval = RealStartForm::Ask(DialogParent());
+    const QString interval = RealStartForm::Ask(session_, DialogParent());
     if (!interval.isEmpty())
         realTime_.RealStart(interval);
 }

@@ -3,10 +3,10 @@
 #if VN480_INSPECTION_BUILD
 
 #include "app/app_common.h"
-#include "app/application_status.h"
 #include "app/user_interface.h"
 #include "device/command_zeb02001.h"
 #include "device/correction_input.h"
+#include "device/logger_session.h"
 #include "views/ui_metrics.h"
 
 #include <QEvent>
@@ -83,7 +83,7 @@ protected:
 
 } // namespace
 
-FormCorrectionSet::FormCorrectionSet(QWidget *parent) : QDialog(parent)
+FormCorrectionSet::FormCorrectionSet(LoggerSession &session, QWidget *parent) : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("FormCorrectionSet"));
     setWindowTitle(QStringLiteral("補正値設定"));
@@ -161,7 +161,7 @@ Class_CV_One &FormCorrectionSet::Pair(int row)
 
 void FormCorrectionSet::DispRefresh()
 {
-    values_ = ApplicationStatus::GetStatusCopy().HARDSTAT_CORRECTION_VALUE.GetDeepCopy();
+    values_ = session_.GetStatusCopy().HARDSTAT_CORRECTION_VALUE.GetDeepCopy();
     DispCorrectionValues();
 }
 
@@ -191,8 +191,8 @@ void FormCorrectionSet::SendToLogger()
     for (int index = 0; index < 2; ++index)
         for (int r : order)
             ApplyCorrectionText(r, index);
-    ApplicationStatus::CommandZEB().SetCorrectionValueToWrite(values_);
-    ApplicationStatus::CommandZEB().StartJob(JobNumber::CorrectionSetJob);
+    session_.CommandZEB().SetCorrectionValueToWrite(values_);
+    session_.CommandZEB().StartJob(JobNumber::CorrectionSetJob);
 }
 
 void FormCorrectionSet::RunBatchInput(Form_CorrectionValueBatchInput *batch)

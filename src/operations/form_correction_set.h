@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+class LoggerSession;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -42,7 +43,8 @@ public:
     // Rows in the order shown: ACM ranges 1-4, temperature, humidity.
     enum Row { ACM1, ACM2, ACM3, ACM4, TEMP, HUMI, RowCount };
 
-    explicit FormCorrectionSet(QWidget *parent = nullptr);
+    // Reads and writes the correction set of the logger of `session`.
+    explicit FormCorrectionSet(LoggerSession &session, QWidget *parent = nullptr);
 
     // The dialog's set itself; the correction job writes it.
     Class_CorrectionValue &GetCorrectionValue() { return values_; }
@@ -64,6 +66,7 @@ private:
     void ApplyCorrectionText(int row, int index);
     void SendToLogger();
 
+    LoggerSession &session_;
     Class_CorrectionValue values_;
     QLineEdit *boxes_[RowCount][2] = {};
     QPushButton *default_ = nullptr;

@@ -1,8 +1,8 @@
 #include "operations/real_start_form.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
 #include "app/lang.h"
+#include "device/logger_session.h"
 #include "device/recording_settings.h"
 #include "views/ui_metrics.h"
 
@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-RealStartForm::RealStartForm(QWidget *parent) : QDialog(parent)
+RealStartForm::RealStartForm(LoggerSession &session, QWidget *parent) : QDialog(parent), session_(session)
 {
     const auto &lang = Lang();
     setObjectName(QStringLiteral("RealStartForm"));
@@ -65,12 +65,12 @@ RealStartForm::RealStartForm(QWidget *parent) : QDialog(parent)
 
 bool RealStartForm::IntervalSecEnabled() const
 {
-    return ApplicationStatus::GetStatusCopy().HARDSTAT_MODEL.IntervalSecEnabled();
+    return session_.GetStatusCopy().HARDSTAT_MODEL.IntervalSecEnabled();
 }
 
 void RealStartForm::RefreshRealInterval()
 {
-    const Class_HardModel model = ApplicationStatus::GetStatusCopy().HARDSTAT_MODEL;
+    const Class_HardModel model = session_.GetStatusCopy().HARDSTAT_MODEL;
     const bool seconds = model.IntervalSecEnabled();
     if (!seconds) {
         unit_ = 1;
@@ -96,9 +96,9 @@ void RealStartForm::Finish(bool start)
     done(start ? Accepted : Rejected);
 }
 
-QString RealStartForm::Ask(QWidget *parent)
+QString RealStartForm::Ask(LoggerSession &session, QWidget *parent)
 {
-    RealStartForm form(parent);
+    RealStartForm form(session, parent);
     if (parent) {
         // Centred over the main window.
         const QRect area = parent->window()->geometry();

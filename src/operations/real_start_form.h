@@ -7,12 +7,14 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class LoggerSession;
 
 class RealStartForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit RealStartForm(QWidget *parent = nullptr);
+    // The interval list follows the model of the logger of `session`.
+    explicit RealStartForm(LoggerSession &session, QWidget *parent = nullptr);
 
     // Whether the attached model has second intervals (from a fresh status copy).
     bool IntervalSecEnabled() const;
@@ -27,12 +29,13 @@ public:
     QPushButton *ActionCommand(int index) const { return index == 0 ? start_ : cancel_; }
 
     // Shows the dialog modal; the interval text when measuring is to start, else empty.
-    static QString Ask(QWidget *parent);
+    static QString Ask(LoggerSession &session, QWidget *parent);
 
 private:
     void RefreshRealInterval();
     void Finish(bool start);
 
+    LoggerSession &session_;
     int unit_ = 0;
     int number_ = 2;
     QString intervalText_;

@@ -1,12 +1,12 @@
 #include "operations/rec_start_form.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
 #include "app/daydate.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
 #include "device/command_zeb02001.h"
 #include "device/form_command_control.h"
+#include "device/logger_session.h"
 #include "device/recording_settings.h"
 #include "operations/form_correction_set.h"
 #include "operations/reserve_date_picture.h"
@@ -65,7 +65,8 @@ QString UnitText()
 
 } // namespace
 
-RecStartForm::RecStartForm(QWidget *parent) : QDialog(parent), now_([] { return NowDayNumber(); })
+RecStartForm::RecStartForm(LoggerSession &session, QWidget *parent)
+    : QDialog(parent), session_(session), now_([] { return NowDayNumber(); })
 {
     setObjectName(QStringLiteral("RecStartForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -253,7 +254,7 @@ void RecStartForm::BuildUi()
     correctionButton_->setAccessibleName(correctionButton_->text());
 #if VN480_INSPECTION_BUILD
     connect(correctionButton_, &QPushButton::clicked, this, [this] {
-        auto *form = new FormCorrectionSet(this);
+        auto *form = new FormCorrectionSet(session_, this);
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->show();
     });
@@ -309,8 +310,8 @@ bool RecStartForm::IntervalSecEnabled() const
 void RecStartForm::DispHardStatus()
 {
     filling_ = true;
-    status_ = ApplicationStatus::GetStatusCopy();
-    bridgeSerial_ = ApplicationStatus::BridgeIdentity().SerialNumber;
+    status_ = session_.GetStatusCopy();
+    bridgeSerial_ = session_.BridgeIdentity().SerialNumber;
     endDateFrame_->setTitle(status_.INFOMATION_REC_MAX_POINT());
     nameText_->setText(status_.INFOMATION_RECOGNITION_NAME());
     if (status_.HARDSTAT_REC_MODE_NOW_SETTING == StatusCode::LOOP)
@@ -482,15 +483,15 @@ void RecStartForm::ApplyBatteryCount()
 
 void RecStartForm::StartJobWith(int job)
 {
-    ApplicationStatus::SetSettingStatus(status_);
-    ApplicationStatus::CommandZEB().StartJob(job);
+    session_.SetSettingStatus(status_);
+    session_.CommandZEB().StartJob(job);
 }
 
 bool RecStartForm::ShownLoggerReady() const
 {
-    const Form_CommandControl &engine = ApplicationStatus::CommandControl();
-    return ApplicationStatus::GetDeviceConnected() == 1 && !bridgeSerial_.isEmpty()
-        && ApplicationStatus::BridgeIdentity().SerialNumber == bridgeSerial_ && !engine.Running()
+    const Form_CommandControl &engine = session_.CommandControl();
+    return session_.GetDeviceConnected() == 1 && !bridgeSerial_.isEmpty()
+        && session_.BridgeIdentity().SerialNumber == bridgeSerial_ && !engine.Running()
         && engine.NumberOfRemainder() == 0;
 }
 
@@ -502,7 +503,7 @@ void RecStartForm::Confirm()
         DispHardStatus();
         return;
     }
-    ApplicationStatus::SetSettingStatus(status_);
+    session_.SetSettingStatus(status_);
     int job = -1;
     switch (settingMode_) {
     case StartNow: job = JobNumber::RecStartJob; break;
@@ -515,7 +516,7 @@ void RecStartForm::Confirm()
             return;
         }
         ApplyReservation(status_, reserveDate_);
-        ApplicationStatus::SetSettingStatus(status_);
+        session_.SetSettingStatus(status_);
         job = JobNumber::ReserveJob;
         break;
     }
@@ -531,7 +532,7 @@ void RecStartForm::Confirm()
     if constexpr (!InspectionBuild)
         accept();
     if (job >= 0)
-        ApplicationStatus::CommandZEB().StartJob(job);
+        session_.CommandZEB().StartJob(job);
 }
 
 void RecStartForm::ShowSingleSetting(int mode)
@@ -570,16 +571,16 @@ void RecStartForm::ShowSingleSetting(int mode)
     adjustSize();
 }
 
-static void OpenSingle(QWidget *parent, int mode)
+static void OpenSingle(LoggerSession &session, QWidget *parent, int mode)
 {
-    RecStartForm form(parent);
+    RecStartForm form(session, parent);
     form.ShowSingleSetting(mode);
     form.exec();
 }
 
-void RecStartForm::ClockSet(QWidget *parent) { OpenSingle(parent, ClockMode); }
-void RecStartForm::RecoNameSet(QWidget *parent) { OpenSingle(parent, RecoNameMode); }
-void RecStartForm::RecModeSet(QWidget *parent) { OpenSingle(parent, RecModeMode); }
-void RecStartForm::AlarmSet(QWidget *parent) { OpenSingle(parent, AlarmMode); }
-void RecStartForm::IntervalOnlySet(QWidget *parent) { OpenSingle(parent, IntervalMode); }
-void RecStartForm::MeasureModeSet(QWidget *parent) { OpenSingle(parent, MeasureModeMode); }
+void RecStartForm::ClockSet(LoggerSession &session, QWidget *parent) { OpenSingle(session, parent, ClockMode); }
+void RecStartForm::RecoNameSet(LoggerSession &session, QWidget *parent) { OpenSingle(session, parent, RecoNameMode); }
+void RecStartForm::RecModeSet(LoggerSession &session, QWidget *parent) { OpenSingle(session, parent, RecModeMode); }
+void RecStartForm::AlarmSet(LoggerSession &session, QWidget *parent) { OpenSingle(session, parent, AlarmMode); }
+void RecStartForm::IntervalOnlySet(LoggerSession &session, QWidget *parent) { OpenSingle(session, parent, IntervalMode); }
+void RecStartForm::MeasureModeSet(LoggerSession &session, QWidget *parent) { OpenSingle(session, parent, MeasureModeMode); }

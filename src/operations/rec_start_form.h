@@ -21,6 +21,7 @@ class QTimer;
 class QToolButton;
 class ReserveDatePicture;
 class FormCorrectionSet;
+class LoggerSession;
 
 class RecStartForm : public QDialog
 {
@@ -31,16 +32,17 @@ public:
         AlarmMode = 5, IntervalMode = 6, MeasureModeMode = 7
     };
 
-    explicit RecStartForm(QWidget *parent = nullptr);
+    // Reads from and writes to the logger of `session`, which must outlive the form.
+    explicit RecStartForm(LoggerSession &session, QWidget *parent = nullptr);
     ~RecStartForm() override;
 
     // The single-setting dialogs, each shown modal; they return when it closes.
-    static void ClockSet(QWidget *parent);
-    static void RecoNameSet(QWidget *parent);
-    static void RecModeSet(QWidget *parent);
-    static void AlarmSet(QWidget *parent);
-    static void IntervalOnlySet(QWidget *parent);
-    static void MeasureModeSet(QWidget *parent);
+    static void ClockSet(LoggerSession &session, QWidget *parent);
+    static void RecoNameSet(LoggerSession &session, QWidget *parent);
+    static void RecModeSet(LoggerSession &session, QWidget *parent);
+    static void AlarmSet(LoggerSession &session, QWidget *parent);
+    static void IntervalOnlySet(LoggerSession &session, QWidget *parent);
+    static void MeasureModeSet(LoggerSession &session, QWidget *parent);
     // Hides every frame but the one of `mode` and sizes the form around it.
     void ShowSingleSetting(int mode);
 
@@ -93,6 +95,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    LoggerSession &session_;
     using AlarmStepFunction = void (*)(double *upper, double *lower, int value, double upperLimit, double lowerLimit,
                                        double gap);
     // One alarm spin step in the unit shown, through the rule that moves the bound.

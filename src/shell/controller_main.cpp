@@ -1,7 +1,8 @@
 #include "shell/controller_main.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
+#include "app/user_interface.h"
+#include "device/logger_session.h"
 #include "shell/app_pictures.h"
 #include "shell/main_form.h"
 #include "shell/qt_user_interface.h"
@@ -149,17 +150,19 @@ int RunController(int argc, char **argv)
 
     int code = 0;
     {
-        MainForm main;
+        // The window's logger; what it shows goes to the user interface installed for the window.
+        LoggerSession session(InstalledUserInterfaceForwarder());
+        MainForm main(session);
         InstallQtUserInterface(&main);
         // The command engine and a fresh status record; the logger is not connected yet.
-        ApplicationStatus::Initialize();
+        session.Initialize();
         main.show();
         main.ShowDevicePanel();
         // The panel's recording, single-setting and real-time operations; real-time runs and
         // the runs recovered from their journals open in this window's data windows.
-        DeviceOperations operations(ApplicationStatus::Session(), main.Panel());
+        DeviceOperations operations(session, main.Panel());
         BindDataWindows(operations, [&main](std::shared_ptr<Class_AllData> data) { return main.NewDataWindow(std::move(data)); });
-        ApplicationStatus::SetDeviceConnected(0);
+        session.SetDeviceConnected(0);
         UI().RedrawPanel();
 
         QObject::connect(&instance, &SingleInstance::FilesReceived, &main, [&main](const QStringList &paths) {
@@ -188,7 +191,7 @@ int RunController(int argc, char **argv)
             QTimer::singleShot(0, &main, [&main, files = line.files] { main.OpenFilesFromOutside(files); });
 
         code = QApplication::exec();
-        ApplicationStatus::Shutdown();
+        session.Shutdown();
     }
     UninstallQtUserInterface();
     return code;

@@ -2,7 +2,7 @@
 
 #include "app/app_common.h"
 #include "app/daydate.h"
-#include "app/application_status.h"
+#include "device/logger_session.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
 #include "shell/app_pictures.h"
@@ -106,7 +106,7 @@ void LeaveCloseKeyToTheMainWindow(QMdiSubWindow *window)
 
 } // namespace
 
-MainForm::MainForm(QWidget *parent) : QMainWindow(parent)
+MainForm::MainForm(LoggerSession &session, QWidget *parent) : QMainWindow(parent), session_(session)
 {
     g_mainForm = this;
     setObjectName(QStringLiteral("MainForm"));
@@ -128,8 +128,8 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent)
     hardCheckTimer_.setObjectName(QStringLiteral("HardCheckTimer"));
     progressRatioTimer_.setObjectName(QStringLiteral("ProgressRatioTimer"));
     windowCheckTimer_.setObjectName(QStringLiteral("WindowCheckTimer"));
-    connect(&hardCheckTimer_, &QTimer::timeout, this, [] { ApplicationStatus::DeviceWatch(); });
-    connect(&progressRatioTimer_, &QTimer::timeout, this, [] { ApplicationStatus::ProgressTick(); });
+    connect(&hardCheckTimer_, &QTimer::timeout, this, [this] { session_.DeviceWatch(); });
+    connect(&progressRatioTimer_, &QTimer::timeout, this, [this] { session_.ProgressTick(); });
     connect(&windowCheckTimer_, &QTimer::timeout, this, &MainForm::WindowCheckTimer_Timer);
     hardCheckTimer_.start(kTimerMs);
 
@@ -248,7 +248,7 @@ void MainForm::BuildMenus()
 void MainForm::ShowDevicePanel()
 {
     if (!panel_) {
-        panel_ = new VarnelBaseForm(ApplicationStatus::Session());
+        panel_ = new VarnelBaseForm(session_);
         panel_->setWindowIcon(AppIcon());
         mdiArea_->addSubWindow(panel_);
         LeaveCloseKeyToTheMainWindow(panel_);
@@ -326,9 +326,9 @@ void MainForm::WindowCheckTimer_Timer()
         menuCaptions_ = captions;
         windowCheckTimer_.start(kTimerMs);
     }
-    bool settingOn = ApplicationStatus::RealTimeStatus() != 1;
-    if (settingOn && ApplicationStatus::HasCurrentStatus())
-        settingOn = ApplicationStatus::GetStatusCopy().HARDSTAT_MODEL.AppSettingEnabled();
+    bool settingOn = session_.RealTimeStatus() != 1;
+    if (settingOn && session_.HasCurrentStatus())
+        settingOn = session_.GetStatusCopy().HARDSTAT_MODEL.AppSettingEnabled();
     if (static_cast<int>(settingOn) != settingEnabled_) {
         appSetting_->setEnabled(settingOn);
         settingEnabled_ = settingOn;
@@ -560,7 +560,7 @@ void MainForm::SaveWindowLayout()
 
 DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
 {
-    if (closing_ || ApplicationStatus::ShuttingDown() || !data)
+    if (closing_ || session_.ShuttingDown() || !data)
         return nullptr;
     ++fillDepth_;
     auto *form = new DataForm;
@@ -574,14 +574,14 @@ DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
     LeaveCloseKeyToTheMainWindow(form);
     form->move(k * step, k * step);
     QPointer<DataForm> guard(form);
-    ApplicationStatus::SetFillingProgressSource([guard] { return guard ? guard->DataSettingProgressRatio() : 100.0; });
+    session_.SetFillingProgressSource([guard] { return guard ? guard->DataSettingProgressRatio() : 100.0; });
     form->AllDataSet(std::move(data));
     if (guard) {
         NumberCaptions();
         if (!workEnabled_)
             activeAfterWork_ = guard.data();
     }
-    ApplicationStatus::SetFillingProgressSource({});
+    session_.SetFillingProgressSource({});
     --fillDepth_;
     if (guard)
         emit DataWindowOpened(guard);
@@ -594,7 +594,7 @@ DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
 
 void MainForm::OpenFromMenu()
 {
-    OpenDataFileFromMenu();
+    OpenDataFileFromMenu(session_);
 }
 
 void MainForm::OpenDroppedFiles(const QStringList &paths)
@@ -605,7 +605,7 @@ void MainForm::OpenDroppedFiles(const QStringList &paths)
             files << p;
     if (files.isEmpty())
         return;
-    OpenDroppedDataFiles(files);
+    OpenDroppedDataFiles(session_, files);
 }
 
 void MainForm::OpenFilesFromOutside(const QStringList &paths)
@@ -618,11 +618,11 @@ void MainForm::OpenFilesFromOutside(const QStringList &paths)
         return;
     }
     QStringList failed;
-    ApplicationStatus::BeginProgress(1);
+    session_.BeginProgress(1);
     for (const QString &p : paths)
-        if (!OpenDataFile(p))
+        if (!OpenDataFile(session_, p))
             failed << QFileInfo(p).fileName();
-    ApplicationStatus::EndProgress();
+    session_.EndProgress();
     if (!failed.isEmpty())
         UI().ShowMessage(Lang().LANG_0057() + QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')), AppName());
 }
@@ -713,7 +713,7 @@ void MainForm::closeEvent(QCloseEvent *event)
     progressRatioTimer_.stop();
     windowCheckTimer_.stop();
     // No command goes to the logger from here on, also from a download still on its way.
-    ApplicationStatus::BeginShutdown();
+    session_.BeginShutdown();
     event->accept();
     emit Closed();
 }

@@ -28,7 +28,8 @@ public:
     // How many window entries the window menu shows before it offers the window list.
     static constexpr int WindowMenuEntries = 10;
 
-    explicit MainForm(QWidget *parent = nullptr);
+    // `session` is the logger this window shows and works on; it must outlive the window.
+    explicit MainForm(LoggerSession &session, QWidget *parent = nullptr);
     ~MainForm() override;
 
     // The main window of this run (none before it is made or after it is gone).
@@ -38,6 +39,7 @@ public:
     // Creates the device panel in the area and shows it (start-up, after the window is shown).
     void ShowDevicePanel();
     VarnelBaseForm *Panel() const { return panel_; }
+    LoggerSession &Session() const { return session_; }
 
     // A new data window in the area, bound to the set and brought to the front; its filling
     // feeds the progress display. The one way every data set gets its window (download, file,
@@ -122,6 +124,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    LoggerSession &session_;
     void BuildMenus();
     void CollectWindows();
     void UpdateWindowMenu();

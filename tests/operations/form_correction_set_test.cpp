@@ -39,7 +39,7 @@ protected:
 TEST_F(CorrectionFormTest, BoxesClampRoundKeepAndShowTheStoredValue)
 {
     Connect();
-    FormCorrectionSet form;
+    FormCorrectionSet form(ApplicationStatus::Session());
     form.show();
     EXPECT_EQ(form.Box(FormCorrectionSet::ACM1, 0)->text(), QStringLiteral("1.000"));
     EXPECT_EQ(form.Box(FormCorrectionSet::TEMP, 1)->text(), QStringLiteral("0.00"));
@@ -73,7 +73,7 @@ TEST_F(CorrectionFormTest, BoxesClampRoundKeepAndShowTheStoredValue)
 TEST_F(CorrectionFormTest, BatchInputNeedsTwelveReadablePartsThenSettingWritesThem)
 {
     Connect();
-    FormCorrectionSet form;
+    FormCorrectionSet form(ApplicationStatus::Session());
     form.show();
     auto batch = [&](const QString &text) {
         Form_CorrectionValueBatchInput dialog(&form);

@@ -62,7 +62,7 @@ TEST_F(RecStartFormTest, FullSetUpStartsTheLoggerWithTheChosenSettings)
 {
     Connect();
     State().SetClock(LoggerState::SecondsFromDate(2001, 1, 1, 0, 0, 0));
-    RecStartForm form;
+    RecStartForm form(ApplicationStatus::Session());
     form.show();
     EXPECT_EQ(form.windowTitle(), Lang().LANG_0081());
     EXPECT_EQ(form.ActionCommand(0)->text(), Lang().LANG_0081());
@@ -96,7 +96,7 @@ TEST_F(RecStartFormTest, ForbiddenNameCharactersAreRefusedAndThePreviousNameRest
 {
     Connect();
     State().name = "AB  ";
-    RecStartForm form;
+    RecStartForm form(ApplicationStatus::Session());
     form.show();
     form.RecoNameText()->setFocus();
     form.RecoNameText()->clear();
@@ -123,7 +123,7 @@ TEST_F(RecStartFormTest, ForbiddenNameCharactersAreRefusedAndThePreviousNameRest
 TEST_F(RecStartFormTest, IntervalListsAndFallbacks)
 {
     Connect();
-    RecStartForm form;
+    RecStartForm form(ApplicationStatus::Session());
     form.show();
     ASSERT_TRUE(form.IntervalSecEnabled());
     form.IntervalUnitSecOption()->click();
@@ -144,7 +144,7 @@ TEST_F(RecStartFormTest, ReservationPickerProposesClampsAndRefusesAPassedMinute)
 {
     Connect();
     double now = DateSerial(2026, 5, 1, 10, 39, 30);
-    RecStartForm form;
+    RecStartForm form(ApplicationStatus::Session());
     form.SetClockSource([&] { return now; });
     form.show();
     EXPECT_FALSE(form.ReserveCheckPicture()->isEnabled());
@@ -188,7 +188,7 @@ TEST_F(RecStartFormTest, ReservationPickerProposesClampsAndRefusesAPassedMinute)
 TEST_F(RecStartFormTest, ReservationAtTheProposedMinuteIsRegistered)
 {
     Connect();
-    RecStartForm form;
+    RecStartForm form(ApplicationStatus::Session());
     form.show();
     form.ReserveCheck()->click();
     const double at = form.ReserveDate();
@@ -236,7 +236,7 @@ TEST_F(RecStartFormTest, EachSingleSettingShowsItsFrameAndReportsDone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
         ui.messages.clear();
-        RecStartForm form;
+        RecStartForm form(ApplicationStatus::Session());
         form.ShowSingleSetting(c.mode);
         form.show();
         EXPECT_EQ(form.windowTitle(), c.caption);
@@ -256,7 +256,7 @@ TEST_F(RecStartFormTest, EachSingleSettingShowsItsFrameAndReportsDone)
 TEST_F(RecStartFormTest, ConfirmWritesOnlyToTheLoggerShownWhenIdle)
 {
     Connect();
-    RecStartForm form;
+    RecStartForm form(ApplicationStatus::Session());
     form.show();
     EXPECT_EQ(form.RecoNameText()->text().trimmed(), QString());
 
@@ -293,7 +293,7 @@ TEST_F(RecStartFormTest, RefusedSettingShowsTheErrorAndEnablesThePanelAgain)
 {
     Connect();
     emulator->Faults().refuseCodes = {"43"};
-    RecStartForm form;
+    RecStartForm form(ApplicationStatus::Session());
     form.ShowSingleSetting(RecStartForm::RecModeMode);
     form.show();
     form.RecModelLoopOption()->click();
@@ -307,7 +307,7 @@ TEST_F(RecStartFormTest, RefusedSettingShowsTheErrorAndEnablesThePanelAgain)
 TEST_F(RecStartFormTest, RealTimeDialogProposes2SecondsAndKeepsTheNumberAcrossUnits)
 {
     Connect();
-    RealStartForm form;
+    RealStartForm form(ApplicationStatus::Session());
     form.show();
     EXPECT_EQ(form.windowTitle(), Lang().LANG_0064());
     EXPECT_EQ(form.IntervalCombo()->currentText(), QStringLiteral("2秒"));
@@ -317,7 +317,7 @@ TEST_F(RecStartFormTest, RealTimeDialogProposes2SecondsAndKeepsTheNumberAcrossUn
     EXPECT_TRUE(form.Started());
     EXPECT_EQ(form.IntervalText(), QStringLiteral("2分"));
 
-    RealStartForm cancelled;
+    RealStartForm cancelled(ApplicationStatus::Session());
     cancelled.show();
     cancelled.ActionCommand(1)->click();
     EXPECT_FALSE(cancelled.Started());

@@ -66,7 +66,7 @@ protected:
 
     void StartShell()
     {
-        main_ = std::make_unique<MainForm>();
+        main_ = std::make_unique<MainForm>(ApplicationStatus::Session());
         InstallQtUserInterface(main_.get());
         ApplicationStatus::Initialize();
         main_->show();

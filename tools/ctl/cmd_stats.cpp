@@ -9,6 +9,7 @@
 #include "app/daydate.h"
 #include "data/all_data.h"
 #include "data/series_statistics.h"
+#include "device/logger_session.h"
 #include "files/data_file.h"
 
 #include <QJsonArray>
@@ -107,9 +108,10 @@ int RunStats(const QStringList &arguments)
     std::shared_ptr<Class_AllData> set;
     ui.SetDataWindowHandler([&set](std::shared_ptr<Class_AllData> opened) { set = std::move(opened); });
     SetUserInterface(&ui);
+    LoggerSession session(ui);
     DataFileError error = DataFileError::None;
     qint64 line = 0;
-    const bool opened = OpenDataFile(path, &error, &line) && set;
+    const bool opened = OpenDataFile(session, path, &error, &line) && set;
     SetUserInterface(nullptr);
     if (!opened) {
         QTextStream(stderr) << OpenFailureText(path, error, line) << "\n";

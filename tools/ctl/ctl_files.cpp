@@ -4,6 +4,7 @@
 
 #include "app/lang.h"
 #include "data/all_data.h"
+#include "device/logger_session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,8 +80,9 @@ std::shared_ptr<Class_AllData> OpenDataFileAsWindowDoes(const QString &path, std
     std::shared_ptr<Class_AllData> set;
     ui.SetDataWindowHandler([&set](std::shared_ptr<Class_AllData> opened) { set = std::move(opened); });
     SetUserInterface(&ui);
+    LoggerSession session(ui);
     ui.BeginProgress(1);
-    const bool opened = OpenDataFile(path, error, line, notes) && set;
+    const bool opened = OpenDataFile(session, path, error, line, notes) && set;
     ui.EndProgress();
     SetUserInterface(nullptr);
     return opened ? set : nullptr;
