@@ -207,8 +207,7 @@ TEST(GraphPrint, StripsPrintAsTextAndLinesThatReadBackExactly)
     graph.SetData(data);
     graph.show();
     graph.DataDispCheckValue(3, 1); // the dew point too
-    QTest::qWaitFor([&] { return !graph.GraphValueSub->Items(3)->SUB_DATA_GRAPH_IMAGE.isNull(); }, 10000);
-    ASSERT_FALSE(graph.GraphValueSub->Items(3)->SUB_DATA_GRAPH_IMAGE.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !graph.GraphValueSub->Items(3)->SUB_DATA_GRAPH_IMAGE.isNull(); }, 10000));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("graph.pdf"));

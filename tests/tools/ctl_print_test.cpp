@@ -27,8 +27,7 @@ protected:
         if (!QFileInfo::exists(CtlTool()))
             GTEST_SKIP() << "vn480ctl is not built";
         // A build without the widget library (the sanitizer build) has no print command.
-        static const bool hasPrint =
-            RunCtl({QStringLiteral("--help")}, QProcessEnvironment::systemEnvironment()).out.contains("vn480ctl print");
+        static const bool hasPrint = CtlHasCommand(QStringLiteral("print"));
         if (!hasPrint)
             GTEST_SKIP() << "vn480ctl is built without the widget library";
     }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
@@ -84,6 +85,14 @@ inline CtlRun RunCtlPoking(const QStringList &args, const QProcessEnvironment &e
 
 // The environment of a tool run against a test's own runtime folder (where the emulators
 // announce their bridges), settings and home (whose Documents folder takes recovery files).
+// True when the built tool has `command` (print and watch need the widget library's page layout).
+inline bool CtlHasCommand(const QString &command)
+{
+    return QFileInfo::exists(CtlTool()) &&
+           RunCtl({QStringLiteral("--help")}, QProcessEnvironment::systemEnvironment())
+               .out.contains(QStringLiteral("vn480ctl %1 ").arg(command).toUtf8());
+}
+
 inline QProcessEnvironment CtlEnv(const QString &runtime, const QString &config, const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -39,6 +39,9 @@ protected:
     {
         if (!QFileInfo::exists(CtlTool()))
             GTEST_SKIP() << "vn480ctl is not built";
+        static const bool hasWatch = CtlHasCommand(QStringLiteral("watch"));
+        if (!hasWatch)
+            GTEST_SKIP() << "vn480ctl is built without the widget library";
         ASSERT_TRUE(QDir(home_.path()).mkpath(QStringLiteral("Documents")));
     }
 
