@@ -500,6 +500,13 @@ QString PrintCancelledReason()
     return QStringLiteral("cancelled");
 }
 
+QString WithPdfExtension(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) || QFileInfo(path).isDir()
+               ? path
+               : path + QStringLiteral(".pdf");
+}
+
 bool PrintToPdfFile(const QString &path, const Class_AllData &data, const PrintRequest &request,
                     const PrintCallbacks &callbacks, QString *reason)
 {

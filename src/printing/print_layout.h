@@ -157,6 +157,9 @@ private:
 bool PrintDocument(QPagedPaintDevice *device, const Class_AllData &data, const PrintRequest &request,
                    const PrintCallbacks &callbacks = {});
 
+// The name a PDF file is written under: ".pdf" (in any case) is appended when the name lacks
+// it; a folder stays what it is, for the writer to refuse.
+QString WithPdfExtension(const QString &path);
 // The same to a PDF file on A4 paper. The document is written to a temporary file in the
 // target's folder and renamed over `path` only when complete; on failure (a cancel included)
 // nothing is left, and `reason` says why: the folder is missing, permission denied, the disk

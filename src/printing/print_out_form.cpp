@@ -406,8 +406,8 @@ QString PrintOutForm::AskPdfPath() const
     const QString suggested = data_ ? SuggestedFileName(*data_) : QString();
     QString path = UI().AskSaveFileName(Lang().LANG_0071(), QStringLiteral("PDF (*.pdf)"), DataDirPath(),
                                         suggested + QStringLiteral(".pdf"));
-    if (!path.isEmpty() && !path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
+    if (!path.isEmpty())
+        path = printing::WithPdfExtension(path);
     return path;
 }
 

@@ -76,9 +76,7 @@ int RunPrint(const QStringList &arguments)
                              QStringLiteral("--to takes a record number, not \"%1\"").arg(args.Value(QStringLiteral("--to"))));
     const QString path = args.Positional().first();
     // As the print dialog names its PDF file: ".pdf" is appended when the name lacks it.
-    const QString pdf = given.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) || QFileInfo(given).isDir()
-                            ? given
-                            : given + QStringLiteral(".pdf");
+    const QString pdf = printing::WithPdfExtension(given);
     if (SameFile(given, path) || SameFile(pdf, path))
         return CtlUsageError("print", QStringLiteral("the PDF file would replace the data file %1").arg(path));
     QTextStream err(stderr);
