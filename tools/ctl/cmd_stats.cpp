@@ -4,12 +4,10 @@
 #include "ctl_command.h"
 #include "ctl_files.h"
 #include "ctl_options.h"
-#include "terminal_ui.h"
 
 #include "app/daydate.h"
 #include "data/all_data.h"
 #include "data/series_statistics.h"
-#include "device/logger_session.h"
 #include "files/data_file.h"
 
 #include <QJsonArray>
@@ -104,15 +102,10 @@ int RunStats(const QStringList &arguments)
     const QString path = args.Positional().first();
 
     // The file's values as stored: a saved scaling is not applied.
-    TerminalUserInterface ui(std::optional<bool>(false));
-    std::shared_ptr<Class_AllData> set;
-    ui.SetDataWindowHandler([&set](std::shared_ptr<Class_AllData> opened) { set = std::move(opened); });
-    SetUserInterface(&ui);
-    LoggerSession session(ui);
     DataFileError error = DataFileError::None;
     qint64 line = 0;
-    const bool opened = OpenDataFile(session, path, &error, &line) && set;
-    SetUserInterface(nullptr);
+    const std::shared_ptr<Class_AllData> set = OpenDataFileAsWindowDoes(path, false, &error, &line);
+    const bool opened = set != nullptr;
     if (!opened) {
         QTextStream(stderr) << OpenFailureText(path, error, line) << "\n";
         return 1;
