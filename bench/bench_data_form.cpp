@@ -2,10 +2,10 @@
 // file through OpenDataFile until the window is shown with its graph drawn and its list
 // bound; the memory that window holds; the list's order reversal.
 
-#include "app/application_status.h"
 #include "app/daydate.h"
 #include "app/user_interface.h"
 #include "data/all_data.h"
+#include "device/logger_session.h"
 #include "files/data_file.h"
 #include "views/control_data_graph.h"
 #include "views/control_data_list.h"
@@ -73,9 +73,7 @@ public:
     {
         area.resize(1400, 1000);
         area.show();
-        SetUserInterface(this);
     }
-    ~BenchUi() override { SetUserInterface(nullptr); }
     void ShowMessage(const QString &, const QString &) override {}
     bool AskYesNo(const QString &, const QString &) override { return false; }
     QString AskOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
@@ -87,7 +85,7 @@ public:
     void EndProgress() override {}
     void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override
     {
-        form = new DataForm;
+        form = new DataForm(*this);
         area.addSubWindow(form);
         form->AllDataSet(std::move(allData));
     }
@@ -128,9 +126,10 @@ void BM_OpenFileToShownWindow(benchmark::State &state)
 {
     const QString path = BigFile();
     BenchUi ui;
+    LoggerSession session(ui);
     double listSeconds = 0;
     for (auto _ : state) {
-        if (!OpenDataFile(ApplicationStatus::Session(), path) || !ui.form) {
+        if (!OpenDataFile(session, path) || !ui.form) {
             state.SkipWithError("the file did not open");
             break;
         }
@@ -173,6 +172,7 @@ void BM_OpenWindowMemory(benchmark::State &state)
 {
     const QString path = BigFile();
     BenchUi ui;
+    LoggerSession session(ui);
     // Fonts, styles and caches that the first window of the program loads once.
     ui.OpenDataWindow(MakeData(10));
     ShowAndPaint(ui.form);
@@ -181,7 +181,7 @@ void BM_OpenWindowMemory(benchmark::State &state)
     for (auto _ : state) {
         malloc_trim(0);
         const std::size_t before = HeapInUse();
-        if (!OpenDataFile(ApplicationStatus::Session(), path) || !ui.form) {
+        if (!OpenDataFile(session, path) || !ui.form) {
             state.SkipWithError("the file did not open");
             break;
         }

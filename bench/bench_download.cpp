@@ -7,7 +7,6 @@
 // BM_DecodeAndConvert: the download ending's work after the last block (decode, ring order,
 // conversion, dates), from the same answers, without the line.
 
-#include "app/application_status.h"
 #include "app/user_interface.h"
 #include "app/wait.h"
 #include "data/all_data.h"
@@ -15,6 +14,7 @@
 #include "device/command_zeb02001.h"
 #include "device/download_decoder.h"
 #include "device/form_command_control.h"
+#include "device/logger_session.h"
 #include "logger_emulator.h"
 
 #include <QElapsedTimer>
@@ -70,9 +70,9 @@ void BM_FullDownload(benchmark::State &st)
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     BenchUi ui;
-    SetUserInterface(&ui);
+    LoggerSession session(ui);
     for (auto _ : st) {
-        ApplicationStatus::Initialize();
+        session.Initialize();
         EmulatorOptions options;
         options.number = 1;
         options.throttle = true;
@@ -86,8 +86,8 @@ void BM_FullDownload(benchmark::State &st)
         run.points = 60000 + 1234;
         emulator.State().Preload(run);
 
-        CommandZEB02001 &commands = ApplicationStatus::CommandZEB();
-        Form_CommandControl &engine = ApplicationStatus::CommandControl();
+        CommandZEB02001 &commands = session.CommandZEB();
+        Form_CommandControl &engine = session.CommandControl();
         commands.PortNumber = 1;
         commands.ModelReference.HARDSTAT_MODEL.Model(0);
         // The status of job 4, read as the stop-and-download does before job 5.
@@ -121,9 +121,8 @@ void BM_FullDownload(benchmark::State &st)
         st.counters["end_to_window_ms"] = ui.convertMs;
         if (!ui.data || ui.data->size() != 60000)
             st.SkipWithError("the download did not deliver 60000 records");
-        ApplicationStatus::Shutdown();
+        session.Shutdown();
     }
-    SetUserInterface(nullptr);
 }
 BENCHMARK(BM_FullDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

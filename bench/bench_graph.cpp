@@ -2,6 +2,7 @@
 // strips of 1200 x 250 pixels.
 
 #include "app/daydate.h"
+#include "app/user_interface.h"
 #include "data/all_data.h"
 #include "views/control_data_graph.h"
 
@@ -43,7 +44,9 @@ std::shared_ptr<Class_AllData> MakeData(int records)
 // A control whose three strips are 1200 x 250 pixels.
 std::unique_ptr<Control_DataGraph> MakeGraph(std::shared_ptr<Class_AllData> data, benchmark::State &state)
 {
-    auto graph = std::make_unique<Control_DataGraph>();
+    // Only drawn and measured: nobody is asked anything.
+    static SilentUserInterface silent;
+    auto graph = std::make_unique<Control_DataGraph>(silent);
     graph->resize(1200 + graph->TwipsX(570), graph->TwipsY(645) + 3 * 250);
     graph->SetData(std::move(data));
     graph->show();

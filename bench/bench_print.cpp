@@ -4,6 +4,7 @@
 // graph printout of 500,000 records.
 
 #include "app/daydate.h"
+#include "app/user_interface.h"
 #include "data/all_data.h"
 #include "printing/graph_print_strips.h"
 #include "printing/print_layout.h"
@@ -50,7 +51,8 @@ void BM_OpenPrintDialog(benchmark::State &state)
 {
     const auto data = MakeData(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        PrintOutForm form;
+        SilentUserInterface silent;
+        PrintOutForm form(silent);
         form.Prepare(2, {}, data);
         form.show();
         QCoreApplication::processEvents();
@@ -64,7 +66,8 @@ BENCHMARK(BM_OpenPrintDialog)->Arg(500000)->Unit(benchmark::kMillisecond)->Itera
 void BM_OpenRangeList(benchmark::State &state)
 {
     const auto data = MakeData(static_cast<int>(state.range(0)));
-    PrintOutForm form;
+    SilentUserInterface silent;
+    PrintOutForm form(silent);
     form.Prepare(2, {}, data);
     form.show();
     QCoreApplication::processEvents();
@@ -100,7 +103,8 @@ void BM_PrintGraphToPdf(benchmark::State &state)
 {
     const int records = static_cast<int>(state.range(0));
     auto data = MakeData(records);
-    Control_DataGraph graph;
+    SilentUserInterface silent;
+    Control_DataGraph graph(silent);
     graph.resize(1000, 900);
     graph.SetData(data);
     graph.show();

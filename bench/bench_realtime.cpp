@@ -3,9 +3,10 @@
 // with the journal on, at 10,000, 100,000 and 500,000 records; and the memory the whole
 // process holds at 500,000 records beyond its empty start.
 
-#include "app/application_status.h"
 #include "app/daydate.h"
+#include "app/user_interface.h"
 #include "data/all_data.h"
+#include "device/logger_session.h"
 #include "device/real_time.h"
 #include "files/real_time_journal.h"
 #if __has_include("views/data_form.h") && __has_include("operations/real_time_window.h")
@@ -78,7 +79,7 @@ struct Run
         controller.SetJournalFactory(&RealTimeJournal::Begin);
 #if VN480_BENCH_DATA_FORM
         controller.SetWindowFactory([this](std::shared_ptr<Class_AllData> data) -> std::unique_ptr<IRealTimeWindow> {
-            auto *form = new DataForm;
+            auto *form = new DataForm(silent);
             area.addSubWindow(form);
             form->AllDataSet(std::move(data));
             return std::make_unique<DataFormRealTimeWindow>(form, controller);
@@ -110,8 +111,11 @@ struct Run
         controller.DataAdd_(Readings(next, 1));
         ++next;
     }
+    // Nobody answers: the run is only measured.
+    SilentUserInterface silent;
+    LoggerSession session{silent};
     QMdiArea area;
-    Class_RealTime controller{ApplicationStatus::Session()};
+    Class_RealTime controller{session};
     int next = 0;
 };
 

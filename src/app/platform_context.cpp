@@ -1,6 +1,5 @@
 #include "app/platform_context.h"
 
-#include "app/user_interface.h"
 #include "platform/bridge_driver.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
@@ -8,7 +7,6 @@
 PlatformContext CurrentPlatformContext()
 {
     PlatformContext c;
-    c.userInterface = InstalledUserInterface();
     c.bridgeDriver = InstalledBridgeDriver();
     c.serialPortFactory = InstalledSerialPortFactory();
     c.settingsStore = InstalledSettingsStore();
@@ -18,7 +16,6 @@ PlatformContext CurrentPlatformContext()
 
 void InstallPlatformContext(const PlatformContext &context)
 {
-    SetUserInterface(context.userInterface);
     SetBridgeDriver(context.bridgeDriver);
     SetSerialPortFactory(context.serialPortFactory);
     SetSettingsStore(context.settingsStore);

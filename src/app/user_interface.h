@@ -53,13 +53,22 @@ public:
     virtual void SetBusyCursor(bool /*busy*/) {}
 };
 
-// The installed user interface; a silent one (every question answered No, every dialog
-// cancelled) until one is installed.
-IUserInterface &UI();
-// Installs a user interface (nullptr restores the silent one). The caller keeps ownership.
-void SetUserInterface(IUserInterface *ui);
-// The installed user interface, nullptr when none is.
-IUserInterface *InstalledUserInterface();
-// Hands every call to the user interface installed at the time of the call: for what is made
-// before the window whose user interface it speaks to.
-IUserInterface &InstalledUserInterfaceForwarder();
+// Every question answered No, every dialog cancelled, nothing shown: for work that nobody
+// watches (benchmarks, a graph drawn only to be printed).
+class SilentUserInterface : public IUserInterface
+{
+public:
+    void ShowMessage(const QString &, const QString &) override {}
+    bool AskYesNo(const QString &, const QString &) override { return false; }
+    QString AskOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString AskSaveFileName(const QString &, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    void SetPanelEnabled(bool) override {}
+    void RedrawPanel() override {}
+    void SetMainWindowEnabled(bool) override {}
+    void BeginProgress(int) override {}
+    void EndProgress() override {}
+    void OpenDataWindow(std::shared_ptr<Class_AllData>) override {}
+};

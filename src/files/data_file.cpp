@@ -723,7 +723,7 @@ bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *er
 {
     QString chosen = path;
     if (chosen.isEmpty()) {
-        chosen = AskOpenPath();
+        chosen = AskOpenPath(session.UI());
         if (chosen.isEmpty()) {
             if (error)
                 *error = DataFileError::NoPath;
@@ -738,7 +738,7 @@ bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *er
         return false;
     const auto first = set->DataValue(1);
     const auto scaling = first->SUB_DATA_KIND().ScalingValue;
-    if (scaling && scaling->Enabled && !UI().AskYesNo(ConvertDataQuestion(*scaling), AppName())) {
+    if (scaling && scaling->Enabled && !session.UI().AskYesNo(ConvertDataQuestion(*scaling), AppName())) {
         // Off for this series only: a copy, so the saved setting and other kinds keep theirs.
         auto off = std::make_shared<ClassScalingValue>(scaling->GetDeepCopy());
         off->Enabled = false;
@@ -747,7 +747,7 @@ bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *er
     }
     session.OpenDataWindow(set);
     if (notes.unreadableValues > 0 || notes.droppedLastLine > 0)
-        UI().ShowMessage(QFileInfo(chosen).fileName() + u'\n' + DataFileNotesText(notes), AppName());
+        session.UI().ShowMessage(QFileInfo(chosen).fileName() + u'\n' + DataFileNotesText(notes), AppName());
     return true;
 }
 
@@ -782,11 +782,11 @@ QString WithDataFileExtension(const QString &path)
     return HasDataFileExtension(path) || QFileInfo(path).isDir() ? path : path + QStringLiteral(".csv");
 }
 
-QString AskSavePath(const QString &suggestedName)
+QString AskSavePath(IUserInterface &ui, const QString &suggestedName)
 {
     const auto &lang = Lang();
-    QString path = UI().AskSaveFileName(lang.LANG_0056(), lang.LANG_0016(), DataDirPath(),
-                                        suggestedName + QStringLiteral(".csv"));
+    QString path = ui.AskSaveFileName(lang.LANG_0056(), lang.LANG_0016(), DataDirPath(),
+                                      suggestedName + QStringLiteral(".csv"));
     if (path.isEmpty())
         return QString();
     path = WithDataFileExtension(path);
@@ -794,10 +794,10 @@ QString AskSavePath(const QString &suggestedName)
     return path;
 }
 
-QString AskOpenPath()
+QString AskOpenPath(IUserInterface &ui)
 {
     const auto &lang = Lang();
-    const QString path = UI().AskOpenFileName(lang.LANG_0055(), lang.LANG_0016(), DataDirPath());
+    const QString path = ui.AskOpenFileName(lang.LANG_0055(), lang.LANG_0016(), DataDirPath());
     if (!path.isEmpty())
         SaveDataDirPath(path);
     return path;
@@ -849,7 +849,8 @@ bool OpenDataFileFromMenu(LoggerSession &session)
     // A cancelled dialog is the user's own choice: nothing to report.
     if (!opened && error != DataFileError::NoPath) {
         const QString why = DataFileErrorText(error, line);
-        UI().ShowMessage(why.isEmpty() ? Lang().LANG_0057() : Lang().LANG_0057() + u'\n' + why, AppName());
+        session.UI().ShowMessage(why.isEmpty() ? Lang().LANG_0057() : Lang().LANG_0057() + u'\n' + why,
+                                 AppName());
     }
     return opened;
 }
@@ -865,13 +866,13 @@ int OpenDroppedDataFiles(LoggerSession &session, const QStringList &paths)
     return opened;
 }
 
-bool SaveDataFileWithDialog(Class_AllData &allData)
+bool SaveDataFileWithDialog(IUserInterface &ui, Class_AllData &allData)
 {
-    const QString path = AskSavePath(SuggestedFileName(allData));
+    const QString path = AskSavePath(ui, SuggestedFileName(allData));
     if (path.isEmpty())
         return false;
     if (!SaveDataFile(path, allData)) {
-        UI().ShowMessage(Lang().LANG_0058(), AppName());
+        ui.ShowMessage(Lang().LANG_0058(), AppName());
         return false;
     }
     allData.FileSaveFlag = true;

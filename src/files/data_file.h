@@ -5,8 +5,9 @@
 //
 // Headless entry points (no dialog, no message, no window): SaveDataFile, ReadDataFile,
 // ParseDataFile, WriteDataFileBytes, SuggestedFileName. A tool or a test that downloads
-// or converts data calls these directly. OpenDataFile, AskSavePath and AskOpenPath talk
-// to the user through UI() (src/app/user_interface.h).
+// or converts data calls these directly. OpenDataFile talks to the user through its
+// session's user interface; AskSavePath, AskOpenPath and SaveDataFileWithDialog through
+// the one they are given.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -18,6 +19,7 @@
 
 class Class_AllData;
 class ClassScalingValue;
+class IUserInterface;
 class LoggerSession;
 
 // Why reading or writing a data file failed.
@@ -134,9 +136,9 @@ QString WithDataFileExtension(const QString &path);
 
 // The save dialog with `suggestedName` + ".csv"; empty when cancelled. A chosen name without
 // ".csv" (WithDataFileExtension) gets ".csv" appended; the chosen path is remembered in "DirPath".
-QString AskSavePath(const QString &suggestedName);
+QString AskSavePath(IUserInterface &ui, const QString &suggestedName);
 // The open dialog; empty when cancelled; the chosen path is remembered in "DirPath".
-QString AskOpenPath();
+QString AskOpenPath(IUserInterface &ui);
 // The user's documents folder, or the home folder when the account has none.
 QString DefaultDataFolder();
 // "DirPath": the path last chosen in a file dialog, the documents folder when none was.
@@ -164,4 +166,4 @@ int OpenDroppedDataFiles(LoggerSession &session, const QStringList &paths);
 // The plain save of a data window: the save dialog with the suggested name, then
 // SaveDataFile. Success sets FileSaveFlag; failure shows "ファイル保存できませんでした"; a
 // cancelled dialog does nothing. True when the file was saved.
-bool SaveDataFileWithDialog(Class_AllData &allData);
+bool SaveDataFileWithDialog(IUserInterface &ui, Class_AllData &allData);

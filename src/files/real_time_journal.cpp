@@ -232,18 +232,19 @@ std::vector<RecoveredJournal> ReadLeftBehindJournals(QStringList *unreadable)
     return found;
 }
 
-int OfferLeftBehindJournals(const std::function<void(std::shared_ptr<Class_AllData>)> &open)
+int OfferLeftBehindJournals(IUserInterface &ui,
+                            const std::function<void(std::shared_ptr<Class_AllData>)> &open)
 {
     QStringList unreadable;
     std::vector<RecoveredJournal> journals = ReadLeftBehindJournals(&unreadable);
     // Named once each start, so the user can keep or remove them.
     if (!unreadable.isEmpty())
-        UI().ShowMessage(Lang().LANG_RealTimeJournalUnreadable() + QStringLiteral("\r\n") +
-                             unreadable.join(QStringLiteral("\r\n")),
-                         AppName());
+        ui.ShowMessage(Lang().LANG_RealTimeJournalUnreadable() + QStringLiteral("\r\n") +
+                           unreadable.join(QStringLiteral("\r\n")),
+                       AppName());
     if (journals.empty())
         return 0;
-    if (!UI().AskYesNo(Lang().LANG_RealTimeRecover(), AppName()))
+    if (!ui.AskYesNo(Lang().LANG_RealTimeRecover(), AppName()))
         return 0;
     int opened = 0;
     for (RecoveredJournal &j : journals) {
@@ -251,7 +252,7 @@ int OfferLeftBehindJournals(const std::function<void(std::shared_ptr<Class_AllDa
         if (open)
             open(j.data);
         else
-            UI().OpenDataWindow(j.data);
+            ui.OpenDataWindow(j.data);
         ++opened;
     }
     return opened;

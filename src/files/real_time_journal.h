@@ -20,6 +20,7 @@
 #include <vector>
 
 class Class_AllData;
+class IUserInterface;
 
 class RealTimeJournal : public QObject, public IRealTimeJournal
 {
@@ -81,6 +82,7 @@ std::vector<RecoveredJournal> ReadLeftBehindJournals(QStringList *unreadable = n
 // Start-up: names the journals that cannot be read (LANG_RealTimeJournalUnreadable, once);
 // when readable journals were left behind, asks LANG_RealTimeRecover once; Yes opens each as
 // an unsaved real-time data window (its journal kept until the set is saved or dropped).
-// No leaves them for the next start. `open` shows a set (UI().OpenDataWindow when empty).
+// No leaves them for the next start. `open` shows a set (ui.OpenDataWindow when empty).
 // Returns how many sets were opened.
-int OfferLeftBehindJournals(const std::function<void(std::shared_ptr<Class_AllData>)> &open = {});
+int OfferLeftBehindJournals(IUserInterface &ui,
+                            const std::function<void(std::shared_ptr<Class_AllData>)> &open = {});

@@ -65,5 +65,5 @@ void DeviceOperations::OpenRealTimeDialog()
 
 int DeviceOperations::OfferJournals()
 {
-    return OfferLeftBehindJournals(recoveredOpener_);
+    return OfferLeftBehindJournals(session_.UI(), recoveredOpener_);
 }

@@ -208,7 +208,7 @@ void FormCorrectionSet::RunBatchInput(Form_CorrectionValueBatchInput *batch)
     if (text.isEmpty())
         return;
     if (!ApplyBatchText(text, values_)) {
-        UI().ShowMessage(QStringLiteral("入力エラー"), QString());
+        session_.UI().ShowMessage(QStringLiteral("入力エラー"), QString());
         return;
     }
     DispCorrectionValues();

@@ -241,7 +241,7 @@ void RecStartForm::BuildUi()
     connect(batteryText_, &QLineEdit::editingFinished, this, &RecStartForm::ApplyBatteryCount);
     connect(batteryButton_, &QPushButton::clicked, this, [this] {
         if (!status_.HARDSTAT_MODEL.CanMeasureCurrent()) {
-            UI().ShowMessage(QStringLiteral("設定できません"), QString());
+            session_.UI().ShowMessage(QStringLiteral("設定できません"), QString());
             return;
         }
         ApplyBatteryCount();
@@ -416,7 +416,7 @@ void RecStartForm::RecognitionNameChanged(const QString &text)
         status_.HARDSTAT_RECOGNITION_NAME = text;
         return;
     }
-    UI().ShowMessage(RecognitionNameMessage(text), AppName());
+    session_.UI().ShowMessage(RecognitionNameMessage(text), AppName());
     nameText_->setText(status_.INFOMATION_RECOGNITION_NAME());
 }
 
@@ -510,7 +510,7 @@ void RecStartForm::Confirm()
     case Reserve: {
         const double now = now_();
         if (!ReserveDateValid(reserveDate_, now)) {
-            UI().ShowMessage(ReserveFailureMessage(now), AppName());
+            session_.UI().ShowMessage(ReserveFailureMessage(now), AppName());
             reserveCheck_->setChecked(true);
             ApplyReserveCheck();
             return;

@@ -112,7 +112,7 @@ QGroupBox *Frame(const QString &title, QWidget *parent)
 
 } // namespace
 
-PrintOutForm::PrintOutForm(QWidget *parent) : QDialog(parent)
+PrintOutForm::PrintOutForm(IUserInterface &ui, QWidget *parent) : QDialog(parent), ui_(ui)
 {
     const auto &lang = Lang();
     setObjectName(QStringLiteral("PrintOutForm"));
@@ -404,8 +404,8 @@ void PrintOutForm::EndChanged(int index)
 QString PrintOutForm::AskPdfPath() const
 {
     const QString suggested = data_ ? SuggestedFileName(*data_) : QString();
-    QString path = UI().AskSaveFileName(Lang().LANG_0071(), QStringLiteral("PDF (*.pdf)"), DataDirPath(),
-                                        suggested + QStringLiteral(".pdf"));
+    QString path = ui_.AskSaveFileName(Lang().LANG_0071(), QStringLiteral("PDF (*.pdf)"), DataDirPath(),
+                                       suggested + QStringLiteral(".pdf"));
     if (!path.isEmpty())
         path = printing::WithPdfExtension(path);
     return path;
@@ -477,7 +477,7 @@ void PrintOutForm::Print()
     // The job ended half-way: say so and let the user pick another printer or file.
     progress_->hide();
     SetControlsEnabled(true);
-    UI().ShowMessage(Lang().LANG_PrintFailed(), AppName());
+    ui_.ShowMessage(Lang().LANG_PrintFailed(), AppName());
 }
 
 void PrintOutForm::reject()

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Class_AllData;
+class IUserInterface;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -65,7 +66,8 @@ public:
     // of its own, so it never stands twice beside a print queue called "PDF".
     static QString PdfPrinterName();
 
-    explicit PrintOutForm(QWidget *parent = nullptr);
+    // `ui` asks for the PDF file's name and tells when printing failed; it must outlive the dialog.
+    explicit PrintOutForm(IUserInterface &ui, QWidget *parent = nullptr);
     ~PrintOutForm() override;
 
     // Opens the dialog modally: tab_num 1 prints the graph pictures, 2 the list;
@@ -109,6 +111,7 @@ private:
     QString AskPdfPath() const;
     void SetControlsEnabled(bool enabled);
 
+    IUserInterface &ui_;
     std::shared_ptr<Class_AllData> data_;
     std::vector<printing::GraphStrip> strips_;
     int option_ = 2;

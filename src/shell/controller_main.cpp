@@ -150,10 +150,11 @@ int RunController(int argc, char **argv)
 
     int code = 0;
     {
-        // The window's logger; what it shows goes to the user interface installed for the window.
-        LoggerSession session(InstalledUserInterfaceForwarder());
+        // The window's logger; what it shows goes to the window's user interface.
+        QtUserInterface ui;
+        LoggerSession session(ui);
         MainForm main(session);
-        InstallQtUserInterface(&main);
+        ui.SetMainForm(&main);
         // The command engine and a fresh status record; the logger is not connected yet.
         session.Initialize();
         main.show();
@@ -163,7 +164,7 @@ int RunController(int argc, char **argv)
         DeviceOperations operations(session, main.Panel());
         BindDataWindows(operations, [&main](std::shared_ptr<Class_AllData> data) { return main.NewDataWindow(std::move(data)); });
         session.SetDeviceConnected(0);
-        UI().RedrawPanel();
+        ui.RedrawPanel();
 
         QObject::connect(&instance, &SingleInstance::FilesReceived, &main, [&main](const QStringList &paths) {
             main.BringToFront();
@@ -193,6 +194,5 @@ int RunController(int argc, char **argv)
         code = QApplication::exec();
         session.Shutdown();
     }
-    UninstallQtUserInterface();
     return code;
 }

@@ -563,7 +563,7 @@ DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
     if (closing_ || session_.ShuttingDown() || !data)
         return nullptr;
     ++fillDepth_;
-    auto *form = new DataForm;
+    auto *form = new DataForm(session_.UI());
     form->setWindowIcon(AppIcon());
     // New windows cascade from the area's top left, one title bar further each, as in a
     // multiple-document frame; the area's own placement would start them beside the panel,
@@ -624,7 +624,8 @@ void MainForm::OpenFilesFromOutside(const QStringList &paths)
             failed << QFileInfo(p).fileName();
     session_.EndProgress();
     if (!failed.isEmpty())
-        UI().ShowMessage(Lang().LANG_0057() + QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')), AppName());
+        session_.UI().ShowMessage(Lang().LANG_0057() + QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')),
+                                  AppName());
 }
 
 void MainForm::dragEnterEvent(QDragEnterEvent *event)

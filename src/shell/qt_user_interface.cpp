@@ -1,6 +1,5 @@
 #include "shell/qt_user_interface.h"
 
-#include "app/application_status.h"
 #include "app/lang.h"
 #include "shell/app_pictures.h"
 #include "shell/main_form.h"
@@ -35,8 +34,6 @@ QString FilterSuffix(const QString &filter)
     static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
     return pattern.match(filter).captured(1);
 }
-
-std::unique_ptr<QtUserInterface> g_installed;
 
 // A box as wide as its title needs: a short text would otherwise leave the window manager
 // room for "VN…ller" only. The title's width, with room for the icon and the title bar's
@@ -193,17 +190,4 @@ void QtUserInterface::SetBusyCursor(bool busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
-}
-
-void InstallQtUserInterface(MainForm *main)
-{
-    InstallUiFontSubstitutes();
-    g_installed = std::make_unique<QtUserInterface>(main);
-    SetUserInterface(g_installed.get());
-}
-
-void UninstallQtUserInterface()
-{
-    SetUserInterface(nullptr);
-    g_installed.reset();
 }

@@ -13,8 +13,11 @@ class QWidget;
 class QtUserInterface : public IUserInterface
 {
 public:
-    explicit QtUserInterface(MainForm *main);
+    // Dialogs, the panel and new data windows belong to `main`; a user interface made before
+    // its main window (the window's session needs it first) is given it by SetMainForm.
+    explicit QtUserInterface(MainForm *main = nullptr);
     ~QtUserInterface() override;
+    void SetMainForm(MainForm *main) { main_ = main; }
 
     void ShowMessage(const QString &text, const QString &title) override;
     bool AskYesNo(const QString &text, const QString &title) override;
@@ -43,7 +46,3 @@ private:
     bool busy_ = false;
 };
 
-// Installs the Qt user interface for the main window and the user-interface font; undone by
-// UninstallQtUserInterface.
-void InstallQtUserInterface(MainForm *main);
-void UninstallQtUserInterface();

@@ -288,7 +288,7 @@ QFont Control_DataGraph::GraphFont(double points)
     return UiFont(points);
 }
 
-Control_DataGraph::Control_DataGraph(QWidget *parent) : QWidget(parent)
+Control_DataGraph::Control_DataGraph(IUserInterface &ui, QWidget *parent) : QWidget(parent), ui_(ui)
 {
     setFont(GraphFont(9));
     setAutoFillBackground(true);
@@ -1036,12 +1036,12 @@ void Control_DataGraph::ExportOperation()
             const QString suffix = svg ? QStringLiteral(".svg") : QStringLiteral(".png");
             const QString filter = svg ? QStringLiteral("SVG (*.svg)") : QStringLiteral("PNG (*.png)");
             const QString suggested = baseData_ ? SuggestedFileName(*baseData_) + suffix : QString();
-            QString path = UI().AskSaveFileName(Lang().LANG_GraphExportTitle(), filter, DataDirPath(), suggested);
+            QString path = ui_.AskSaveFileName(Lang().LANG_GraphExportTitle(), filter, DataDirPath(), suggested);
             if (!path.isEmpty()) {
                 if (!path.endsWith(suffix, Qt::CaseInsensitive))
                     path += suffix;
                 if (!SaveGraph(path, dialog.ChosenSize(), look))
-                    UI().ShowMessage(Lang().LANG_GraphExportFailed(), AppName());
+                    ui_.ShowMessage(Lang().LANG_GraphExportFailed(), AppName());
             }
         }
     }

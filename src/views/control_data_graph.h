@@ -27,6 +27,7 @@
 
 class Class_AllData;
 class Control_DataGraph;
+class IUserInterface;
 class QAction;
 class QMenu;
 
@@ -92,7 +93,8 @@ class Control_DataGraph : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Control_DataGraph(QWidget *parent = nullptr);
+    // `ui` asks where an export goes and tells when it failed; it must outlive the graph.
+    explicit Control_DataGraph(IUserInterface &ui, QWidget *parent = nullptr);
     ~Control_DataGraph() override;
 
     // Value-axis state per series and the shared time-axis state.
@@ -282,6 +284,7 @@ private:
     void ShowReadOut(int index, QPointF pos);
     void DrawSelection(int index, QPointF p);
 
+    IUserInterface &ui_;
     std::shared_ptr<Class_AllData> baseData_;
     QMetaObject::Connection dataAddedConnection_;
     GraphCaches caches_;

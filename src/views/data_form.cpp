@@ -135,7 +135,7 @@ protected:
 
 using data_form_detail::InfoPanel;
 
-DataForm::DataForm(QWidget *parent) : QMdiSubWindow(parent)
+DataForm::DataForm(IUserInterface &ui, QWidget *parent) : QMdiSubWindow(parent), ui_(ui)
 {
     const auto &lang = Lang();
     setObjectName(QStringLiteral("DataForm"));
@@ -244,7 +244,7 @@ DataForm::DataForm(QWidget *parent) : QMdiSubWindow(parent)
     tabStrip_->setObjectName(QStringLiteral("MainTabStrip"));
     tabStrip_->setAccessibleName(QStringLiteral("MainTabStrip"));
     tabStrip_->setFont(UiFont(9));
-    graph_ = new Control_DataGraph(tabStrip_);
+    graph_ = new Control_DataGraph(ui_, tabStrip_);
     graph_->setObjectName(QStringLiteral("Control_DataGraph1"));
     graph_->setAccessibleName(lang.LANG_0040());
     list_ = new Control_DataList(tabStrip_);
@@ -494,7 +494,7 @@ void DataForm::PrintOut()
     // The dialog is a child of this window: the window stays until it is done.
     const QScopedValueRollback<bool> dialog(inDialog_, true);
     // The graph's strips as they are shown, one per series (none for a hidden one).
-    PrintOutForm form(this);
+    PrintOutForm form(ui_, this);
     form.RecDataPrintOut(SelectedTab(), GraphPrintStrips(*graph_), baseData_);
 }
 
@@ -545,7 +545,7 @@ void DataForm::EditLimits()
         return;
     }
     // Not modal through a local event loop: a real-time run goes on while the dialog is open.
-    limitsForm_ = new Form_Limits(*baseData_, limits_, activationEnergy_, this);
+    limitsForm_ = new Form_Limits(ui_, *baseData_, limits_, activationEnergy_, this);
     limitsForm_->setAttribute(Qt::WA_DeleteOnClose);
     limitsForm_->setWindowModality(Qt::WindowModal);
     connect(limitsForm_, &QDialog::accepted, this, [this, form = limitsForm_] {
@@ -610,19 +610,19 @@ DataForm::SaveResult DataForm::FileSave()
     if (scalingOn) {
         type = Form_ScalingFileType::GetScalingFileType(this);
         const QString notSaved = type == 1 ? lang.LANG_ConvertedDataNotSaved() : lang.LANG_OriginalDataNotSaved();
-        if (type != 0 && !UI().AskYesNo(notSaved + QStringLiteral("\r\n") + lang.LANG_SaveDataQ(), AppName()))
+        if (type != 0 && !ui_.AskYesNo(notSaved + QStringLiteral("\r\n") + lang.LANG_SaveDataQ(), AppName()))
             type = 0;
     }
     if (type != 0) {
-        const QString path = AskSavePath(SuggestedFileName(*baseData_));
+        const QString path = AskSavePath(ui_, SuggestedFileName(*baseData_));
         if (!path.isEmpty()) {
             // Written in one go, without letting events run: nothing can change or drop the
             // set under the writer.
             if (type == 1)
                 scaling->Enabled = false;
-            UI().SetBusyCursor(true);
+            ui_.SetBusyCursor(true);
             const bool saved = SaveDataFile(path, *baseData_);
-            UI().SetBusyCursor(false);
+            ui_.SetBusyCursor(false);
             if (scalingOn)
                 scaling->Enabled = true;
             if (saved) {
@@ -630,7 +630,7 @@ DataForm::SaveResult DataForm::FileSave()
                 emit baseData_->Saved(path);
                 result = SaveResult::Saved;
             } else {
-                UI().ShowMessage(lang.LANG_0058(), AppName());
+                ui_.ShowMessage(lang.LANG_0058(), AppName());
                 result = SaveResult::Failed;
             }
         }
@@ -648,7 +648,7 @@ bool DataForm::FileSaveCheck()
     const QString question = QStringLiteral(" '") + windowTitle() + QStringLiteral("' ") + Lang().LANG_0051();
     asking_ = true;
     bool mayClose = true;
-    switch (UI().AskYesNoCancel(question, AppName())) {
+    switch (ui_.AskYesNoCancel(question, AppName())) {
     case IUserInterface::Answer::No: break;
     case IUserInterface::Answer::Cancel: mayClose = false; break;
     // Only a saved set lets the window go: a cancelled or failed save keeps it.

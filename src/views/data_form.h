@@ -16,6 +16,7 @@ class Control_DataGraph;
 class Control_DataList;
 class Control_DataStatistics;
 class Form_Limits;
+class IUserInterface;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -31,7 +32,8 @@ class DataForm : public QMdiSubWindow
 {
     Q_OBJECT
 public:
-    explicit DataForm(QWidget *parent = nullptr);
+    // `ui` receives the window's questions and messages; it must outlive the window.
+    explicit DataForm(IUserInterface &ui, QWidget *parent = nullptr);
     ~DataForm() override;
 
     // Binds the set and shows the window, brought to the front. The caller adds the form to
@@ -147,6 +149,7 @@ private:
     Control_DataStatistics *statistics_ = nullptr;
     QGroupBox *frameLimits_ = nullptr;
     QPushButton *limitsCommand_ = nullptr;
+    IUserInterface &ui_;
     QPointer<Form_Limits> limitsForm_;
     std::vector<SeriesLimits> limits_;
     double activationEnergy_ = kDefaultActivationEnergyKJ;

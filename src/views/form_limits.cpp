@@ -36,9 +36,9 @@ QDoubleSpinBox *LimitSpin(const QString &name, int decimals, double value, QWidg
 
 } // namespace
 
-Form_Limits::Form_Limits(const Class_AllData &data, const std::vector<SeriesLimits> &limits,
-                         double activationEnergyKJ, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), energyGiven_(activationEnergyKJ)
+Form_Limits::Form_Limits(IUserInterface &ui, const Class_AllData &data,
+                         const std::vector<SeriesLimits> &limits, double activationEnergyKJ, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui_(ui), energyGiven_(activationEnergyKJ)
 {
     const auto &lang = Lang();
     setObjectName(QStringLiteral("Form_Limits"));
@@ -146,7 +146,7 @@ void Form_Limits::accept()
     for (const SeriesLimits &l : Limits()) {
         ++index;
         if (l.low && l.high && *l.low > *l.high) {
-            UI().ShowMessage(Lang().LANG_LIMITS_ORDER(), AppName());
+            ui_.ShowMessage(Lang().LANG_LIMITS_ORDER(), AppName());
             Row(index).lowerValue->setFocus();
             return;
         }

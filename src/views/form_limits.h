@@ -9,6 +9,7 @@
 #include <vector>
 
 class Class_AllData;
+class IUserInterface;
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -18,9 +19,10 @@ class Form_Limits : public QDialog
 {
     Q_OBJECT
 public:
-    // Filled from `limits` (one per series of the set) and `activationEnergyKJ`.
-    Form_Limits(const Class_AllData &data, const std::vector<SeriesLimits> &limits, double activationEnergyKJ,
-                QWidget *parent = nullptr);
+    // Filled from `limits` (one per series of the set) and `activationEnergyKJ`; a refused
+    // OK is explained through `ui`.
+    Form_Limits(IUserInterface &ui, const Class_AllData &data, const std::vector<SeriesLimits> &limits,
+                double activationEnergyKJ, QWidget *parent = nullptr);
 
     // The limits and the energy as the fields give them.
     std::vector<SeriesLimits> Limits() const;
@@ -48,6 +50,7 @@ private:
     };
     const SeriesRow &Row(int index) const;
 
+    IUserInterface &ui_;
     std::vector<SeriesRow> rows_;
     QDoubleSpinBox *energy_ = nullptr;
     double energyGiven_ = 0;

@@ -1,9 +1,7 @@
-// The five process-wide hooks installed and put back as one unit.
+// The four process-wide platform hooks installed and put back as one unit.
 
 #include "app/platform_context.h"
 
-#include "app/user_interface.h"
-#include "data/one_data.h"
 #include "platform/bridge_driver.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
@@ -12,21 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct FakeUi : IUserInterface
-{
-    void ShowMessage(const QString &text, const QString &) override { shown << text; }
-    bool AskYesNo(const QString &, const QString &) override { return true; }
-    QString AskOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString AskSaveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    void SetPanelEnabled(bool) override {}
-    void RedrawPanel() override {}
-    void SetMainWindowEnabled(bool) override {}
-    void BeginProgress(int) override {}
-    void EndProgress() override {}
-    void OpenDataWindow(std::shared_ptr<Class_AllData>) override {}
-    QStringList shown;
-};
 
 struct FakeDriver : IBridgeDriver
 {
@@ -57,7 +40,6 @@ struct FixedClock : IClock
 struct Fakes
 {
     explicit Fakes(std::uint32_t now) : clock(now) {}
-    FakeUi ui;
     FakeDriver driver;
     FakeStore store;
     FixedClock clock;
@@ -65,7 +47,6 @@ struct Fakes
     PlatformContext Context()
     {
         PlatformContext c;
-        c.userInterface = &ui;
         c.bridgeDriver = &driver;
         c.serialPortFactory = [this] {
             ++portsMade;
@@ -80,9 +61,6 @@ struct Fakes
 // Whether every hook reaches `f` now.
 void ExpectAllReach(Fakes &f)
 {
-    UI().ShowMessage(QStringLiteral("hello"), {});
-    EXPECT_EQ(f.ui.shown.size(), 1);
-    f.ui.shown.clear();
     EXPECT_EQ(&BridgeDriver(), &f.driver);
     const int made = f.portsMade;
     (void)CreateSerialPort();
@@ -107,10 +85,8 @@ TEST(PlatformContext, InstalledAndPutBackAsAUnit)
         }
         // The inner scope puts back exactly the outer set, not the defaults.
         ExpectAllReach(outer);
-        EXPECT_EQ(inner.ui.shown.size(), 0);
     }
     const PlatformContext after = CurrentPlatformContext();
-    EXPECT_EQ(after.userInterface, before.userInterface);
     EXPECT_EQ(after.bridgeDriver, before.bridgeDriver);
     EXPECT_EQ(static_cast<bool>(after.serialPortFactory), static_cast<bool>(before.serialPortFactory));
     EXPECT_EQ(after.settingsStore, before.settingsStore);

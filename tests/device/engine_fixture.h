@@ -2,12 +2,12 @@
 // A logger emulator on a real pseudo-terminal, announced as a virtual bridge in a private
 // runtime folder, with a user interface that records what the device link shows.
 
-#include "app/application_status.h"
 #include "app/platform_context.h"
 #include "app/user_interface.h"
 #include "app/wait.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
+#include "device/logger_session.h"
 #include "device/form_command_control.h"
 #include "logger_emulator.h"
 #include "support/temp_settings.h"
@@ -57,11 +57,12 @@ public:
     void EndProgress() override { ++progressEnds; }
     void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override
     {
-        fillingProgress = session ? session->ProgressValue(&fillingText) : ApplicationStatus::ProgressValue(&fillingText);
+        if (session)
+            fillingProgress = session->ProgressValue(&fillingText);
         windows.push_back(std::move(allData));
     }
 
-    // The session whose progress a new window reads; none: the window's session.
+    // The session whose progress a new window reads.
     LoggerSession *session = nullptr;
     // Runs while a message is shown (what the program does under an open message box).
     std::function<void(const QString &)> onMessage;
@@ -105,17 +106,16 @@ protected:
         // Fresh records, also when a test starts over with TearDown and SetUp.
         ui = RecordingUserInterface();
         realTime = RecordingRealTime();
-        PlatformContext context;
-        context.userInterface = &ui;
-        platform_.emplace(context);
-        ApplicationStatus::SetRealTimeController(&realTime);
-        ApplicationStatus::Initialize();
+        platform_.emplace(PlatformContext());
+        session_ = std::make_unique<LoggerSession>(ui);
+        ui.session = &*session_;
+        session_->SetRealTimeController(&realTime);
+        session_->Initialize();
     }
 
     void TearDown() override
     {
-        ApplicationStatus::Shutdown();
-        ApplicationStatus::SetRealTimeController(nullptr);
+        session_.reset();
         platform_.reset();
         emulator.reset();
     }
@@ -141,10 +141,14 @@ protected:
     // Lets events run until the command engine has ended its job and the panel is back.
     bool WaitForIdle(int ms = 20000)
     {
-        return WaitFor([&] { return !ApplicationStatus::CommandControl().Running() && ui.panelEnabled; }, ms);
+        return WaitFor([&] { return !Session().CommandControl().Running() && ui.panelEnabled; }, ms);
     }
 
+    // The logger session under test; its messages, questions and panel go to `ui`.
+    LoggerSession &Session() const { return *session_; }
+
     std::optional<ScopedPlatformContext> platform_;
+    std::unique_ptr<LoggerSession> session_;
     TempRuntimeDir runtime_;
     TempSettings settings_;
     RecordingUserInterface ui;

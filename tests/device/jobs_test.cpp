@@ -19,10 +19,10 @@ protected:
     void Connect(int number = 1)
     {
         StartEmulator(number);
-        ApplicationStatus::DeviceWatch();
-        ASSERT_EQ(ApplicationStatus::GetDeviceConnected(), 1);
+        Session().DeviceWatch();
+        ASSERT_EQ(Session().GetDeviceConnected(), 1);
         ASSERT_TRUE(WaitForIdle());
-        ASSERT_TRUE(ApplicationStatus::HasCurrentStatus()) << ui.messages.join(" | ").toStdString();
+        ASSERT_TRUE(Session().HasCurrentStatus()) << ui.messages.join(" | ").toStdString();
         ui.messages.clear();
     }
 
@@ -42,12 +42,12 @@ protected:
         ASSERT_TRUE(WaitForIdle(120000)) << "job " << job << " did not end";
     }
 
-    static CommandZEB02001 &Commands() { return ApplicationStatus::CommandZEB(); }
+    CommandZEB02001 &Commands() const { return Session().CommandZEB(); }
 
     QStringList Codes() const
     {
         QStringList codes;
-        const auto &job = ApplicationStatus::CommandZEB().CommandJob;
+        const auto &job = Session().CommandZEB().CommandJob;
         for (int i = 0; i <= job->Count(); ++i)
             codes << job->Items(i)->OutComNumber;
         return codes;
@@ -140,10 +140,10 @@ TEST_F(JobsTest, WatchConnectsWithAPulseAndReadsTheStatus)
 {
     StartEmulator().State().name = "AB12";
     Preload(250);
-    ApplicationStatus::DeviceWatch();
+    Session().DeviceWatch();
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(CbusLines(), QStringList({"FF", "F0"}));
-    const Class_HardStatus s = ApplicationStatus::GetStatusCopy();
+    const Class_HardStatus s = Session().GetStatusCopy();
     EXPECT_EQ(s.HARDSTAT_MODEL.Model(), 0);
     EXPECT_EQ(s.HARDSTAT_VERSION(), "v1.05");
     EXPECT_EQ(s.HARDSTAT_RECOGNITION_NAME, "AB12");
@@ -173,15 +173,15 @@ TEST_F(JobsTest, UnknownModelWalksThePortsDownThreeTimesThenAsks)
 {
     StartEmulator(2).State().modelName = "XX480";
     ui.answers = {true, false}; // retry once, then give up
-    ApplicationStatus::DeviceWatch();
+    Session().DeviceWatch();
     ASSERT_TRUE(WaitFor([&] { return ui.questions.size() == 2 && ui.panelEnabled; }));
     EXPECT_EQ(ui.questions[0], Lang().LANG_0107() + "\r\n" + Lang().LANG_0087());
     // Port 2 (the only logger bridge; port 1 is nobody's) on each of 3 passes, twice over; a
     // pulse before each pass.
     EXPECT_EQ(emulator->CommandsReceived(), 6);
     EXPECT_EQ(CbusLines().size(), 12);
-    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 1);
-    EXPECT_FALSE(ApplicationStatus::HasCurrentStatus());
+    EXPECT_EQ(Session().GetDeviceConnected(), 1);
+    EXPECT_FALSE(Session().HasCurrentStatus());
 }
 
 TEST_F(JobsTest, ConnectProbesOnlyThePortsOfLoggerBridges)
@@ -197,13 +197,13 @@ TEST_F(JobsTest, ConnectProbesOnlyThePortsOfLoggerBridges)
     Announce("b.bridge", "FT000002", 2, *other);
     Announce("c.bridge", "ZEB0E001", 1, *lower);
 
-    ApplicationStatus::DeviceWatch();
-    ASSERT_EQ(ApplicationStatus::BridgeComPort(), 3);
+    Session().DeviceWatch();
+    ASSERT_EQ(Session().BridgeComPort(), 3);
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(other->CommandsReceived(), 0) << "bytes went to a port that is not a logger's";
     EXPECT_EQ(attached->CommandsReceived(), 1);
     EXPECT_EQ(Commands().PortNumber, 1);
-    EXPECT_EQ(ApplicationStatus::GetStatusCopy().HARDSTAT_RECOGNITION_NAME, "LOW1");
+    EXPECT_EQ(Session().GetStatusCopy().HARDSTAT_RECOGNITION_NAME, "LOW1");
 }
 
 TEST_F(JobsTest, PortNumberAbove16ConnectsThroughThePortTable)
@@ -229,7 +229,7 @@ TEST_F(JobsTest, StopAndDownloadOpensTheDataAndMarksTheMemory)
     EXPECT_GE(ui.progressEnds, 1);
     EXPECT_TRUE(emulator->State().downloaded);
     EXPECT_EQ(emulator->State().operation, LoggerState::Operation::Stopped);
-    EXPECT_EQ(ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG, StatusCode::DOWNLOADED);
+    EXPECT_EQ(Session().GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG, StatusCode::DOWNLOADED);
     EXPECT_EQ(Commands().DownloadConvertRatio(), 0);
     // While the new window fills, the progress display is in its last phase.
     EXPECT_TRUE(ui.fillingText.startsWith(Lang().LANG_0050() + "\r\n")) << ui.fillingText.toStdString();
@@ -265,7 +265,7 @@ TEST_F(JobsTest, DownloadedSetIsTheEmulatorsMemoryAtItsDates)
         ExpectSetIsTheMemory(*ui.windows[0], c.reportedLaps);
         // The set keeps the status it was downloaded with; the mark came after.
         EXPECT_EQ(ui.windows[0]->HardStatus.HARDSTAT_DOWNLOAD_FLAG, StatusCode::UNDOWNLOAD);
-        EXPECT_EQ(ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG, StatusCode::DOWNLOADED);
+        EXPECT_EQ(Session().GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG, StatusCode::DOWNLOADED);
     }
 }
 
@@ -279,7 +279,7 @@ TEST_F(JobsTest, DownloadRetriedAfterAGarbledBlockEchoBuildsTheSetOnce)
     QObject::connect(emulator.get(), &LoggerEmulator::CommandHandled, emulator.get(),
                      [&](const QByteArray &line, const QByteArray &) {
                          if (line.startsWith("24 "))
-                             progressAtBlocks.push_back(ApplicationStatus::ProgressValue());
+                             progressAtBlocks.push_back(Session().ProgressValue());
                          if (line.startsWith("7D") && !garbled) {
                              garbled = true;
                              emulator->Faults().garbleNext = 1;
@@ -334,19 +334,19 @@ TEST_F(JobsTest, DetachingWhileADownloadRunsEndsItWithoutAWindow)
     Preload(5000);
     emulator->Faults().latencyMs = 1000; // every answer comes late: the job is still running below
     Commands().StartJob(JobNumber::RecStopJob);
-    ASSERT_TRUE(ApplicationStatus::CommandControl().Running());
+    ASSERT_TRUE(Session().CommandControl().Running());
     emulator->Stop();
-    ApplicationStatus::DeviceWatch();
-    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+    Session().DeviceWatch();
+    EXPECT_EQ(Session().GetDeviceConnected(), 0);
     EXPECT_GE(realTime.ends, 1);
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(ui.messages, QStringList{"ComPortError"});
     EXPECT_TRUE(ui.windows.empty());
-    EXPECT_EQ(ApplicationStatus::CommandControl().NumberOfRemainder(), 0);
+    EXPECT_EQ(Session().CommandControl().NumberOfRemainder(), 0);
     // Nothing is left running, and no later tick attaches again.
     RunEventsUntil([] { return false; }, 300);
-    ApplicationStatus::DeviceWatch();
-    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+    Session().DeviceWatch();
+    EXPECT_EQ(Session().GetDeviceConnected(), 0);
     EXPECT_EQ(ui.messages.size(), 1);
 }
 
@@ -360,7 +360,7 @@ TEST_F(JobsTest, DownloadJobAsksForTheRingInBlocks)
     ASSERT_EQ(job->Count() + 1, 60);
     EXPECT_EQ(job->Items(0)->OutCommand_STR, "24 000103E8\r");
     EXPECT_EQ(job->Items(59)->OutCommand_STR, "24 E679EA60\r");
-    ApplicationStatus::CommandControl().ComEntryReset(); // abandon; the test is about the job's shape
+    Session().CommandControl().ComEntryReset(); // abandon; the test is about the job's shape
 }
 
 TEST_F(JobsTest, EmptyLoggerHasNothingToDownload)
@@ -398,12 +398,12 @@ TEST_F(JobsTest, BrokenDownloadsShowTheirMessageAndLeaveTheMemoryUnmarked)
         EXPECT_GE(ui.progressEnds, 1);
         EXPECT_FALSE(emulator->State().downloaded);
         EXPECT_EQ(emulator->State().downloadedMarks, 0);
-        EXPECT_NE(ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG, StatusCode::DOWNLOADED);
+        EXPECT_NE(Session().GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG, StatusCode::DOWNLOADED);
     }
     // The bridge of the vanished device is gone: the next watch tick detaches.
-    ApplicationStatus::DeviceWatch();
-    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
-    EXPECT_TRUE(ApplicationStatus::BridgeIdentity().SerialNumber.isEmpty());
+    Session().DeviceWatch();
+    EXPECT_EQ(Session().GetDeviceConnected(), 0);
+    EXPECT_TRUE(Session().BridgeIdentity().SerialNumber.isEmpty());
     EXPECT_GE(realTime.ends, 1);
 }
 
@@ -415,7 +415,7 @@ TEST_F(JobsTest, GarbledEchoRetriesTheJobThreeTimesThenReportsACommunicationErro
     EXPECT_EQ(ui.messages, QStringList{Lang().LANG_0123()});
     EXPECT_EQ(emulator->CommandsReceived(), 3);
     EXPECT_EQ(Commands().JobRetryCount, 0);
-    EXPECT_FALSE(ApplicationStatus::HasCurrentStatus());
+    EXPECT_FALSE(Session().HasCurrentStatus());
 }
 
 TEST_F(JobsTest, AlwaysRefusedSettingGoesOutTwentyTimesInEachOfThreeRuns)
@@ -437,29 +437,29 @@ TEST_F(JobsTest, TimeOutIsShownAndEndsRealTimeMeasurement)
     EXPECT_EQ(ui.messages, QStringList{"TimeOut"});
     EXPECT_EQ(ui.titles, QStringList{AppName()});
     EXPECT_EQ(realTime.ends, 1);
-    EXPECT_EQ(ApplicationStatus::CommandControl().NumberOfRemainder(), 0);
+    EXPECT_EQ(Session().CommandControl().NumberOfRemainder(), 0);
 }
 
 TEST_F(JobsTest, SettingsJobsWriteWhatTheDialogHandsOver)
 {
     Connect();
-    Class_HardStatus settings = ApplicationStatus::GetStatusCopy();
+    Class_HardStatus settings = Session().GetStatusCopy();
     settings.HARDSTAT_RECOGNITION_NAME = "XY";
     settings.HARDSTAT_REC_MODE_NOW_SETTING = StatusCode::LOOP;
     settings.HARDSTAT_REC_INTERVAL_UNIT = StatusCode::MINUTE;
     settings.HARDSTAT_REC_INTERVAL_VAL = 5;
-    ApplicationStatus::SetSettingStatus(settings);
+    Session().SetSettingStatus(settings);
 
     Run(JobNumber::RecoNameSetJob);
     EXPECT_EQ(ui.messages, QStringList{Lang().LANG_0101()});
     EXPECT_EQ(Commands().CommandJob->Items(0)->OutCommand_STR, "46 58592020\r");
     EXPECT_EQ(emulator->State().name, "XY  ");
-    EXPECT_EQ(ApplicationStatus::GetStatusCopy().HARDSTAT_RECOGNITION_NAME, "XY  ");
+    EXPECT_EQ(Session().GetStatusCopy().HARDSTAT_RECOGNITION_NAME, "XY  ");
 
     Run(JobNumber::RecStartJob);
     EXPECT_EQ(Codes(), QStringList({"46", "43", "01", "11", "42", "13"}));
     EXPECT_EQ(Commands().CommandJob->Items(3)->OutCommand_STR, "11 0105\r");
-    const Class_HardStatus s = ApplicationStatus::GetStatusCopy();
+    const Class_HardStatus s = Session().GetStatusCopy();
     EXPECT_EQ(s.HARDSTAT_STATE_OF_OPERATION, StatusCode::RECODING);
     EXPECT_EQ(s.HARDSTAT_REC_MEMORY_POINTER, 0);
     EXPECT_EQ(s.HARDSTAT_DOWNLOAD_FLAG, StatusCode::UNDOWNLOAD);
@@ -496,7 +496,7 @@ TEST_F(JobsTest, CorrectionWriteWithoutItsEchoIsACommunicationError)
     EXPECT_EQ(ui.messages, QStringList{Lang().LANG_0123()});
     EXPECT_EQ(emulator->CommandsReceived(), 3 * 14);
     EXPECT_EQ(emulator->State().corrections[5].left(4), "05DC");
-    EXPECT_FALSE(ApplicationStatus::HasCurrentStatus());
+    EXPECT_FALSE(Session().HasCurrentStatus());
 
     // A value that is not a number is not sent at all.
     ui.messages.clear();
@@ -506,7 +506,7 @@ TEST_F(JobsTest, CorrectionWriteWithoutItsEchoIsACommunicationError)
     const int before = emulator->CommandsReceived();
     Commands().StartJob(JobNumber::CorrectionSetJob);
     EXPECT_TRUE(ui.panelEnabled);
-    EXPECT_FALSE(ApplicationStatus::CommandControl().Running());
+    EXPECT_FALSE(Session().CommandControl().Running());
     EXPECT_EQ(emulator->CommandsReceived(), before);
     EXPECT_EQ(emulator->State().corrections[5].left(4), "05DC");
 }

@@ -1,7 +1,6 @@
 // Answer parsers and the argument fields of the logger's commands.
 
 #include "app/app_common.h"
-#include "app/application_status.h"
 #include "app/daydate.h"
 #include "device/hard_status.h"
 #include "device/response_parsers.h"

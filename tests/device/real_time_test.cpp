@@ -79,18 +79,18 @@ protected:
         ASSERT_TRUE(data_.isValid());
         qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
         LinkTest::SetUp();
-        controller = std::make_unique<Class_RealTime>(ApplicationStatus::Session());
+        controller = std::make_unique<Class_RealTime>(Session());
         controller->SetJournalFactory(&RealTimeJournal::Begin);
         controller->SetWindowFactory([this](std::shared_ptr<Class_AllData> set) {
             ++windowsOpened;
             log.set = set;
             return std::make_unique<FakeWindow>(log);
         });
-        ApplicationStatus::SetRealTimeController(controller.get());
+        Session().SetRealTimeController(controller.get());
     }
     void TearDown() override
     {
-        ApplicationStatus::SetRealTimeController(nullptr);
+        Session().SetRealTimeController(nullptr);
         LinkTest::TearDown();
         controller.reset();
         qunsetenv("XDG_DATA_HOME");
@@ -99,9 +99,9 @@ protected:
     void Connect()
     {
         StartEmulator(1);
-        ApplicationStatus::DeviceWatch();
+        Session().DeviceWatch();
         ASSERT_TRUE(WaitForIdle());
-        ASSERT_TRUE(ApplicationStatus::HasCurrentStatus());
+        ASSERT_TRUE(Session().HasCurrentStatus());
         ui.messages.clear();
     }
 
@@ -163,7 +163,7 @@ TEST_F(RealTimeTest, ReadingsAt2SecondsEndedByTheButtonStayInTheWindowAndTheJour
     const int kept = Records();
     EXPECT_GE(kept, 3);
     // A reading that arrives after the end is dropped, and nothing more is asked for.
-    ApplicationStatus::RealTimeDataAdd(Reading(NowDayNumber(), 20, 50));
+    Session().RealTimeDataAdd(Reading(NowDayNumber(), 20, 50));
     const int requested = controller->ReadingsRequested();
     WaitFor([] { return false; }, 500); // proves an absence: several polls pass
     EXPECT_EQ(controller->ReadingsRequested(), requested);
@@ -183,8 +183,8 @@ TEST_F(RealTimeTest, PullingTheLoggerOutEndsTheRunAndKeepsTheData)
     controller->RealStart(QStringLiteral("2秒"));
     ASSERT_TRUE(WaitFor([&] { return Records() >= 2; }, 30000));
     emulator->Stop();
-    ApplicationStatus::DeviceWatch();
-    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+    Session().DeviceWatch();
+    EXPECT_EQ(Session().GetDeviceConnected(), 0);
     EXPECT_EQ(controller->Status_(), 0);
     EXPECT_EQ(log.saveChecks, 1);
     EXPECT_GE(Records(), 2);
@@ -294,7 +294,7 @@ TEST_F(RealTimeTest, ViewWindowJumpsAndTracksTheExtremesAndTheLimitStopsTheRun)
     // while the save question is open asks nothing more.
     int statusUnderMessage = -1;
     ui.onMessage = [&](const QString &) { statusUnderMessage = controller->Status_(); };
-    log.duringSaveCheck = [] { ApplicationStatus::RealEnd(); };
+    log.duringSaveCheck = [this] { Session().RealEnd(); };
     for (int i = 6; i <= 31; ++i)
         controller->DataAdd_(Reading(later + i * kSecondDays, 20, 50));
     // The record that reaches the limit stays; then the message and the end.
@@ -408,7 +408,7 @@ TEST_F(RealTimeTest, LeftBehindJournalsAreOfferedAndBrokenOnesSkippedAndKept)
 
     // No leaves them; Yes opens each readable one and the broken ones stay for the user.
     ui.answers = {false};
-    EXPECT_EQ(OfferLeftBehindJournals(), 0);
+    EXPECT_EQ(OfferLeftBehindJournals(ui), 0);
     EXPECT_EQ(ui.questions.size(), 1);
     EXPECT_EQ(ui.questions[0], Lang().LANG_RealTimeRecover());
     // The unreadable ones are named, each start.
@@ -418,7 +418,7 @@ TEST_F(RealTimeTest, LeftBehindJournalsAreOfferedAndBrokenOnesSkippedAndKept)
         EXPECT_TRUE(ui.messages[0].contains(QLatin1String(name))) << name;
     EXPECT_FALSE(ui.messages[0].contains(QLatin1String("realtime-a-torn.csv")));
     ui.answers = {true};
-    EXPECT_EQ(OfferLeftBehindJournals(), 1);
+    EXPECT_EQ(OfferLeftBehindJournals(ui), 1);
     ASSERT_EQ(ui.windows.size(), 1u);
     for (const char *name : {"realtime-b-empty.csv", "realtime-c-garbage.csv", "realtime-d-head.csv"})
         EXPECT_TRUE(QFile::exists(folder + u'/' + name)) << name;

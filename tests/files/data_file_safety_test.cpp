@@ -56,7 +56,7 @@ TEST(DataFileSafety, SuggestedNameIsOneSafeFileName)
     TempSettings settings;
     RecordingUi ui;
     set->HardStatus.HARDSTAT_RECOGNITION_NAME = QStringLiteral("../x");
-    EXPECT_FALSE(SaveDataFileWithDialog(*set)); // cancelled
+    EXPECT_FALSE(SaveDataFileWithDialog(ui, *set)); // cancelled
     ASSERT_EQ(ui.dialogs.size(), 1u);
     EXPECT_EQ(ui.dialogs[0].fileName, QStringLiteral("_x_240501_100000.csv"));
 }

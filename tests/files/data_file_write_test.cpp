@@ -199,7 +199,7 @@ TEST(DataFileWrite, SaveWithDialogAppendsCsvRemembersTheFolderAndMarksTheSetSave
     for (const Case &c : cases) {
         set->FileSaveFlag = false;
         ui.dialogAnswer = c.chosen;
-        EXPECT_TRUE(SaveDataFileWithDialog(*set));
+        EXPECT_TRUE(SaveDataFileWithDialog(ui, *set));
         EXPECT_TRUE(set->FileSaveFlag);
         EXPECT_TRUE(QFileInfo::exists(c.written)) << c.written.toStdString();
         EXPECT_EQ(DataDirPath(), c.written);
@@ -213,9 +213,9 @@ TEST(DataFileWrite, SaveWithDialogAppendsCsvRemembersTheFolderAndMarksTheSetSave
     // Cancelled: nothing happens. A failed write: the message, the set stays unsaved.
     set->FileSaveFlag = false;
     ui.dialogAnswer.clear();
-    EXPECT_FALSE(SaveDataFileWithDialog(*set));
+    EXPECT_FALSE(SaveDataFileWithDialog(ui, *set));
     ui.dialogAnswer = dir.filePath(QStringLiteral("missing/x.csv"));
-    EXPECT_FALSE(SaveDataFileWithDialog(*set));
+    EXPECT_FALSE(SaveDataFileWithDialog(ui, *set));
     EXPECT_FALSE(set->FileSaveFlag);
     EXPECT_EQ(ui.messages, QStringList{QStringLiteral("VN480-TH Controller|ファイル保存できませんでした")});
 }

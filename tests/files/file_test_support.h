@@ -46,9 +46,6 @@ inline QByteArray ReadBytes(const QString &path)
 class RecordingUi : public IUserInterface
 {
 public:
-    RecordingUi() { SetUserInterface(this); }
-    ~RecordingUi() override { SetUserInterface(nullptr); }
-
     struct Dialog {
         QString title, filter, folder, fileName;
     };

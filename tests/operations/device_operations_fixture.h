@@ -5,7 +5,6 @@
 #include "device/engine_fixture.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
 #include "app/lang.h"
 #include "operations/device_operations.h"
 #include "operations/real_start_form.h"
@@ -29,10 +28,10 @@ protected:
         area = std::make_unique<QMdiArea>();
         area->resize(1300, 900);
         area->show();
-        panel = new VarnelBaseForm(ApplicationStatus::Session());
+        panel = new VarnelBaseForm(Session());
         area->addSubWindow(panel);
         panel->show();
-        ops = std::make_unique<DeviceOperations>(ApplicationStatus::Session(), panel);
+        ops = std::make_unique<DeviceOperations>(Session(), panel);
     }
     void TearDown() override
     {
@@ -45,9 +44,9 @@ protected:
     void Connect()
     {
         StartEmulator(1);
-        ApplicationStatus::DeviceWatch();
+        Session().DeviceWatch();
         ASSERT_TRUE(WaitForIdle());
-        ASSERT_TRUE(ApplicationStatus::HasCurrentStatus());
+        ASSERT_TRUE(Session().HasCurrentStatus());
         panel->UpdateVarnelInfomation();
         ui.messages.clear();
     }
@@ -56,7 +55,7 @@ protected:
     // on every new status; the recording one only counts).
     void ReadStatus()
     {
-        ApplicationStatus::CommandZEB().StartJob(JobNumber::StatusJob);
+        Session().CommandZEB().StartJob(JobNumber::StatusJob);
         ASSERT_TRUE(WaitForIdle());
         panel->UpdateVarnelInfomation();
     }

@@ -23,7 +23,7 @@ TEST_F(DeviceOperationsTest, UndownloadedDataIsDownloadedOnYesAndTheDialogNeverO
     });
     ui.answers = {true};
     panel->LogCommand(0)->click();
-    ASSERT_TRUE(WaitFor([&] { return !ui.windows.empty() && !ApplicationStatus::CommandControl().Running() && ui.panelEnabled; }));
+    ASSERT_TRUE(WaitFor([&] { return !ui.windows.empty() && !Session().CommandControl().Running() && ui.panelEnabled; }));
     ASSERT_EQ(ui.questions.size(), 1);
     EXPECT_TRUE(ui.questions[0].startsWith(Lang().LANG_0069()));
     EXPECT_EQ(ui.windows[0]->size(), 200);

@@ -23,9 +23,9 @@ protected:
     void Connect()
     {
         StartEmulator(1);
-        ApplicationStatus::DeviceWatch();
+        Session().DeviceWatch();
         ASSERT_TRUE(WaitForIdle());
-        ASSERT_TRUE(ApplicationStatus::HasCurrentStatus());
+        ASSERT_TRUE(Session().HasCurrentStatus());
         ui.messages.clear();
     }
     static void Enter(QLineEdit *box, const QString &text)
@@ -39,7 +39,7 @@ protected:
 TEST_F(CorrectionFormTest, BoxesClampRoundKeepAndShowTheStoredValue)
 {
     Connect();
-    FormCorrectionSet form(ApplicationStatus::Session());
+    FormCorrectionSet form(Session());
     form.show();
     EXPECT_EQ(form.Box(FormCorrectionSet::ACM1, 0)->text(), QStringLiteral("1.000"));
     EXPECT_EQ(form.Box(FormCorrectionSet::TEMP, 1)->text(), QStringLiteral("0.00"));
@@ -73,7 +73,7 @@ TEST_F(CorrectionFormTest, BoxesClampRoundKeepAndShowTheStoredValue)
 TEST_F(CorrectionFormTest, BatchInputNeedsTwelveReadablePartsThenSettingWritesThem)
 {
     Connect();
-    FormCorrectionSet form(ApplicationStatus::Session());
+    FormCorrectionSet form(Session());
     form.show();
     auto batch = [&](const QString &text) {
         Form_CorrectionValueBatchInput dialog(&form);

@@ -25,7 +25,7 @@ protected:
     {
         DeviceOperationsTest::SetUp();
         BindDataWindows(*ops, [this](std::shared_ptr<Class_AllData> set) {
-            auto *form = new DataForm;
+            auto *form = new DataForm(ui);
             area->addSubWindow(form);
             form->AllDataSet(std::move(set));
             forms.push_back(form);
@@ -118,7 +118,7 @@ TEST_F(RealTimeWindowTest, PullingTheLoggerOutEndsTheRunAndKeepsTheWindow)
     ASSERT_TRUE(WaitFor([&] { return Records() >= 2; }, 60000));
     ui.answers = {false};
     emulator->Stop();
-    ApplicationStatus::DeviceWatch();
+    Session().DeviceWatch();
     EXPECT_EQ(ops->RealTime().Status_(), 0);
     ASSERT_TRUE(forms[0]);
     EXPECT_GE(forms[0]->BaseData()->size(), 2);
@@ -130,7 +130,7 @@ TEST_F(RealTimeWindowTest, ARecoveredJournalOpensAsAnEndedUnsavedRun)
 {
     // A journal as a run cut off would leave it.
     {
-        Class_RealTime writer(ApplicationStatus::Session());
+        Class_RealTime writer(Session());
         writer.SetJournalFactory(&RealTimeJournal::Begin);
         writer.RealStart(QStringLiteral("2秒"), false);
         for (int i = 0; i < 3; ++i) {

@@ -41,9 +41,9 @@ protected:
     void Connect()
     {
         StartEmulator(1);
-        ApplicationStatus::DeviceWatch();
+        Session().DeviceWatch();
         ASSERT_TRUE(WaitForIdle());
-        ASSERT_TRUE(ApplicationStatus::HasCurrentStatus());
+        ASSERT_TRUE(Session().HasCurrentStatus());
         ui.messages.clear();
     }
 
@@ -62,7 +62,7 @@ TEST_F(RecStartFormTest, FullSetUpStartsTheLoggerWithTheChosenSettings)
 {
     Connect();
     State().SetClock(LoggerState::SecondsFromDate(2001, 1, 1, 0, 0, 0));
-    RecStartForm form(ApplicationStatus::Session());
+    RecStartForm form(Session());
     form.show();
     EXPECT_EQ(form.windowTitle(), Lang().LANG_0081());
     EXPECT_EQ(form.ActionCommand(0)->text(), Lang().LANG_0081());
@@ -96,7 +96,7 @@ TEST_F(RecStartFormTest, ForbiddenNameCharactersAreRefusedAndThePreviousNameRest
 {
     Connect();
     State().name = "AB  ";
-    RecStartForm form(ApplicationStatus::Session());
+    RecStartForm form(Session());
     form.show();
     form.RecoNameText()->setFocus();
     form.RecoNameText()->clear();
@@ -123,7 +123,7 @@ TEST_F(RecStartFormTest, ForbiddenNameCharactersAreRefusedAndThePreviousNameRest
 TEST_F(RecStartFormTest, IntervalListsAndFallbacks)
 {
     Connect();
-    RecStartForm form(ApplicationStatus::Session());
+    RecStartForm form(Session());
     form.show();
     ASSERT_TRUE(form.IntervalSecEnabled());
     form.IntervalUnitSecOption()->click();
@@ -144,7 +144,7 @@ TEST_F(RecStartFormTest, ReservationPickerProposesClampsAndRefusesAPassedMinute)
 {
     Connect();
     double now = DateSerial(2026, 5, 1, 10, 39, 30);
-    RecStartForm form(ApplicationStatus::Session());
+    RecStartForm form(Session());
     form.SetClockSource([&] { return now; });
     form.show();
     EXPECT_FALSE(form.ReserveCheckPicture()->isEnabled());
@@ -188,7 +188,7 @@ TEST_F(RecStartFormTest, ReservationPickerProposesClampsAndRefusesAPassedMinute)
 TEST_F(RecStartFormTest, ReservationAtTheProposedMinuteIsRegistered)
 {
     Connect();
-    RecStartForm form(ApplicationStatus::Session());
+    RecStartForm form(Session());
     form.show();
     form.ReserveCheck()->click();
     const double at = form.ReserveDate();
@@ -236,7 +236,7 @@ TEST_F(RecStartFormTest, EachSingleSettingShowsItsFrameAndReportsDone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
         ui.messages.clear();
-        RecStartForm form(ApplicationStatus::Session());
+        RecStartForm form(Session());
         form.ShowSingleSetting(c.mode);
         form.show();
         EXPECT_EQ(form.windowTitle(), c.caption);
@@ -256,12 +256,12 @@ TEST_F(RecStartFormTest, EachSingleSettingShowsItsFrameAndReportsDone)
 TEST_F(RecStartFormTest, ConfirmWritesOnlyToTheLoggerShownWhenIdle)
 {
     Connect();
-    RecStartForm form(ApplicationStatus::Session());
+    RecStartForm form(Session());
     form.show();
     EXPECT_EQ(form.RecoNameText()->text().trimmed(), QString());
 
     // A job under way: nothing is started over it.
-    ApplicationStatus::CommandZEB().StartJob(JobNumber::StatusJob);
+    Session().CommandZEB().StartJob(JobNumber::StatusJob);
     form.ActionCommand(0)->click();
     EXPECT_TRUE(form.isVisible());
     ASSERT_TRUE(WaitForIdle());
@@ -269,12 +269,12 @@ TEST_F(RecStartFormTest, ConfirmWritesOnlyToTheLoggerShownWhenIdle)
 
     // Another logger in its place.
     emulator->Stop();
-    ApplicationStatus::DeviceWatch();
-    ASSERT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+    Session().DeviceWatch();
+    ASSERT_EQ(Session().GetDeviceConnected(), 0);
     StartEmulator(2, QStringLiteral("ZEB0E002"));
     State().name = "NEW2";
-    ApplicationStatus::DeviceWatch();
-    ASSERT_TRUE(WaitFor([] { return ApplicationStatus::HasCurrentStatus() && ApplicationStatus::BridgeIdentity().SerialNumber == QStringLiteral("ZEB0E002"); }));
+    Session().DeviceWatch();
+    ASSERT_TRUE(WaitFor([this] { return Session().HasCurrentStatus() && Session().BridgeIdentity().SerialNumber == QStringLiteral("ZEB0E002"); }));
     ASSERT_TRUE(WaitForIdle());
     form.ActionCommand(0)->click();
     EXPECT_TRUE(form.isVisible());
@@ -293,7 +293,7 @@ TEST_F(RecStartFormTest, RefusedSettingShowsTheErrorAndEnablesThePanelAgain)
 {
     Connect();
     emulator->Faults().refuseCodes = {"43"};
-    RecStartForm form(ApplicationStatus::Session());
+    RecStartForm form(Session());
     form.ShowSingleSetting(RecStartForm::RecModeMode);
     form.show();
     form.RecModelLoopOption()->click();
@@ -307,7 +307,7 @@ TEST_F(RecStartFormTest, RefusedSettingShowsTheErrorAndEnablesThePanelAgain)
 TEST_F(RecStartFormTest, RealTimeDialogProposes2SecondsAndKeepsTheNumberAcrossUnits)
 {
     Connect();
-    RealStartForm form(ApplicationStatus::Session());
+    RealStartForm form(Session());
     form.show();
     EXPECT_EQ(form.windowTitle(), Lang().LANG_0064());
     EXPECT_EQ(form.IntervalCombo()->currentText(), QStringLiteral("2秒"));
@@ -317,7 +317,7 @@ TEST_F(RecStartFormTest, RealTimeDialogProposes2SecondsAndKeepsTheNumberAcrossUn
     EXPECT_TRUE(form.Started());
     EXPECT_EQ(form.IntervalText(), QStringLiteral("2分"));
 
-    RealStartForm cancelled(ApplicationStatus::Session());
+    RealStartForm cancelled(Session());
     cancelled.show();
     cancelled.ActionCommand(1)->click();
     EXPECT_FALSE(cancelled.Started());

@@ -53,27 +53,26 @@ class PanelTest : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(runtime_.isValid());
-        SetUserInterface(&ui);
-        ApplicationStatus::SetRealTimeController(&realTime);
+        session_.emplace(ui);
+        ui.session = &*session_;
+        session_->SetRealTimeController(&realTime);
         area_.resize(1000, 800);
-        panel = new VarnelBaseForm(ApplicationStatus::Session());
+        panel = new VarnelBaseForm(*session_);
         area_.addSubWindow(panel);
         ui.panel = panel;
         area_.show();
         panel->show();
         area_.activateWindow();
         QApplication::setActiveWindow(&area_);
-        ApplicationStatus::Initialize();
-        QObject::connect(&watch_, &QTimer::timeout, [] { ApplicationStatus::DeviceWatch(); });
+        session_->Initialize();
+        QObject::connect(&watch_, &QTimer::timeout, [this] { session_->DeviceWatch(); });
         watch_.start(100);
     }
 
     void TearDown() override
     {
         watch_.stop();
-        ApplicationStatus::Shutdown();
-        ApplicationStatus::SetRealTimeController(nullptr);
-        SetUserInterface(nullptr);
+        session_.reset();
         ui.panel = nullptr;
         emulator.reset();
     }
@@ -97,15 +96,15 @@ class PanelTest : public ::testing::Test
     // The job (and its follow-ups) has ended and the panel is enabled again.
     bool WaitForIdle()
     {
-        return WaitFor([&] { return !ApplicationStatus::CommandControl().Running() && panel->isEnabled(); });
+        return WaitFor([&] { return !Session().CommandControl().Running() && panel->isEnabled(); });
     }
 
     // Plugs the emulator in and waits for the connect job to end with the status drawn.
     bool Connect()
     {
         return WaitFor([&] {
-            return ApplicationStatus::GetDeviceConnected() == 1 && ApplicationStatus::HasCurrentStatus() &&
-                   !ApplicationStatus::CommandControl().Running() && panel->isEnabled();
+            return Session().GetDeviceConnected() == 1 && Session().HasCurrentStatus() &&
+                   !Session().CommandControl().Running() && panel->isEnabled();
         });
     }
 
@@ -114,7 +113,7 @@ class PanelTest : public ::testing::Test
     void ConnectWithoutLogger()
     {
         watch_.stop();
-        ApplicationStatus::SetDeviceConnected(1);
+        Session().SetDeviceConnected(1);
     }
 
     // The value drawn for a label, empty when the label is not drawn.
@@ -157,6 +156,8 @@ class PanelTest : public ::testing::Test
     TempSettings settings_;
     PanelUserInterface ui;
     RecordingRealTime realTime;
+    std::optional<LoggerSession> session_;
+    LoggerSession &Session() { return *session_; }
     QMdiArea area_;
     QTimer watch_;
     VarnelBaseForm *panel = nullptr;
@@ -201,7 +202,7 @@ TEST_F(PanelTest, WindowIsAFixedPanelWithACloseBoxOnly)
 TEST_F(PanelTest, NotConnectedShowsOnlyTheNoticeWithEverythingDisabled)
 {
     panel->SetOperationsAvailable(true);
-    ASSERT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+    ASSERT_EQ(Session().GetDeviceConnected(), 0);
     EXPECT_EQ(panel->StatusLines(), QStringList{"未接続"});
     Shot(QStringLiteral("not-connected"));
     ASSERT_EQ(panel->StatusTexts().size(), 1);
@@ -244,7 +245,7 @@ TEST_F(PanelTest, StoppedLoggerShowsItsListingAndStopAndDownloadOpensTheData)
     EXPECT_EQ(Value("認識名称"), "AB12");
     EXPECT_EQ(Value("記録点数"), "1500点");
     EXPECT_EQ(Value("記録間隔"), "10秒");
-    const Class_HardStatus status = ApplicationStatus::GetStatusCopy();
+    const Class_HardStatus status = Session().GetStatusCopy();
     EXPECT_EQ(Value("記録開始日時"), status.INFOMATION_REC_START_DATE());
     EXPECT_EQ(Value("最終記録日時"), status.INFOMATION_REC_DATA_END_DATE());
 
@@ -364,9 +365,9 @@ TEST_F(PanelTest, RecordingLoggerIsStoppedAndDownloaded)
     ASSERT_TRUE(Connect());
     ASSERT_EQ(panel->LogCommand(1)->text(), "記録を停止しダウンロード");
     // A left-over all-memory request does not turn this into a download of the whole ring.
-    ApplicationStatus::SetAllMemoryOption(true);
+    Session().SetAllMemoryOption(true);
     panel->LogCommand(1)->click();
-    EXPECT_FALSE(ApplicationStatus::AllMemoryOption());
+    EXPECT_FALSE(Session().AllMemoryOption());
     ASSERT_TRUE(WaitFor([&] { return ui.windows.size() == 1; }));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(emulator->State().operation, LoggerState::Operation::Stopped);
@@ -387,7 +388,7 @@ TEST_F(PanelTest, ReservedLoggerShowsTheReservationAndCancelsIt)
     // The reserved interval and start instead of any recording dates.
     EXPECT_EQ(Labels().mid(Labels().size() - 2), (QStringList{"記録間隔", "記録開始日時"}));
     EXPECT_FALSE(Labels().contains("記録点数"));
-    EXPECT_EQ(Value("記録開始日時"), ApplicationStatus::GetStatusCopy().INFOMATION_RESERVATION_START_DATE());
+    EXPECT_EQ(Value("記録開始日時"), Session().GetStatusCopy().INFOMATION_RESERVATION_START_DATE());
 
     panel->LogCommand(1)->click();
     ASSERT_TRUE(WaitForIdle());
@@ -402,7 +403,7 @@ TEST_F(PanelTest, UnpluggingReturnsToNotConnected)
     ASSERT_TRUE(Connect());
     ASSERT_EQ(Value("動作状態"), "記録中");
     emulator->Stop();
-    ASSERT_TRUE(WaitFor([&] { return ApplicationStatus::GetDeviceConnected() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return Session().GetDeviceConnected() == 0; }));
     EXPECT_EQ(panel->StatusLines(), QStringList{"未接続"});
     EXPECT_FALSE(panel->LogCommand(1)->isEnabled());
     EXPECT_FALSE(panel->RealCommand()->isEnabled());
@@ -437,7 +438,7 @@ TEST_F(PanelTest, UndownloadedDataIsOfferedForDownloadBeforeANewRecording)
 
     // Once downloaded, the recording dialog comes without a question.
     ASSERT_TRUE(WaitFor(
-        [&] { return ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED; }));
+        [&] { return Session().GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED; }));
     panel->LogCommand(0)->click();
     EXPECT_EQ(ui.questions.size(), 2);
     EXPECT_EQ(dialog.count(), 2);
@@ -484,7 +485,7 @@ TEST_F(PanelTest, ListingFollowsTheRecord)
 
     // Never recorded: "記録無し" and nothing after it.
     Class_HardStatus s = CurrentModelStatus();
-    ApplicationStatus::SetCurrentStatus(s);
+    Session().SetCurrentStatus(s);
     EXPECT_EQ(Labels(), (QStringList{"機種名", "ﾌｧｰﾑｳｪｱﾊﾞｰｼﾞｮﾝ", "外部電池電圧", "内部電池電圧", "動作状態",
                                      "認識名称", "記録モード", "記録開始日時"}));
     EXPECT_EQ(Value("記録開始日時"), "記録無し");
@@ -501,7 +502,7 @@ TEST_F(PanelTest, ListingFollowsTheRecord)
     s.HARDSTAT_LOOP_COUNT = 2;
     s.HARDSTAT_STATE_OF_RECODE = StatusCode::ENDS_DUE_TO_THE_VOLTAGE_DECREASE;
     s.INFOMATION_COUNT_OF_INTERNAL_BATTERY = 9000;
-    ApplicationStatus::SetCurrentStatus(s);
+    Session().SetCurrentStatus(s);
     EXPECT_EQ(Labels().mid(6), (QStringList{"記録モード", "記録間隔", "記録点数", "記録開始日時",
                                             "ループ回数", "先頭記録日時", "最終記録日時", ""}));
     EXPECT_EQ(Value("ループ回数"), "2回");
@@ -518,7 +519,7 @@ TEST_F(PanelTest, ListingFollowsTheRecord)
     // A start date but no point: the listing ends after the start date.
     s.HARDSTAT_REC_MEMORY_POINTER = 0;
     s.HARDSTAT_LOOP_COUNT = 0;
-    ApplicationStatus::SetCurrentStatus(s);
+    Session().SetCurrentStatus(s);
     EXPECT_EQ(Labels().mid(6), (QStringList{"記録モード", "記録間隔", "記録点数", "記録開始日時"}));
 }
 
@@ -528,7 +529,7 @@ TEST_F(PanelTest, LowExternalBatteryBlocksRealTimeOnACurrentModel)
     ConnectWithoutLogger();
     Class_HardStatus s = CurrentModelStatus();
     s.HARDSTAT_VOLTAGE_OF_EXTERNAL_BATTERY = 5.0;
-    ApplicationStatus::SetCurrentStatus(s);
+    Session().SetCurrentStatus(s);
     EXPECT_EQ(Value("外部電池電圧"), "電池を交換してください");
     QSignalSpy realTimeStart(panel, &VarnelBaseForm::RealTimeRequested);
     panel->RealCommand()->click();
@@ -539,7 +540,7 @@ TEST_F(PanelTest, LowExternalBatteryBlocksRealTimeOnACurrentModel)
 TEST_F(PanelTest, WhileMeasuringOnlyTheEndButtonIsOffered)
 {
     ConnectWithoutLogger();
-    ApplicationStatus::SetCurrentStatus(CurrentModelStatus());
+    Session().SetCurrentStatus(CurrentModelStatus());
     realTime.status = 1;
     panel->UpdateVarnelInfomation();
     EXPECT_EQ(panel->StatusLines(), QStringList{"リアルタイム測定中"});

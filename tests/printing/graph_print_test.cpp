@@ -2,6 +2,7 @@
 
 #include "app/daydate.h"
 #include "app/lang.h"
+#include "app/user_interface.h"
 #include "data/all_data.h"
 #include "data/data_kind.h"
 #include "printing/graph_print_strips.h"
@@ -78,7 +79,8 @@ printing::PrintRequest GraphRequest(std::vector<printing::GraphStrip> strips)
 TEST(GraphPrint, HiddenDewPointGivesTwoFramedPicturesDarkOnWhite)
 {
     const auto data = MakeSet(200, {DataKindCode::TempC, DataKindCode::Humidity, DataKindCode::DewPointC});
-    Control_DataGraph graph;
+    SilentUserInterface silent;
+    Control_DataGraph graph(silent);
     graph.resize(600, 520); // strips narrower than the 170 mm between the margins
     graph.SetData(data);
     graph.show();
@@ -98,10 +100,9 @@ TEST(GraphPrint, HiddenDewPointGivesTwoFramedPicturesDarkOnWhite)
     ASSERT_LT(widthMm, 170);
 
     FakeUi ui;
-    UiGuard guard(&ui);
     QTemporaryDir dir;
     ui.savePath = dir.filePath(QStringLiteral("graph.pdf"));
-    PrintOutForm form;
+    PrintOutForm form(ui);
     form.Prepare(1, strips, data);
     ASSERT_TRUE(form.SelectPrinter(PrintOutForm::PdfPrinterName()));
     EXPECT_FALSE(form.PrintFrame(1)->isHidden());
@@ -202,7 +203,8 @@ TEST(GraphPrint, PictureTallerThanThePageIsScaledDownKeepingItsProportions)
 TEST(GraphPrint, StripsPrintAsTextAndLinesThatReadBackExactly)
 {
     const auto data = MakeSet(300, {DataKindCode::TempC, DataKindCode::Humidity, DataKindCode::DewPointC});
-    Control_DataGraph graph;
+    SilentUserInterface silent;
+    Control_DataGraph graph(silent);
     graph.resize(700, 900);
     graph.SetData(data);
     graph.show();

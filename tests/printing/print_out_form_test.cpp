@@ -42,9 +42,8 @@ QString RecordDate(int record)
 
 // A dialog prepared as the data window opens it, with the PDF entry chosen.
 struct Dialog {
-    PrintOutForm form;
     FakeUi ui;
-    UiGuard guard{&ui};
+    PrintOutForm form{ui};
     QTemporaryDir dir;
 
     Dialog(int tab, const std::shared_ptr<Class_AllData> &data, std::vector<printing::GraphStrip> strips = {})

@@ -51,12 +51,6 @@ public:
     void OpenDataWindow(std::shared_ptr<Class_AllData>) override {}
 };
 
-// Installs the fake for the lifetime of the guard.
-struct UiGuard {
-    explicit UiGuard(IUserInterface *ui) { SetUserInterface(ui); }
-    ~UiGuard() { SetUserInterface(nullptr); }
-};
-
 // The text of pages first..last (0 = to the end), laid out, compatibility-normalised (the
 // CJK font maps some ideographs to radicals, half-width kana to full width).
 QString PdfText(const QString &path, int first = 1, int last = 0);

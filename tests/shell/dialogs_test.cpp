@@ -123,16 +123,16 @@ TEST_F(DialogsTest, ProgressWindowBarTextAndRefusedClose)
 
 TEST_F(DialogsTest, ProgressDisplayThroughTheUserInterface)
 {
-    ApplicationStatus::BeginProgress(0);
+    session_->BeginProgress(0);
     EXPECT_FALSE(main_->WorkEnabled());
     EXPECT_TRUE(main_->ProgressRatioTimer().isActive());
     EXPECT_EQ(main_->ProgressRatioTimer().interval(), 100);
-    auto *qtUi = dynamic_cast<QtUserInterface *>(&UI());
+    auto *qtUi = ui_.get();
     ASSERT_NE(qtUi, nullptr);
     ASSERT_NE(qtUi->ProgressWindow(), nullptr);
     EXPECT_TRUE(qtUi->ProgressWindow()->isVisible());
     EXPECT_EQ(qtUi->ProgressWindow()->MessageLabel()->text(), Lang().LANG_0046());
-    ApplicationStatus::EndProgress();
+    session_->EndProgress();
     EXPECT_TRUE(main_->WorkEnabled());
     EXPECT_FALSE(main_->ProgressRatioTimer().isActive());
     EXPECT_FALSE(qtUi->ProgressWindow()->isVisible());
@@ -150,7 +150,7 @@ TEST_F(DialogsTest, MessageBoxesCarryTheTitleAndTheirButtons)
         buttons = box->buttons().size();
         box->button(QMessageBox::Ok)->click();
     });
-    UI().ShowMessage(QStringLiteral("line1\r\nline2"), AppName());
+    ui_->ShowMessage(QStringLiteral("line1\r\nline2"), AppName());
     EXPECT_EQ(title, AppName());
     EXPECT_EQ(text, QStringLiteral("line1\nline2"));
     EXPECT_EQ(buttons, 1);
@@ -163,19 +163,19 @@ TEST_F(DialogsTest, MessageBoxesCarryTheTitleAndTheirButtons)
             title = box->windowTitle();
             box->button(answer)->click();
         });
-        EXPECT_EQ(UI().AskYesNo(QStringLiteral("?"), AppName()), answer == QMessageBox::Yes);
+        EXPECT_EQ(ui_->AskYesNo(QStringLiteral("?"), AppName()), answer == QMessageBox::Yes);
         EXPECT_EQ(buttons, 2);
         EXPECT_EQ(title, AppName());
     }
 
     // While a progress display runs the boxes still answer (the window's work is off, not the window).
-    ApplicationStatus::BeginProgress(1);
+    session_->BeginProgress(1);
     OnNextModal([&](QWidget *w) {
         EXPECT_TRUE(w->isEnabled());
         qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click();
     });
-    EXPECT_TRUE(UI().AskYesNo(QStringLiteral("convert?"), AppName()));
-    ApplicationStatus::EndProgress();
+    EXPECT_TRUE(ui_->AskYesNo(QStringLiteral("convert?"), AppName()));
+    session_->EndProgress();
 }
 
 TEST_F(DialogsTest, StandardButtonsSpeakJapaneseWithQtsTranslation)
@@ -192,7 +192,7 @@ TEST_F(DialogsTest, StandardButtonsSpeakJapaneseWithQtsTranslation)
         texts = {plain(box->button(QMessageBox::Yes)), plain(box->button(QMessageBox::No))};
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_FALSE(UI().AskYesNo(QStringLiteral("?"), AppName()));
+    EXPECT_FALSE(ui_->AskYesNo(QStringLiteral("?"), AppName()));
     QMessageBox cancel(QMessageBox::Question, AppName(), QStringLiteral("?"), QMessageBox::Cancel);
     texts << plain(cancel.button(QMessageBox::Cancel));
     QCoreApplication::removeTranslator(translator);
@@ -220,13 +220,13 @@ TEST_F(DialogsTest, FileDialogsTakeTitleFilterFolderAndName)
         TypeFileName(d, QStringLiteral("a.csv"));
         static_cast<QDialog *>(d)->accept();
     });
-    EXPECT_EQ(UI().AskOpenFileName(Lang().LANG_0055(), Lang().LANG_0016(), dir.path()), existing.fileName());
+    EXPECT_EQ(ui_->AskOpenFileName(Lang().LANG_0055(), Lang().LANG_0016(), dir.path()), existing.fileName());
     EXPECT_EQ(title, QStringLiteral("ファイルを開く"));
     EXPECT_EQ(filters, QStringList{QStringLiteral("csvﾌｧｲﾙ(*.csv)")});
     EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
 
     OnNextModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
-    EXPECT_TRUE(UI().AskOpenFileName(Lang().LANG_0055(), Lang().LANG_0016(), dir.path()).isEmpty());
+    EXPECT_TRUE(ui_->AskOpenFileName(Lang().LANG_0055(), Lang().LANG_0016(), dir.path()).isEmpty());
 
     bool confirms = false;
     OnNextModal([&](QWidget *w) {
@@ -237,7 +237,7 @@ TEST_F(DialogsTest, FileDialogsTakeTitleFilterFolderAndName)
         confirms = !d->testOption(QFileDialog::DontConfirmOverwrite);
         static_cast<QDialog *>(d)->accept();
     });
-    const QString chosen = UI().AskSaveFileName(Lang().LANG_0056(), Lang().LANG_0016(), dir.path(),
+    const QString chosen = ui_->AskSaveFileName(Lang().LANG_0056(), Lang().LANG_0016(), dir.path(),
                                                 QStringLiteral("ROOM1_240501_100000.csv"));
     EXPECT_EQ(chosen, dir.filePath(QStringLiteral("ROOM1_240501_100000.csv")));
     EXPECT_EQ(title, QStringLiteral("ファイルを保存する"));

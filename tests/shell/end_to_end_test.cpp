@@ -100,7 +100,7 @@ protected:
 
     bool Connected(int timeoutMs = 30000)
     {
-        return RunEventsUntil([] { return ApplicationStatus::HasCurrentStatus(); }, timeoutMs) &&
+        return RunEventsUntil([this] { return session_->HasCurrentStatus(); }, timeoutMs) &&
                RunEventsUntil([this] { return main_->Panel()->isEnabled(); }, timeoutMs);
     }
 
@@ -120,7 +120,7 @@ TEST_F(EndToEnd, StartUpConnectsWithIdentifyThenStatus)
     ASSERT_FALSE(commands_.isEmpty());
     EXPECT_TRUE(commands_.front().startsWith("00")) << commands_.front().constData();
     EXPECT_GT(commands_.size(), 1);
-    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 1);
+    EXPECT_EQ(session_->GetDeviceConnected(), 1);
     EXPECT_TRUE(PanelText().contains(QStringLiteral("ROOM"))) << PanelText().toStdString();
     EXPECT_TRUE(PanelText().contains(QStringLiteral("記録停止中"))) << PanelText().toStdString();
     // The panel is in the window menu.
@@ -171,9 +171,9 @@ TEST_F(EndToEnd, StopAndDownloadOpensTheSetAndMarksTheMemory)
     }
     EXPECT_FALSE(set.FileSaveFlag);
     EXPECT_TRUE(RunEventsUntil(
-        [] { return ApplicationStatus::GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED; }, 30000))
+        [this] { return session_->GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED; }, 30000))
         << "the current status carries the downloaded mark";
-    auto *qtUi = dynamic_cast<QtUserInterface *>(&UI());
+    auto *qtUi = ui_.get();
     ASSERT_NE(qtUi, nullptr);
     EXPECT_TRUE(!qtUi->ProgressWindow() || !qtUi->ProgressWindow()->isVisible());
 }
@@ -200,7 +200,7 @@ TEST_F(EndToEnd, LoggerPulledOutDuringADownload)
     EXPECT_FALSE(emulator.State().downloaded);
     EXPECT_TRUE(main_->WorkEnabled());
     EXPECT_FALSE(main_->ProgressRatioTimer().isActive());
-    EXPECT_EQ(ApplicationStatus::GetDeviceConnected(), 0);
+    EXPECT_EQ(session_->GetDeviceConnected(), 0);
 }
 
 TEST_F(EndToEnd, ClosingDuringADownloadSendsNothingMore)

@@ -80,13 +80,13 @@ TEST_F(MainFormTest, SettingsItemIsOffDuringRealTimeMeasurement)
         int Status_() const override { return status; }
         void DataAdd_(std::shared_ptr<Class_AllData>) override {}
     } realTime;
-    ApplicationStatus::SetRealTimeController(&realTime);
+    session_->SetRealTimeController(&realTime);
     main_->WindowCheckTimer_Timer();
     EXPECT_FALSE(main_->MENU_TOOL_APP_SETTING()->isEnabled());
     realTime.RealEnd();
     main_->WindowCheckTimer_Timer();
     EXPECT_TRUE(main_->MENU_TOOL_APP_SETTING()->isEnabled());
-    ApplicationStatus::SetRealTimeController(nullptr);
+    session_->SetRealTimeController(nullptr);
 }
 
 TEST_F(MainFormTest, WindowMenuWithTenAndElevenWindows)
@@ -324,7 +324,7 @@ TEST_F(MainFormTest, CloseAsksTheChildrenAndARefusalKeepsTheProgramRunning)
     delete stubborn;
     EXPECT_TRUE(main_->close());
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_TRUE(ApplicationStatus::ShuttingDown());
+    EXPECT_TRUE(session_->ShuttingDown());
     EXPECT_FALSE(main_->HardCheckTimer().isActive());
     RunEventsUntil([&] { return DataWindows().isEmpty(); }, 5000);
     EXPECT_TRUE(DataWindows().isEmpty());

@@ -6,7 +6,6 @@
 #include "shell_fixture.h"
 
 #include "app/app_common.h"
-#include "app/application_status.h"
 #include "app/daydate.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
@@ -98,7 +97,7 @@ TEST_F(SaveSafety, ANameWithoutItsExtensionIsAskedAboutBeforeReplacing)
             d->reject();
         }
     });
-    EXPECT_TRUE(UI().AskSaveFileName(QStringLiteral("print"), QStringLiteral("PDF (*.pdf)"), dir.path(),
+    EXPECT_TRUE(ui_->AskSaveFileName(QStringLiteral("print"), QStringLiteral("PDF (*.pdf)"), dir.path(),
                                      QStringLiteral("x.pdf"))
                     .isEmpty());
     EXPECT_EQ(suffixes, QStringList{QStringLiteral("pdf")});
@@ -172,8 +171,8 @@ TEST_F(SaveSafety, NoEventRunsWhileASetIsWrittenOrRead)
 // in, and then asks once about the whole set.
 TEST_F(SaveSafety, ARunEndedWhileAReadingIsAddedEndsAfterIt)
 {
-    Class_RealTime controller(ApplicationStatus::Session());
-    ApplicationStatus::SetRealTimeController(&controller);
+    Class_RealTime controller(*session_);
+    session_->SetRealTimeController(&controller);
     controller.SetWindowFactory([&](std::shared_ptr<Class_AllData> data) -> std::unique_ptr<IRealTimeWindow> {
         DataForm *form = main_->NewDataWindow(std::move(data));
         return form ? std::make_unique<DataFormRealTimeWindow>(form, controller) : nullptr;
@@ -196,7 +195,7 @@ TEST_F(SaveSafety, ARunEndedWhileAReadingIsAddedEndsAfterIt)
     int sizeAtEnd = 0;
     QTimer::singleShot(0, main_.get(), [&] {
         sizeAtEnd = controller.Data() ? controller.Data()->size() : -1;
-        ApplicationStatus::RealEnd();
+        session_->RealEnd();
         ended = true;
     });
     auto last = MakeDownload(1);
@@ -213,7 +212,7 @@ TEST_F(SaveSafety, ARunEndedWhileAReadingIsAddedEndsAfterIt)
     ASSERT_TRUE(form);
     EXPECT_EQ(form->BaseData()->size(), 1000);
     EXPECT_EQ(form->BaseData()->DataValue(1)->size(), 1000);
-    ApplicationStatus::SetRealTimeController(nullptr);
+    session_->SetRealTimeController(nullptr);
     form->BaseData()->FileSaveFlag = true;
     form->close();
 }

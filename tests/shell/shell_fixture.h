@@ -2,12 +2,13 @@
 // A main window with the Qt user interface installed, on a temporary settings store and a
 // temporary runtime folder (no virtual bridge of the user's own is seen).
 
-#include "app/application_status.h"
+#include "device/logger_session.h"
 #include "shell/main_form.h"
 #include "shell/qt_user_interface.h"
 #include "app/wait.h"
 #include "support/temp_runtime_dir.h"
 #include "support/temp_settings.h"
+#include "views/ui_metrics.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -66,9 +67,12 @@ protected:
 
     void StartShell()
     {
-        main_ = std::make_unique<MainForm>(ApplicationStatus::Session());
-        InstallQtUserInterface(main_.get());
-        ApplicationStatus::Initialize();
+        InstallUiFontSubstitutes();
+        ui_ = std::make_unique<QtUserInterface>();
+        session_ = std::make_unique<LoggerSession>(*ui_);
+        main_ = std::make_unique<MainForm>(*session_);
+        ui_->SetMainForm(main_.get());
+        session_->Initialize();
         main_->show();
         // The stored outer size is applied again once the frame is known.
         for (int i = 0; i < 3; ++i)
@@ -79,9 +83,10 @@ protected:
         // Dialogs left open by a failed test would block the next one.
         while (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
-        ApplicationStatus::Shutdown();
+        session_->Shutdown();
         main_.reset();
-        UninstallQtUserInterface();
+        session_.reset();
+        ui_.reset();
     }
 
     // Data windows in the area, in creation order.
@@ -126,5 +131,8 @@ protected:
     int watchedFor_ = 0;
     TempSettings settings_;
     TempRuntimeDir runtime_;
+    // The window's user interface and logger session, as the program makes them.
+    std::unique_ptr<QtUserInterface> ui_;
+    std::unique_ptr<LoggerSession> session_;
     std::unique_ptr<MainForm> main_;
 };

@@ -119,14 +119,14 @@ TEST_F(WindowManagementTest, ANewWindowIsInFrontAndStaysActiveAfterADialog)
     DataForm *first = OpenExample();
     ASSERT_TRUE(first);
     // Files are opened under the progress display, which shuts the area off meanwhile.
-    ApplicationStatus::BeginProgress(1);
+    session_->BeginProgress(1);
     DataForm *second = OpenExample();
-    ApplicationStatus::EndProgress();
+    session_->EndProgress();
     EXPECT_EQ(main_->MdiArea()->activeSubWindow(), second);
     EXPECT_EQ(Top(), second);
 
     OnNextModal([](QWidget *box) { static_cast<QDialog *>(box)->accept(); });
-    UI().ShowMessage(QStringLiteral("OK"), AppName());
+    ui_->ShowMessage(QStringLiteral("OK"), AppName());
     QApplication::processEvents();
     EXPECT_EQ(main_->MdiArea()->activeSubWindow(), second);
     EXPECT_EQ(Top(), second);
@@ -234,9 +234,9 @@ TEST_F(WindowManagementTest, ASmallMessageBoxIsAsWideAsItsTitle)
             static_cast<QDialog *>(box)->reject();
         });
         if (question)
-            UI().AskYesNo(QStringLiteral("?"), AppName());
+            ui_->AskYesNo(QStringLiteral("?"), AppName());
         else
-            UI().ShowMessage(QStringLiteral("OK"), AppName());
+            ui_->ShowMessage(QStringLiteral("OK"), AppName());
         // Room for the title, the icon and the title bar's buttons.
         EXPECT_GE(width, titleWidth + 100) << question;
     }

@@ -107,7 +107,9 @@ public:
 
 // The control, shown offscreen at a given size.
 struct GraphFixture : ::testing::Test {
-    Control_DataGraph graph;
+    // Answers the export's file question and records its messages.
+    data_view_test::ScriptedUi ui;
+    Control_DataGraph graph{ui};
     void Show(std::shared_ptr<Class_AllData> data, int width = 900, int height = 700)
     {
         graph.resize(width, height);
@@ -682,7 +684,6 @@ TEST_F(GraphFixture, GraphIsCopiedAndWrittenAsPngAndSvgAtTheShownOrAChosenSize)
 TEST_F(GraphFixture, ExportDialogChoosesTargetSizeAndColoursThenAsksForTheFile)
 {
     Show(MakeData({DataKindCode::TempC}, Minutes(120, 1, [](int k, int) { return 20.0 + k % 5; })));
-    data_view_test::ScriptedUi ui;
     QTemporaryDir dir;
     // Runs the dialog with `choose` applied to it, through the menu's action.
     auto run = [&](const std::function<void(GraphExportDialog &)> &choose) {

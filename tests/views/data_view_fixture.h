@@ -60,9 +60,6 @@ inline std::shared_ptr<Class_AllData> MakeDownload(int count)
 class ScriptedUi : public IUserInterface
 {
 public:
-    ScriptedUi() { SetUserInterface(this); }
-    ~ScriptedUi() override { SetUserInterface(nullptr); }
-
     std::deque<bool> answers;      // AskYesNo, in order; No when exhausted
     int cancels = 0;               // AskYesNoCancel answers Cancel this many times, then as AskYesNo
     std::deque<QString> savePaths; // AskSaveFileName, in order; cancelled when exhausted
@@ -138,7 +135,7 @@ protected:
     // A bound window in the area.
     DataForm *Open(std::shared_ptr<Class_AllData> set)
     {
-        auto *form = new DataForm;
+        auto *form = new DataForm(ui);
         area.addSubWindow(form);
         form->AllDataSet(std::move(set));
         return form;

@@ -196,8 +196,6 @@ bool ConnectLogger(CtlDeviceUi &ui, int waitMs, QTextStream &err)
 
 bool ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &err)
 {
-    // The file code the commands reach still shows its messages on the installed interface.
-    SetUserInterface(&ui);
     ui.session = std::make_unique<LoggerSession>(ui, options.serial);
     LoggerSession &session = *ui.session;
     session.Initialize();
@@ -240,7 +238,6 @@ void DisconnectLogger(CtlDeviceUi &ui)
         ui.session->Shutdown();
         ui.session.reset();
     }
-    SetUserInterface(nullptr);
 }
 
 void InstallInterruptHandler()

@@ -79,12 +79,10 @@ std::shared_ptr<Class_AllData> OpenDataFileAsWindowDoes(const QString &path, std
     TerminalUserInterface ui(answer);
     std::shared_ptr<Class_AllData> set;
     ui.SetDataWindowHandler([&set](std::shared_ptr<Class_AllData> opened) { set = std::move(opened); });
-    SetUserInterface(&ui);
     LoggerSession session(ui);
     ui.BeginProgress(1);
     const bool opened = OpenDataFile(session, path, error, line, notes) && set;
     ui.EndProgress();
-    SetUserInterface(nullptr);
     return opened ? set : nullptr;
 }
 

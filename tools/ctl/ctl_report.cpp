@@ -1,5 +1,6 @@
 #include "ctl_report.h"
 
+#include "app/user_interface.h"
 #include "data/all_data.h"
 #include "printing/graph_print_strips.h"
 #include "views/control_data_graph.h"
@@ -33,9 +34,11 @@ bool PrintSetToPdf(const QString &pdf, const std::shared_ptr<Class_AllData> &set
     request.to = to;
     request.infoText = printing::BuildInfoText(*set, statistics ? printing::PrintKind::List : kind, from, to);
 
+    // The graph is only drawn to be printed: nobody is asked anything.
+    SilentUserInterface silent;
     std::unique_ptr<Control_DataGraph> control;
     if (kind == printing::PrintKind::Graph) {
-        control = std::make_unique<Control_DataGraph>();
+        control = std::make_unique<Control_DataGraph>(silent);
         control->resize(TwipsX(control.get(), kGraphWidthTwips), TwipsY(control.get(), kGraphHeightTwips));
         control->SetData(set);
         control->show();

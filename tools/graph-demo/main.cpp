@@ -3,6 +3,7 @@
 //   vn480-graph-demo [records] [--readout] [--zoom]
 
 #include "app/daydate.h"
+#include "app/user_interface.h"
 #include "data/all_data.h"
 #include "views/control_data_graph.h"
 
@@ -71,7 +72,8 @@ int main(int argc, char **argv)
         else
             records = std::max(2, a.toInt());
     }
-    Control_DataGraph graph;
+    SilentUserInterface silent;
+    Control_DataGraph graph(silent);
     graph.setWindowTitle(QStringLiteral("graph-demo"));
     graph.resize(1280, 900);
     graph.move(0, 0);
