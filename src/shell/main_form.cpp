@@ -43,8 +43,6 @@
 
 namespace {
 
-MainForm *g_mainForm = nullptr;
-
 constexpr int kTimerMs = 100;
 const QString kSection = QStringLiteral("MainForm");
 // Below this the stored size is taken as garbage and the default is used (pixels).
@@ -108,7 +106,6 @@ void LeaveCloseKeyToTheMainWindow(QMdiSubWindow *window)
 
 MainForm::MainForm(LoggerSession &session, QWidget *parent) : QMainWindow(parent), session_(session)
 {
-    g_mainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(AppTitleWithVersion());
@@ -144,13 +141,6 @@ MainForm::~MainForm()
     hardCheckTimer_.stop();
     progressRatioTimer_.stop();
     windowCheckTimer_.stop();
-    if (g_mainForm == this)
-        g_mainForm = nullptr;
-}
-
-MainForm *MainForm::Instance()
-{
-    return g_mainForm;
 }
 
 void MainForm::BuildMenus()
@@ -171,7 +161,7 @@ void MainForm::BuildMenus()
     tool->setObjectName(QStringLiteral("MENU_MAIN_TOOL"));
     appSetting_ = tool->addAction(lang.LANG_0100(), this, [this] {
         AppSettingForm form(this);
-        CenterInMainForm(&form);
+        CenterInMainForm(*this, &form);
         form.exec();
     });
     appSetting_->setObjectName(QStringLiteral("MENU_TOOL_APP_SETTING"));
@@ -200,7 +190,7 @@ void MainForm::BuildMenus()
     version->setObjectName(QStringLiteral("MENU_MAIN_VERSION"));
     versionDisp_ = version->addAction(lang.LANG_0033(), this, [this] {
         VersionForm form(this);
-        CenterInMainForm(&form);
+        CenterInMainForm(*this, &form);
         form.exec();
     });
     versionDisp_->setObjectName(QStringLiteral("MENU_TOOL_VERSION_DISP"));
@@ -448,7 +438,7 @@ void MainForm::ShowWindowSelect()
 {
     CollectWindows();
     WindowSelectForm form(this);
-    CenterInMainForm(&form);
+    CenterInMainForm(*this, &form);
     form.WindowListUpdate(childWindows_);
 }
 
@@ -721,10 +711,9 @@ void MainForm::closeEvent(QCloseEvent *event)
 
 // ---- Shared operations -----------------------------------------------------------------
 
-void CenterInMainForm(QWidget *form)
+void CenterInMainForm(const MainForm &main, QWidget *form)
 {
-    MainForm *main = MainForm::Instance();
-    if (!main || !form)
+    if (!form)
         return;
     if (form->layout())
         form->layout()->activate();
@@ -737,10 +726,10 @@ void CenterInMainForm(QWidget *form)
         sub->move((inner.width() - size.width()) / 2, (inner.height() - size.height()) / 2);
         return;
     }
-    QWidget *client = main->centralWidget() ? main->centralWidget() : main;
+    const QWidget *client = main.centralWidget() ? main.centralWidget() : &main;
     const QPoint origin = client->mapToGlobal(QPoint(0, 0));
     QPoint pos(origin.x() + (client->width() - size.width()) / 2, origin.y() + (client->height() - size.height()) / 2);
-    if (QScreen *screen = main->screen()) {
+    if (QScreen *screen = main.screen()) {
         const QRect area = screen->availableGeometry();
         pos.setX(std::clamp(pos.x(), area.left(), std::max(area.left(), area.right() - size.width())));
         pos.setY(std::clamp(pos.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));

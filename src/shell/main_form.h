@@ -32,8 +32,6 @@ public:
     explicit MainForm(LoggerSession &session, QWidget *parent = nullptr);
     ~MainForm() override;
 
-    // The main window of this run (none before it is made or after it is gone).
-    static MainForm *Instance();
     QMdiArea *MdiArea() const { return mdiArea_; }
 
     // Creates the device panel in the area and shows it (start-up, after the window is shown).
@@ -181,7 +179,7 @@ private:
     bool fitFramePending_ = false;
 };
 
-// Places a dialog (or a child window) in the middle of the main window's inner area.
-void CenterInMainForm(QWidget *form);
+// Places a dialog (or a child window) in the middle of `main`'s inner area.
+void CenterInMainForm(const MainForm &main, QWidget *form);
 // Asks the desktop to open the maker's home page; the result is the desktop's answer.
 bool OpenMakerHomePage(QWidget *form);
