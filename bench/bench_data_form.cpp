@@ -63,7 +63,7 @@ const QString &BigFile()
 }
 
 // Opens data windows in an MDI area, as the shell does, and measures the list's binding.
-class BenchUi : public IUserInterface
+class BenchUi : public SilentUserInterface
 {
 public:
     QMdiArea area;
@@ -74,15 +74,6 @@ public:
         area.resize(1400, 1000);
         area.show();
     }
-    void ShowMessage(const QString &, const QString &) override {}
-    bool AskYesNo(const QString &, const QString &) override { return false; }
-    QString AskOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString AskSaveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    void SetPanelEnabled(bool) override {}
-    void RedrawPanel() override {}
-    void SetMainWindowEnabled(bool) override {}
-    void BeginProgress(int) override {}
-    void EndProgress() override {}
     void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override
     {
         form = new DataForm(*this);

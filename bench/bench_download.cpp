@@ -27,18 +27,11 @@
 
 namespace {
 
-class BenchUi : public IUserInterface
+class BenchUi : public SilentUserInterface
 {
 public:
     void ShowMessage(const QString &text, const QString &) override { messages << text; }
-    bool AskYesNo(const QString &, const QString &) override { return false; }
-    QString AskOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString AskSaveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
     void SetPanelEnabled(bool enabled) override { panelEnabled = enabled; }
-    void RedrawPanel() override {}
-    void SetMainWindowEnabled(bool) override {}
-    void BeginProgress(int) override {}
-    void EndProgress() override {}
     void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override
     {
         convertMs = sinceJobEnd.isValid() ? sinceJobEnd.nsecsElapsed() / 1e6 : 0;

@@ -54,7 +54,8 @@ public:
 };
 
 // Every question answered No, every dialog cancelled, nothing shown: for work that nobody
-// watches (benchmarks, a graph drawn only to be printed).
+// watches (benchmarks, a graph drawn only to be printed), and the base of stand-ins that
+// answer only some of the calls.
 class SilentUserInterface : public IUserInterface
 {
 public:

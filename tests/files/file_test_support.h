@@ -43,7 +43,7 @@ inline QByteArray ReadBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class RecordingUi : public IUserInterface
+class RecordingUi : public SilentUserInterface
 {
 public:
     struct Dialog {
@@ -67,9 +67,6 @@ public:
         dialogs.push_back({title, filter, folder, fileName});
         return dialogAnswer;
     }
-    void SetPanelEnabled(bool) override {}
-    void RedrawPanel() override {}
-    void SetMainWindowEnabled(bool) override {}
     void BeginProgress(int mode) override { progress << QStringLiteral("begin %1").arg(mode); }
     void EndProgress() override { progress << QStringLiteral("end"); }
     void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override { windows.push_back(std::move(allData)); }

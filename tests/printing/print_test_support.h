@@ -21,7 +21,7 @@ std::shared_ptr<Class_AllData> MakeSet(int records, const std::vector<int> &kind
                                        double (*value)(int series, int record) = nullptr);
 
 // Answers the save dialog with a preset path and records the messages.
-class FakeUi : public IUserInterface
+class FakeUi : public SilentUserInterface
 {
 public:
     QString savePath;
@@ -35,20 +35,12 @@ public:
         messages << text;
         titles << title;
     }
-    bool AskYesNo(const QString &, const QString &) override { return false; }
-    QString AskOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString AskSaveFileName(const QString &, const QString &, const QString &, const QString &fileName) override
     {
         ++saveAsked;
         proposedName = fileName;
         return savePath;
     }
-    void SetPanelEnabled(bool) override {}
-    void RedrawPanel() override {}
-    void SetMainWindowEnabled(bool) override {}
-    void BeginProgress(int) override {}
-    void EndProgress() override {}
-    void OpenDataWindow(std::shared_ptr<Class_AllData>) override {}
 };
 
 // The text of pages first..last (0 = to the end), laid out, compatibility-normalised (the

@@ -57,7 +57,7 @@ inline std::shared_ptr<Class_AllData> MakeDownload(int count)
 }
 
 // Answers the questions and the save dialog from scripts and records what was shown.
-class ScriptedUi : public IUserInterface
+class ScriptedUi : public SilentUserInterface
 {
 public:
     std::deque<bool> answers;      // AskYesNo, in order; No when exhausted
@@ -90,7 +90,6 @@ public:
         titles << title;
         return Answer::Cancel;
     }
-    QString AskOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString AskSaveFileName(const QString &, const QString &, const QString &, const QString &) override
     {
         ++saveDialogs;
@@ -100,12 +99,6 @@ public:
         savePaths.pop_front();
         return p;
     }
-    void SetPanelEnabled(bool) override {}
-    void RedrawPanel() override {}
-    void SetMainWindowEnabled(bool) override {}
-    void BeginProgress(int) override {}
-    void EndProgress() override {}
-    void OpenDataWindow(std::shared_ptr<Class_AllData>) override {}
 };
 
 // Runs events until the condition holds or the (generous) deadline passes.
