@@ -609,9 +609,15 @@ void MainForm::OpenFilesFromOutside(const QStringList &paths)
     }
     QStringList failed;
     session_.BeginProgress(1);
-    for (const QString &p : paths)
-        if (!OpenDataFile(session_, p))
-            failed << QFileInfo(p).fileName();
+    for (const QString &p : paths) {
+        DataFileError error = DataFileError::None;
+        qint64 line = 0;
+        if (OpenDataFile(session_, p, &error, &line))
+            continue;
+        // Each file with why it failed: the user fixes or picks another file knowing which.
+        const QString why = DataFileErrorText(error, line);
+        failed << (why.isEmpty() ? QFileInfo(p).fileName() : QFileInfo(p).fileName() + QStringLiteral(": ") + why);
+    }
     session_.EndProgress();
     if (!failed.isEmpty())
         session_.UI().ShowMessage(Lang().LANG_0057() + QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')),

@@ -5,6 +5,7 @@
 #include "app/app_common.h"
 #include "app/daydate.h"
 #include "app/lang.h"
+#include "files/data_file.h"
 #include "shell/small_dialogs.h"
 #include "platform/settings_store.h"
 
@@ -350,5 +351,10 @@ TEST_F(MainFormTest, FilesHandedOverOpenAndTheBadOnesAreNamedOnce)
     EXPECT_TRUE(messages.front().startsWith(Lang().LANG_0057()));
     EXPECT_TRUE(messages.front().contains(QStringLiteral("missing.csv")));
     EXPECT_FALSE(messages.front().contains(QStringLiteral("good.csv")));
+    // Each with its reason.
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("missing.csv: ") +
+                                          DataFileErrorText(DataFileError::Unreadable, 0)));
+    EXPECT_TRUE(messages.front().contains(QFileInfo(dir.path()).fileName() + QStringLiteral(": ") +
+                                          DataFileErrorText(DataFileError::NotCsv, 0)));
     EXPECT_TRUE(main_->WorkEnabled());
 }
