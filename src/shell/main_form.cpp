@@ -225,8 +225,9 @@ void MainForm::BuildMenus()
         return action;
     };
     closeWindow_ = key("CloseWindowKey", {QKeySequence(Qt::CTRL | Qt::Key_F4)}, [this] {
+        // As each window's close box: a data window asks about unsaved data, the panel hides.
         QMdiSubWindow *w = mdiArea_->activeSubWindow();
-        if (w && w != panel_ && w->objectName() == QLatin1String("DataForm"))
+        if (w && (w == panel_ || w->objectName() == QLatin1String("DataForm")))
             w->close();
     });
     nextWindow_ = key("NextWindowKey", {QKeySequence(Qt::CTRL | Qt::Key_Tab)}, [this] { mdiArea_->activateNextSubWindow(); });

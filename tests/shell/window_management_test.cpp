@@ -221,6 +221,15 @@ TEST_F(WindowManagementTest, WindowKeysEnterAndTabThroughTheGraph)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
     ASSERT_TRUE(RunEventsUntil([&] { return DataWindows().size() == 1; }, 5000));
     EXPECT_EQ(DataWindows().constFirst(), b);
+
+    // And the panel, as its close box does: it hides until it is shown again.
+    main_->ShowDevicePanel();
+    main_->MdiArea()->setActiveSubWindow(main_->Panel());
+    ASSERT_EQ(main_->MdiArea()->activeSubWindow(), main_->Panel());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main_.get(), Qt::Key_F4,
+                    Qt::ControlModifier);
+    EXPECT_TRUE(RunEventsUntil([&] { return main_->Panel()->isHidden(); }, 5000));
+    EXPECT_EQ(DataWindows().size(), 1);
 }
 
 TEST_F(WindowManagementTest, ASmallMessageBoxIsAsWideAsItsTitle)
