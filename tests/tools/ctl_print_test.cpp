@@ -227,21 +227,42 @@ TEST_F(CtlPrint, TheSavedScalingIsAppliedOnlyWhenAnsweredYesAsOpenDoes)
     }
 }
 
-TEST_F(CtlPrint, ATerminalSeesTheProgress)
+// The lines a terminal shows at the end: a carriage return starts the line over, an erase
+// to the end of the line wipes what was there.
+static QStringList ShownLines(const QString &raw)
+{
+    QStringList shown;
+    for (QString line : raw.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        line = line.section(u'\r', -1);
+        shown << line.remove(QStringLiteral("\x1b[K"));
+    }
+    return shown;
+}
+
+TEST_F(CtlPrint, ATerminalSeesTheProgressAndNoBarIsLeftBehind)
 {
     // script(1) gives the tool a terminal of its own.
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/script")))
         GTEST_SKIP() << "no script(1) for a terminal";
-    QProcess p;
-    p.setProcessEnvironment(Env());
-    p.start(QStringLiteral("/usr/bin/script"),
-            {QStringLiteral("-qec"), CtlTool() + QStringLiteral(" print ") + Example() + QStringLiteral(" --pdf ") + Out(QStringLiteral("t.pdf")),
-             QStringLiteral("/dev/null")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString seen = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitCode(), 0) << seen.toStdString();
-    EXPECT_TRUE(seen.contains(QStringLiteral("100% 印刷中"))) << seen.toStdString();
+    auto run = [this](const QString &arguments) {
+        QProcess p;
+        p.setProcessEnvironment(Env());
+        p.start(QStringLiteral("/usr/bin/script"),
+                {QStringLiteral("-qec"), CtlTool() + u' ' + arguments, QStringLiteral("/dev/null")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        const QString seen = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << seen.toStdString();
+        for (const QString &line : ShownLines(seen))
+            EXPECT_FALSE(line.startsWith(u'[')) << "a progress bar stays: " << line.toStdString();
+        return seen;
+    };
+    const QString printed = run(QStringLiteral("print ") + Example() + QStringLiteral(" --pdf ") + Out(QStringLiteral("t.pdf")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("100% 印刷中"))) << printed.toStdString();
     EXPECT_TRUE(QFileInfo::exists(Out(QStringLiteral("t.pdf"))));
+    // A file open never moves its bar.
+    EXPECT_TRUE(run(QStringLiteral("open ") + Example()).contains(QStringLiteral("records: 3")));
 }
 
 TEST_F(CtlPrint, InterruptedPrintLeavesNothingAndFailuresNameTheReason)

@@ -73,8 +73,10 @@ void TerminalUserInterface::BeginProgress(int)
 
 void TerminalUserInterface::EndProgress()
 {
+    // The bar goes: what follows (the result, a message) starts on a clean line, and a run
+    // that never moved (a file open) leaves no "0%" behind.
     if (progressShown_) {
-        QTextStream(stderr) << "\n";
+        QTextStream(stderr) << "\r\x1b[K";
         progressShown_ = false;
     }
 }
