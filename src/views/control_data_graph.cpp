@@ -98,8 +98,13 @@ public:
     void MoveTo(int, double date, double value) override
     {
         gap_ = IsMissingValue(value);
-        if (!gap_)
-            pen_ = map_(date, value);
+        if (gap_)
+            return;
+        const QPointF pt = map_(date, value);
+        // A line from elsewhere would not cover the last trace start.
+        if (pt != pen_)
+            startPushed_ = false;
+        pen_ = pt;
     }
     void Visit(int, double date, double value, bool startsTrace) override
     {
@@ -110,12 +115,18 @@ public:
         }
         const QPointF pt = map_(date, value);
         if (startsTrace || gap_) {
-            if (clip_.contains(pt))
+            startPushed_ = clip_.contains(pt);
+            if (startPushed_)
                 points_.push_back(pt);
         } else if (pt != pen_) {
             QPointF a = pen_, b = pt;
-            if (ClipSegment(a, b, clip_))
+            if (ClipSegment(a, b, clip_)) {
                 lines_.push_back(QLineF(a, b));
+                // The line starts at the trace's first point and covers it.
+                if (startPushed_)
+                    points_.pop_back();
+                startPushed_ = false;
+            }
         }
         pen_ = pt;
         gap_ = false;
@@ -124,8 +135,17 @@ public:
     {
         if (!lines_.isEmpty())
             painter_.drawLines(lines_);
-        if (!points_.isEmpty())
+        if (!points_.isEmpty()) {
+            // What is left are lone readings (one record, a value between gaps): a dot three
+            // pen widths across, where a one-pixel point would hardly be seen.
+            QPen dot = painter_.pen();
+            dot.setWidthF(3 * std::max(1.0, dot.widthF()));
+            dot.setCapStyle(Qt::RoundCap);
+            const QPen before = painter_.pen();
+            painter_.setPen(dot);
             painter_.drawPoints(points_.constData(), static_cast<int>(points_.size()));
+            painter_.setPen(before);
+        }
     }
 
 private:
@@ -134,6 +154,7 @@ private:
     QRectF clip_;
     QPointF pen_;
     bool gap_ = false;
+    bool startPushed_ = false; // the last trace start is the last of points_
     QList<QLineF> lines_;
     QList<QPointF> points_;
 };

@@ -529,6 +529,16 @@ TEST_F(GraphFixture, EmptyAndSingleRecordSets)
     EXPECT_NEAR(graph.GraphDateTimeSub->SUB_DATE_DISP_LEFT, kDay0 - 1.0 / 48, 1e-9);
     EXPECT_NEAR(graph.GraphDateTimeSub->SUB_DATE_DISP_RIGHT(), kDay0 + 1.0 / 48, 1e-9);
     ASSERT_FALSE(Snapshot(1).isNull());
+    // The one reading is a dot that can be seen, not a single pixel.
+    auto cyanAround = [&](double date, double value) {
+        const QPoint c = At(1, date, value);
+        int n = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                n += Pixel(Snapshot(1), c.x() + dx, c.y() + dy) == kCyan;
+        return n;
+    };
+    EXPECT_GE(cyanAround(kDay0, 21.5), 5);
     // Zoomed in to the one-minute limit and out to the whole axis: still drawn, no hang.
     auto &d = *graph.GraphDateTimeSub;
     d.Set_DispDate(kDay0 - 0.5 / 1440, kDay0 + 0.54 / 1440);
@@ -543,6 +553,14 @@ TEST_F(GraphFixture, EmptyAndSingleRecordSets)
     EXPECT_DOUBLE_EQ(d.SUB_DATE_DISP_LEFT, 0);
     EXPECT_DOUBLE_EQ(d.SUB_DATE_DISP_RIGHT(), 73051);
     EXPECT_FALSE(Snapshot(1).isNull());
+
+    // So is a reading between two missing ones; the start of a line stays as thin as the line.
+    std::vector<Record> gaps =
+        Minutes(30, 1, [](int k, int) { return k == 14 || k == 16 ? kMissingValue : 20.0 + k / 10.0; });
+    Show(MakeData({DataKindCode::TempC}, gaps));
+    EXPECT_GE(cyanAround(gaps[15].date, gaps[15].values[0]), 5);
+    const QPoint start = At(1, gaps[17].date, gaps[17].values[0]);
+    EXPECT_NE(Pixel(Snapshot(1), start.x() - 1, start.y()), kCyan);
 }
 
 } // namespace
