@@ -136,10 +136,10 @@ public:
         if (!lines_.isEmpty())
             painter_.drawLines(lines_);
         if (!points_.isEmpty()) {
-            // What is left are lone readings (one record, a value between gaps): a dot three
+            // What is left are lone readings (one record, a value between gaps): a dot five
             // pen widths across, where a one-pixel point would hardly be seen.
             QPen dot = painter_.pen();
-            dot.setWidthF(3 * std::max(1.0, dot.widthF()));
+            dot.setWidthF(5 * std::max(1.0, dot.widthF()));
             dot.setCapStyle(Qt::RoundCap);
             const QPen before = painter_.pen();
             painter_.setPen(dot);
