@@ -616,8 +616,9 @@ void MainForm::OpenFilesFromOutside(const QStringList &paths)
         if (OpenDataFile(session_, p, &error, &line))
             continue;
         // Each file with why it failed: the user fixes or picks another file knowing which.
+        const QString name = QFileInfo(p).fileName();
         const QString why = DataFileErrorText(error, line);
-        failed << (why.isEmpty() ? QFileInfo(p).fileName() : QFileInfo(p).fileName() + QStringLiteral(": ") + why);
+        failed << (why.isEmpty() ? name : name + QStringLiteral(": ") + why);
     }
     session_.EndProgress();
     if (!failed.isEmpty())
