@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -535,23 +536,89 @@ QByteArray WriteDataFileBytes(const Class_AllData &allData)
     return out;
 }
 
-QString DataFileWriteProblem(const QString &path)
+namespace {
+
+// What stands in the way of writing a file at a path, before anything is tried.
+enum class PathObstacle { None, NoName, Folder, NotRegularFile, NoFolder, ParentNotFolder };
+
+PathObstacle FindPathObstacle(const QString &path, QString *folderOut)
 {
     if (path.isEmpty())
-        return QStringLiteral("no file name");
+        return PathObstacle::NoName;
     const QFileInfo info(path);
+    *folderOut = QDir::toNativeSeparators(info.absolutePath());
     if (info.isDir())
-        return QStringLiteral("it is a folder");
+        return PathObstacle::Folder;
     // A save renames a new file over the target: a pipe or a device node would be replaced
     // by a plain file rather than written to.
     if (info.exists() && !info.isFile())
-        return QStringLiteral("it is not a regular file");
+        return PathObstacle::NotRegularFile;
     const QFileInfo folder(info.absolutePath());
     if (!folder.exists())
-        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder.filePath()));
+        return PathObstacle::NoFolder;
     if (!folder.isDir())
-        return QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(folder.filePath()));
+        return PathObstacle::ParentNotFolder;
+    return PathObstacle::None;
+}
+
+// Below this a failed write is put down to the disk being full.
+constexpr qint64 kNearlyFullBytes = 1024 * 1024;
+
+} // namespace
+
+QString DataFileWriteProblem(const QString &path)
+{
+    QString folder;
+    switch (FindPathObstacle(path, &folder)) {
+    case PathObstacle::None:
+        return QString();
+    case PathObstacle::NoName:
+        return QStringLiteral("no file name");
+    case PathObstacle::Folder:
+        return QStringLiteral("it is a folder");
+    case PathObstacle::NotRegularFile:
+        return QStringLiteral("it is not a regular file");
+    case PathObstacle::NoFolder:
+        return QStringLiteral("the folder %1 does not exist").arg(folder);
+    case PathObstacle::ParentNotFolder:
+        return QStringLiteral("%1 is not a folder").arg(folder);
+    }
     return QString();
+}
+
+QString WriteFailureText(const QString &path)
+{
+    QString folder;
+    switch (FindPathObstacle(path, &folder)) {
+    case PathObstacle::NoName:
+        return QString();
+    case PathObstacle::Folder:
+        return QStringLiteral("同じ名前のフォルダがあります");
+    case PathObstacle::NotRegularFile:
+        return QStringLiteral("通常のファイルではありません");
+    case PathObstacle::NoFolder:
+        return QStringLiteral("フォルダ「%1」がありません").arg(folder);
+    case PathObstacle::ParentNotFolder:
+        return QStringLiteral("「%1」はフォルダではありません").arg(folder);
+    case PathObstacle::None:
+        break;
+    }
+    const QFileInfo info(QFileInfo(path).absolutePath());
+    const QStorageInfo disk(info.absoluteFilePath());
+    // A read-only disk refuses everyone: said before the folder's rights, which it also fails.
+    if (disk.isValid() && disk.isReadOnly())
+        return QStringLiteral("読み取り専用のディスクです");
+    if (!info.isWritable())
+        return QStringLiteral("フォルダ「%1」に書き込む権限がありません").arg(folder);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < kNearlyFullBytes)
+        return QStringLiteral("ディスクの空きが足りません");
+    return QString();
+}
+
+QString WithWriteFailure(const QString &message, const QString &path)
+{
+    const QString why = WriteFailureText(path);
+    return why.isEmpty() ? message : message + u'\n' + why;
 }
 
 bool SaveDataFile(const QString &path, const Class_AllData &allData, QString *reason)
@@ -872,7 +939,7 @@ bool SaveDataFileWithDialog(IUserInterface &ui, Class_AllData &allData)
     if (path.isEmpty())
         return false;
     if (!SaveDataFile(path, allData)) {
-        ui.ShowMessage(Lang().LANG_0058(), AppName());
+        ui.ShowMessage(WithWriteFailure(Lang().LANG_0058(), path), AppName());
         return false;
     }
     allData.FileSaveFlag = true;

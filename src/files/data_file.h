@@ -64,6 +64,13 @@ bool SaveDataFile(const QString &path, const Class_AllData &allData, QString *re
 // Why SaveDataFile would refuse `path` without trying (a folder, not a regular file, a
 // missing folder); empty when there is no such reason.
 QString DataFileWriteProblem(const QString &path);
+// Why writing a file at `path` failed, in the window's words, found by looking at the path
+// after the failure: a folder or another kind of file in its place, a missing folder, no
+// right to write in the folder, a read-only or (nearly) full disk. Empty when none of these
+// explains it.
+QString WriteFailureText(const QString &path);
+// `message` with WriteFailureText on a line of its own when there is one.
+QString WithWriteFailure(const QString &message, const QString &path);
 // True when a save to `path` can go ahead: no DataFileWriteProblem, and a file can be
 // created in its folder (tried, then removed). A caller checks before anything it cannot
 // undo, such as a download that marks the logger's memory.

@@ -474,10 +474,12 @@ void PrintOutForm::Print()
         SetControlsEnabled(true);
         return;
     }
-    // The job ended half-way: say so and let the user pick another printer or file.
+    // The job ended half-way: say so (and why, for a file) and let the user pick another
+    // printer or file.
     progress_->hide();
     SetControlsEnabled(true);
-    ui_.ShowMessage(Lang().LANG_PrintFailed(), AppName());
+    const QString failed = Lang().LANG_PrintFailed();
+    ui_.ShowMessage(toPdf ? WithWriteFailure(failed, pdfPath) : failed, AppName());
 }
 
 void PrintOutForm::reject()

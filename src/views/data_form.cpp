@@ -630,7 +630,7 @@ DataForm::SaveResult DataForm::FileSave()
                 emit baseData_->Saved(path);
                 result = SaveResult::Saved;
             } else {
-                ui_.ShowMessage(lang.LANG_0058(), AppName());
+                ui_.ShowMessage(WithWriteFailure(lang.LANG_0058(), path), AppName());
                 result = SaveResult::Failed;
             }
         }

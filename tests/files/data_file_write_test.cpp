@@ -13,6 +13,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(DataFileWrite, DownloadedSetIsWrittenByteForByte)
 {
@@ -217,7 +219,45 @@ TEST(DataFileWrite, SaveWithDialogAppendsCsvRemembersTheFolderAndMarksTheSetSave
     ui.dialogAnswer = dir.filePath(QStringLiteral("missing/x.csv"));
     EXPECT_FALSE(SaveDataFileWithDialog(ui, *set));
     EXPECT_FALSE(set->FileSaveFlag);
-    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("VN480-TH Controller|ファイル保存できませんでした")});
+    // The message says why.
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("VN480-TH Controller|ファイル保存できませんでした\nフォルダ「%1」がありません")
+                                           .arg(dir.filePath(QStringLiteral("missing")))});
+}
+
+TEST(DataFileWrite, AFailedWriteIsExplainedByWhatStandsInItsWay)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.csv")));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString plain = WriteBytes(dir, QStringLiteral("plain"), "x");
+    struct Case {
+        QString path;
+        QString why;
+    };
+    const Case cases[] = {
+        {dir.filePath(QStringLiteral("folder.csv")), QStringLiteral("同じ名前のフォルダがあります")},
+        {fifo, QStringLiteral("通常のファイルではありません")},
+        {dir.filePath(QStringLiteral("missing/x.csv")),
+         QStringLiteral("フォルダ「%1」がありません").arg(dir.filePath(QStringLiteral("missing")))},
+        {plain + QStringLiteral("/x.csv"), QStringLiteral("「%1」はフォルダではありません").arg(plain)},
+        // Nothing in the way: nothing made up.
+        {dir.filePath(QStringLiteral("fine.csv")), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WriteFailureText(c.path), c.why) << c.path.toStdString();
+    EXPECT_EQ(WithWriteFailure(QStringLiteral("A"), cases[0].path), QStringLiteral("A\n") + cases[0].why);
+    EXPECT_EQ(WithWriteFailure(QStringLiteral("A"), cases[4].path), QStringLiteral("A"));
+
+    // A folder without the right to write (root has every right: nothing to see there).
+    if (::geteuid() != 0) {
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        EXPECT_EQ(WriteFailureText(locked + QStringLiteral("/x.csv")),
+                  QStringLiteral("フォルダ「%1」に書き込む権限がありません").arg(locked));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 }
 
 TEST(DataFileWrite, PointCountLineIsTheSetsOwnRecordCount)

@@ -325,12 +325,19 @@ TEST(PrintOutForm, UnwritablePdfPathEndsWithAMessageAndLeavesNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ASSERT_TRUE(QDir().mkpath(d.Path(QStringLiteral("folder.pdf"))));
-    for (const QString &path : {d.Path(QStringLiteral("missing/out.pdf")), d.Path(QStringLiteral("plain-file/out.pdf")),
-                                d.Path(QStringLiteral("folder.pdf"))}) {
+    // Each failure says why.
+    const std::pair<QString, QString> cases[] = {
+        {d.Path(QStringLiteral("missing/out.pdf")),
+         QStringLiteral("フォルダ「%1」がありません").arg(d.Path(QStringLiteral("missing")))},
+        {d.Path(QStringLiteral("plain-file/out.pdf")),
+         QStringLiteral("「%1」はフォルダではありません").arg(d.Path(QStringLiteral("plain-file")))},
+        {d.Path(QStringLiteral("folder.pdf")), QStringLiteral("同じ名前のフォルダがあります")},
+    };
+    for (const auto &[path, why] : cases) {
         d.ui.messages.clear();
         d.ui.titles.clear();
         EXPECT_FALSE(d.PrintTo(path)) << path.toStdString();
-        EXPECT_EQ(d.ui.messages, QStringList{QStringLiteral("印刷できませんでした")});
+        EXPECT_EQ(d.ui.messages, QStringList{QStringLiteral("印刷できませんでした\n") + why});
         EXPECT_EQ(d.ui.titles, QStringList{AppName()});
         EXPECT_TRUE(d.form.isVisible());
         EXPECT_TRUE(d.form.OKCommand()->isEnabled());

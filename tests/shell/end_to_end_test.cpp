@@ -272,6 +272,7 @@ TEST_F(EndToEnd, CloseWithUnsavedDataNoCancelAndFailedSave)
         EXPECT_TRUE(answers.texts.front().contains(Lang().LANG_0051())) << c.what;
         if (!c.ends && !c.file.isEmpty()) {
             EXPECT_TRUE(answers.texts.last().contains(Lang().LANG_0058())) << c.what;
+            EXPECT_TRUE(answers.texts.last().contains(QStringLiteral("通常のファイルではありません"))) << c.what;
         }
         if (c.ends && !c.file.isEmpty()) {
             EXPECT_TRUE(QFileInfo(c.file).isFile()) << c.what << ": saved where the dialog was pointed";

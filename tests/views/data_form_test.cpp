@@ -311,7 +311,8 @@ TEST_F(DataFormTest, ClosingUnsavedDataAsksOnceAndKeepsTheWindowUnlessSavedOrNo)
             continue;
         }
         if (c.messages > 0) {
-            EXPECT_EQ(ui.messages[0], QStringLiteral("ファイル保存できませんでした"));
+            EXPECT_EQ(ui.messages[0], QStringLiteral("ファイル保存できませんでした\nフォルダ「%1」がありません")
+                                          .arg(dir.filePath(QStringLiteral("missing"))));
             EXPECT_EQ(ui.titles.last(), AppName());
         }
         ASSERT_FALSE(form.isNull());
