@@ -538,27 +538,36 @@ QByteArray WriteDataFileBytes(const Class_AllData &allData)
 
 namespace {
 
-// What stands in the way of writing a file at a path, before anything is tried.
-enum class PathObstacle { None, NoName, Folder, NotRegularFile, NoFolder, ParentNotFolder };
-
+// What stands in the way of writing a file at a path, found before anything is tried, in
+// the tool's English and the window's Japanese ("%1" the folder). Empty texts: nothing.
+struct PathObstacle {
+    const char16_t *english;
+    const char16_t *japanese;
+};
 PathObstacle FindPathObstacle(const QString &path, QString *folderOut)
 {
     if (path.isEmpty())
-        return PathObstacle::NoName;
+        return {u"no file name", u""};
     const QFileInfo info(path);
     *folderOut = QDir::toNativeSeparators(info.absolutePath());
     if (info.isDir())
-        return PathObstacle::Folder;
+        return {u"it is a folder", u"同じ名前のフォルダがあります"};
     // A save renames a new file over the target: a pipe or a device node would be replaced
     // by a plain file rather than written to.
     if (info.exists() && !info.isFile())
-        return PathObstacle::NotRegularFile;
+        return {u"it is not a regular file", u"通常のファイルではありません"};
     const QFileInfo folder(info.absolutePath());
     if (!folder.exists())
-        return PathObstacle::NoFolder;
+        return {u"the folder %1 does not exist", u"フォルダ「%1」がありません"};
     if (!folder.isDir())
-        return PathObstacle::ParentNotFolder;
-    return PathObstacle::None;
+        return {u"%1 is not a folder", u"「%1」はフォルダではありません"};
+    return {u"", u""};
+}
+
+QString ObstacleText(const char16_t *text, const QString &folder)
+{
+    const QString t = QString::fromUtf16(text);
+    return t.contains(QStringLiteral("%1")) ? t.arg(folder) : t;
 }
 
 // Below this a failed write is put down to the disk being full.
@@ -569,40 +578,15 @@ constexpr qint64 kNearlyFullBytes = 1024 * 1024;
 QString DataFileWriteProblem(const QString &path)
 {
     QString folder;
-    switch (FindPathObstacle(path, &folder)) {
-    case PathObstacle::None:
-        return QString();
-    case PathObstacle::NoName:
-        return QStringLiteral("no file name");
-    case PathObstacle::Folder:
-        return QStringLiteral("it is a folder");
-    case PathObstacle::NotRegularFile:
-        return QStringLiteral("it is not a regular file");
-    case PathObstacle::NoFolder:
-        return QStringLiteral("the folder %1 does not exist").arg(folder);
-    case PathObstacle::ParentNotFolder:
-        return QStringLiteral("%1 is not a folder").arg(folder);
-    }
-    return QString();
+    return ObstacleText(FindPathObstacle(path, &folder).english, folder);
 }
 
 QString WriteFailureText(const QString &path)
 {
     QString folder;
-    switch (FindPathObstacle(path, &folder)) {
-    case PathObstacle::NoName:
-        return QString();
-    case PathObstacle::Folder:
-        return QStringLiteral("同じ名前のフォルダがあります");
-    case PathObstacle::NotRegularFile:
-        return QStringLiteral("通常のファイルではありません");
-    case PathObstacle::NoFolder:
-        return QStringLiteral("フォルダ「%1」がありません").arg(folder);
-    case PathObstacle::ParentNotFolder:
-        return QStringLiteral("「%1」はフォルダではありません").arg(folder);
-    case PathObstacle::None:
-        break;
-    }
+    const PathObstacle obstacle = FindPathObstacle(path, &folder);
+    if (obstacle.english[0] != u'\0')
+        return ObstacleText(obstacle.japanese, folder);
     const QFileInfo info(QFileInfo(path).absolutePath());
     const QStorageInfo disk(info.absoluteFilePath());
     // A read-only disk refuses everyone: said before the folder's rights, which it also fails.
