@@ -115,9 +115,12 @@ public:
         }
         const QPointF pt = map_(date, value);
         if (startsTrace || gap_) {
-            startPushed_ = clip_.contains(pt);
-            if (startPushed_)
-                points_.push_back(pt);
+            // A column visits its extremes, which may be the same start twice: one point.
+            if (!(startPushed_ && pt == pen_)) {
+                startPushed_ = clip_.contains(pt);
+                if (startPushed_)
+                    points_.push_back(pt);
+            }
         } else if (pt != pen_) {
             QPointF a = pen_, b = pt;
             if (ClipSegment(a, b, clip_)) {

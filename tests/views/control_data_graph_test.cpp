@@ -559,8 +559,12 @@ TEST_F(GraphFixture, EmptyAndSingleRecordSets)
         Minutes(30, 1, [](int k, int) { return k == 14 || k == 16 ? kMissingValue : 20.0 + k / 10.0; });
     Show(MakeData({DataKindCode::TempC}, gaps));
     EXPECT_GE(cyanAround(gaps[15].date, gaps[15].values[0]), 5);
-    const QPoint start = At(1, gaps[17].date, gaps[17].values[0]);
-    EXPECT_NE(Pixel(Snapshot(1), start.x() - 1, start.y()), kCyan);
+    // (The first record starts its run with a marker, the 18th after a missing value; the
+    // curve rises from both, so nothing lies below their points.)
+    for (int k : {0, 17}) {
+        const QPoint start = At(1, gaps[k].date, gaps[k].values[0]);
+        EXPECT_NE(Pixel(Snapshot(1), start.x(), start.y() + 2), kCyan) << k;
+    }
 }
 
 } // namespace
