@@ -11,13 +11,13 @@
 #include "operations/device_operations.h"
 #include "operations/real_time_window.h"
 #include "platform/bridge_driver.h"
+#include "platform/termination_signals.h"
 #include "views/ui_metrics.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <QSocketNotifier>
 
 #include <memory>
 #include <QTimer>
@@ -25,7 +25,6 @@
 #include <csignal>
 #include <cstdio>
 
-#include <unistd.h>
 
 ControllerCommandLine ParseControllerCommandLine(const QStringList &arguments)
 {
@@ -77,14 +76,6 @@ QString ControllerVersionText()
 }
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnTerminate(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
-}
 
 QStringList RawArguments(int argc, char **argv)
 {
@@ -173,21 +164,8 @@ int RunController(int argc, char **argv)
         QObject::connect(&main, &MainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         // A session that ends (or an interrupt) closes the window the ordinary way, so unsaved
         // data is asked about and the layout is kept.
-        std::unique_ptr<QSocketNotifier> terminate;
-        if (::pipe(g_signalPipe) == 0) {
-            struct sigaction sa{};
-            sa.sa_handler = OnTerminate;
-            sigemptyset(&sa.sa_mask);
-            ::sigaction(SIGTERM, &sa, nullptr);
-            ::sigaction(SIGINT, &sa, nullptr);
-            ::sigaction(SIGHUP, &sa, nullptr);
-            terminate = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-            QObject::connect(terminate.get(), &QSocketNotifier::activated, &main, [&main] {
-                char buffer[16];
-                [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], buffer, sizeof buffer);
-                main.close();
-            });
-        }
+        TerminationSignals terminate({SIGTERM, SIGINT, SIGHUP});
+        QObject::connect(&terminate, &TerminationSignals::Arrived, &main, [&main] { main.close(); });
         if (!line.files.isEmpty())
             QTimer::singleShot(0, &main, [&main, files = line.files] { main.OpenFilesFromOutside(files); });
 

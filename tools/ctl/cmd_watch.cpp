@@ -23,7 +23,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -43,8 +42,6 @@ namespace {
 constexpr int PollMs = 50;
 constexpr int BridgeScanMs = 250;
 constexpr int WatchIntervalMs = 100;
-// Nothing running with the panel still disabled for this long: the job chain has ended.
-constexpr int IdleEndMs = 3000;
 // After SIGTERM, how long the downloads on the wire may take to end before they are abandoned.
 constexpr int FinishGraceMs = 2000;
 
@@ -185,20 +182,7 @@ private:
 
     // The jobs started so far have ended: the panel is enabled again, or nothing has run for a
     // while with the panel still disabled (a job that ended without re-enabling it).
-    bool JobsEnded()
-    {
-        if (!Busy()) {
-            idle_.invalidate();
-            return true;
-        }
-        if (session_.JobRunning()) {
-            idle_.invalidate();
-            return false;
-        }
-        if (!idle_.isValid())
-            idle_.start();
-        return idle_.elapsed() >= IdleEndMs;
-    }
+    bool JobsEnded() { return chain_.Ended(!Busy(), session_.JobRunning()); }
 
     QString Reason(const QString &fallback) const
     {
@@ -210,7 +194,7 @@ private:
     {
         step_ = step;
         messagesBefore_ = ui_.messages.size();
-        idle_.invalidate();
+        chain_.Restart();
     }
 
     void Poll()
@@ -394,7 +378,7 @@ private:
     QString name_;
     Class_HardStatus before_;
     std::unique_ptr<StopAndDownloadRun> download_;
-    QElapsedTimer idle_;
+    JobChainEnd chain_;
     qsizetype messagesBefore_ = 0;
     int shownPercent_ = -1;
     bool polling_ = false;

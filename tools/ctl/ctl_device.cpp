@@ -4,9 +4,8 @@
 #include "app/user_interface.h"
 #include "device/form_command_control.h"
 #include "platform/bridge_driver.h"
+#include "platform/termination_signals.h"
 
-#include <QElapsedTimer>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cmath>
@@ -14,9 +13,6 @@
 #include <limits>
 #include <memory>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 constexpr int WatchIntervalMs = 100;
@@ -39,16 +35,8 @@ QStringList LoggerSerials()
     return serials;
 }
 
-int g_signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t g_interrupted = 0;
-std::unique_ptr<QSocketNotifier> g_signalNotifier;
-
-void OnSignal(int)
-{
-    g_interrupted = 1;
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
-}
+// SIGINT and SIGTERM, for the whole run of the command (the handlers are process-wide).
+std::unique_ptr<TerminationSignals> g_interrupts;
 } // namespace
 
 void CtlDeviceUi::ShowMessage(const QString &text, const QString &title)
@@ -156,22 +144,26 @@ bool DeviceBusy(const CtlDeviceUi &ui)
 void WaitForJobs(CtlDeviceUi &ui)
 {
     LoggerSession &session = ui.Session();
-    QElapsedTimer idle;
+    JobChainEnd chain;
     auto done = [&] {
-        if (!DeviceBusy(ui) || session.GetDeviceConnected() == 0 || Interrupted())
-            return true;
-        if (session.JobRunning()) {
-            idle.invalidate();
-            return false;
-        }
-        if (!idle.isValid())
-            idle.start();
-        return idle.elapsed() >= IdleEndMs;
+        return chain.Ended(!DeviceBusy(ui) || session.GetDeviceConnected() == 0 || Interrupted(),
+                           session.JobRunning());
     };
     // The check also runs inside nested waits (a bridge pulse), where a job may be about to
     // start: only a check at this level ends the wait.
     while (!RunEventsUntil(done, std::numeric_limits<int>::max())) {
     }
+}
+
+bool JobChainEnd::Ended(bool settled, bool jobRunning)
+{
+    if (settled || jobRunning) {
+        idle_.invalidate();
+        return settled;
+    }
+    if (!idle_.isValid())
+        idle_.start();
+    return idle_.elapsed() >= IdleEndMs;
 }
 
 int TakeWaitMs(QStringList &args, bool *ok)
@@ -242,24 +234,11 @@ void DisconnectLogger(CtlDeviceUi &ui)
 
 void InstallInterruptHandler()
 {
-    if (g_signalPipe[0] >= 0)
-        return;
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    g_signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(g_signalNotifier.get(), &QSocketNotifier::activated, [] {
-        char buffer[16];
-        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-    });
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
+    if (!g_interrupts)
+        g_interrupts = std::make_unique<TerminationSignals>(std::initializer_list<int>{SIGINT, SIGTERM});
 }
 
 bool Interrupted()
 {
-    return g_interrupted != 0;
+    return TerminationSignals::Received();
 }

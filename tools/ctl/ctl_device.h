@@ -9,6 +9,7 @@
 #include "app/wait.h"
 #include "device/logger_session.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTextStream>
 #include <QTimer>
@@ -54,6 +55,19 @@ bool ReadDeviceOptions(const CtlArgs &args, DeviceOptions &options, QString *err
 
 // True while a job runs or its follow-up is pending.
 bool DeviceBusy(const CtlDeviceUi &ui);
+
+// Tells when a chain of jobs has ended although the panel never came back: no job has run for
+// a few seconds. Each check says whether the chain is settled (nothing left to wait for) and
+// whether a job runs now; Restart forgets the quiet time so far (a new chain begins).
+class JobChainEnd
+{
+public:
+    bool Ended(bool settled, bool jobRunning);
+    void Restart() { idle_.invalidate(); }
+
+private:
+    QElapsedTimer idle_;
+};
 
 // Runs events until the jobs started so far have ended: the panel is enabled again, the
 // logger is gone, the tool was interrupted, or nothing has run for a few seconds with the

@@ -7,11 +7,11 @@
 #include "app/app_common.h"
 #include "device/recording_settings.h"
 #include "platform/bridge_driver.h"
+#include "platform/termination_signals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSocketNotifier>
 #include <QTextStream>
 
 #include <algorithm>
@@ -19,17 +19,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include <unistd.h>
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
-}
 
 QSet<QByteArray> Codes(const QString &list)
 {
@@ -208,16 +199,10 @@ int main(int argc, char **argv)
     if (!ok)
         return fail(QStringLiteral("fault options take whole numbers from 0"));
 
-    if (::pipe(signalPipe) != 0)
+    TerminationSignals terminate({SIGINT, SIGTERM, SIGHUP});
+    if (!terminate.IsValid())
         return fail(QStringLiteral("cannot set up signal handling"));
-    struct sigaction sa{};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGHUP, &sa, nullptr);
-    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    QObject::connect(&terminate, &TerminationSignals::Arrived, &app, &QCoreApplication::quit);
 
     QString error;
     if (!emulator.Start(&error))
