@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -539,29 +540,29 @@ QByteArray WriteDataFileBytes(const Class_AllData &allData)
 namespace {
 
 // What stands in the way of writing a file at a path, found before anything is tried, in
-// the tool's English and the window's Japanese ("%1" the folder). Empty texts: nothing.
+// the tool's English and the window's Japanese ("%1" the folder).
 struct PathObstacle {
     const char16_t *english;
     const char16_t *japanese;
 };
-PathObstacle FindPathObstacle(const QString &path, QString *folderOut)
+std::optional<PathObstacle> FindPathObstacle(const QString &path, QString *folderOut)
 {
     if (path.isEmpty())
-        return {u"no file name", u""};
+        return PathObstacle{u"no file name", u""};
     const QFileInfo info(path);
     *folderOut = QDir::toNativeSeparators(info.absolutePath());
     if (info.isDir())
-        return {u"it is a folder", u"同じ名前のフォルダがあります"};
+        return PathObstacle{u"it is a folder", u"同じ名前のフォルダがあります"};
     // A save renames a new file over the target: a pipe or a device node would be replaced
     // by a plain file rather than written to.
     if (info.exists() && !info.isFile())
-        return {u"it is not a regular file", u"通常のファイルではありません"};
+        return PathObstacle{u"it is not a regular file", u"通常のファイルではありません"};
     const QFileInfo folder(info.absolutePath());
     if (!folder.exists())
-        return {u"the folder %1 does not exist", u"フォルダ「%1」がありません"};
+        return PathObstacle{u"the folder %1 does not exist", u"フォルダ「%1」がありません"};
     if (!folder.isDir())
-        return {u"%1 is not a folder", u"「%1」はフォルダではありません"};
-    return {u"", u""};
+        return PathObstacle{u"%1 is not a folder", u"「%1」はフォルダではありません"};
+    return std::nullopt;
 }
 
 QString ObstacleText(const char16_t *text, const QString &folder)
@@ -578,15 +579,15 @@ constexpr qint64 kNearlyFullBytes = 1024 * 1024;
 QString DataFileWriteProblem(const QString &path)
 {
     QString folder;
-    return ObstacleText(FindPathObstacle(path, &folder).english, folder);
+    const std::optional<PathObstacle> obstacle = FindPathObstacle(path, &folder);
+    return obstacle ? ObstacleText(obstacle->english, folder) : QString();
 }
 
 QString WriteFailureText(const QString &path)
 {
     QString folder;
-    const PathObstacle obstacle = FindPathObstacle(path, &folder);
-    if (obstacle.english[0] != u'\0')
-        return ObstacleText(obstacle.japanese, folder);
+    if (const std::optional<PathObstacle> obstacle = FindPathObstacle(path, &folder))
+        return ObstacleText(obstacle->japanese, folder);
     const QFileInfo info(QFileInfo(path).absolutePath());
     const QStorageInfo disk(info.absoluteFilePath());
     // A read-only disk refuses everyone: said before the folder's rights, which it also fails.

@@ -122,7 +122,6 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    LoggerSession &session_;
     void BuildMenus();
     void CollectWindows();
     void UpdateWindowMenu();
@@ -136,6 +135,7 @@ private:
     // Visible, not minimised child windows in creation order.
     QList<QMdiSubWindow *> ArrangedWindows() const;
 
+    LoggerSession &session_;
     QMdiArea *mdiArea_;
     QPointer<VarnelBaseForm> panel_;
     QTimer hardCheckTimer_;

@@ -141,10 +141,10 @@ public:
         if (!points_.isEmpty()) {
             // What is left are lone readings (one record, a value between gaps): a dot five
             // pen widths across, where a one-pixel point would hardly be seen.
-            QPen dot = painter_.pen();
+            const QPen before = painter_.pen();
+            QPen dot = before;
             dot.setWidthF(5 * std::max(1.0, dot.widthF()));
             dot.setCapStyle(Qt::RoundCap);
-            const QPen before = painter_.pen();
             painter_.setPen(dot);
             painter_.drawPoints(points_.constData(), static_cast<int>(points_.size()));
             painter_.setPen(before);
