@@ -17,14 +17,12 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
-
-#include <memory>
 #include <QTimer>
+#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
-
+#include <memory>
 
 ControllerCommandLine ParseControllerCommandLine(const QStringList &arguments)
 {

@@ -19,7 +19,6 @@
 #include <csignal>
 #include <cstdio>
 
-
 namespace {
 
 QSet<QByteArray> Codes(const QString &list)
