@@ -5,6 +5,7 @@
 
 #include "data/series_limits.h"
 #include "views/graph_axes.h"
+#include "views/strip_painter.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -33,7 +34,6 @@ class QMenu;
 
 namespace graph_detail {
 
-class LabelCache;
 
 // A strip's drawing surface: shows its image and hands mouse events to the control.
 class StripPicture : public QWidget
@@ -212,16 +212,7 @@ protected:
 private:
     friend class graph_detail::StripPicture;
 
-    // Pixel mapping of a strip, as its last drawing pass set it up.
-    struct StripMap {
-        bool valid = false;
-        double moniLeft = 0;   // date at the left edge
-        double datePerPix = 1;
-        double moniTop = 0;    // value at the top edge
-        double valuePerPix = 1;
-        double px(double date) const { return (date - moniLeft) / datePerPix; }
-        double py(double value) const { return (moniTop - value) / valuePerPix; }
-    };
+    using StripMap = graph_detail::StripMap;
 
     struct SeriesControls {
         graph_detail::StripPicture *strip = nullptr;
@@ -251,9 +242,7 @@ private:
         return c ? c->*part : nullptr;
     }
 
-    struct StripStyle {
-        QColor background, text, grid, curve;
-    };
+    using StripStyle = graph_detail::StripStyle;
     StripStyle StripColours(GraphLook look) const;
     // The shown strips one below the other in `target`, each an equal share of its height.
     void PaintStrips(QPainter &painter, const QRectF &target, GraphLook look) const;
