@@ -1,0 +1,320 @@
+#include "data/logger_comparison.h"
+
+#include "app/app_common.h"
+#include "app/daydate.h"
+#include "data/all_data.h"
+#include "data/data_kind.h"
+#include "data/one_data.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+// Dates are day numbers read from whole seconds: a thousandth of a second is "the same time".
+constexpr double kSameTime = 0.001 / kSecondsPerDay;
+
+bool MatchesKind(int code, ComparisonSeries::Kind kind)
+{
+    switch (kind) {
+    case ComparisonSeries::Temperature:
+        return code == DataKindCode::TempC || code == DataKindCode::TempF;
+    case ComparisonSeries::Humidity:
+        return code == DataKindCode::Humidity;
+    case ComparisonSeries::DewPoint:
+        return code == DataKindCode::DewPointC || code == DataKindCode::DewPointF;
+    case ComparisonSeries::Title:
+        return false;
+    }
+    return false;
+}
+
+bool IsFahrenheit(int code)
+{
+    return code == DataKindCode::TempF || code == DataKindCode::DewPointF;
+}
+bool IsCelsius(int code)
+{
+    return code == DataKindCode::TempC || code == DataKindCode::DewPointC;
+}
+
+// A value of kind `from` in the unit of kind `to` (only the two temperature units differ).
+double ToUnit(double value, int from, int to)
+{
+    if (IsFahrenheit(from) && IsCelsius(to))
+        return FahrenheitToCelsius(value);
+    if (IsCelsius(from) && IsFahrenheit(to))
+        return CelsiusToFahrenheit(value);
+    return value;
+}
+std::optional<double> ToUnit(std::optional<double> value, int from, int to)
+{
+    return value ? std::optional<double>(ToUnit(*value, from, to)) : std::nullopt;
+}
+
+double RecordDate(const Class_AllData &data, int record)
+{
+    return data.RecDate->ConvertedValue(record);
+}
+
+// The last record at or before `time` (0 when none), on dates in order.
+int LastRecordAtOrBefore(const Class_AllData &data, double time)
+{
+    int lo = 1, hi = data.size(), found = 0;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (RecordDate(data, mid) <= time + kSameTime) {
+            found = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return found;
+}
+
+// How long a reading stays in effect, in days.
+double ReadingLifetime(const Class_AllData &data)
+{
+    return (RecordIntervalSeconds(data) + 0.001) / kSecondsPerDay;
+}
+
+} // namespace
+
+ComparisonSeries ComparisonSeries::FromText(const QString &text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("temperature"))
+        return {Temperature, {}};
+    if (t == QLatin1String("humidity"))
+        return {Humidity, {}};
+    if (t == QLatin1String("dewpoint"))
+        return {DewPoint, {}};
+    return {Title, text.trimmed()};
+}
+
+QString ComparisonSeries::Text() const
+{
+    switch (kind) {
+    case Temperature:
+        return QStringLiteral("temperature");
+    case Humidity:
+        return QStringLiteral("humidity");
+    case DewPoint:
+        return QStringLiteral("dewpoint");
+    case Title:
+        return title;
+    }
+    return title;
+}
+
+int FindComparisonSeries(const Class_AllData &data, const ComparisonSeries &series)
+{
+    for (int i = 1; i <= data.DataValueCount(); ++i) {
+        const Class_DataKind &kind = data.DataValue(i)->SUB_DATA_KIND();
+        if (series.kind == ComparisonSeries::Title ? kind.title_() == series.title
+                                                   : MatchesKind(kind.value_(), series.kind))
+            return i;
+    }
+    return 0;
+}
+
+std::optional<double> ValueInEffect(const ComparisonInput &input, int series, int toKindCode, double time)
+{
+    const Class_AllData &data = *input.data;
+    const int k = LastRecordAtOrBefore(data, time);
+    if (k == 0 || time - RecordDate(data, k) > ReadingLifetime(data))
+        return std::nullopt;
+    const Class_OneData &values = *data.DataValue(series);
+    const std::optional<double> v = StatisticsValue(values, k);
+    return ToUnit(v, values.SUB_DATA_KIND().value_(), toKindCode);
+}
+
+ComparisonResult CompareLoggers(const std::vector<ComparisonInput> &inputs, const ComparisonOptions &options)
+{
+    ComparisonResult r;
+    r.settleSeconds = options.settleSeconds;
+    if (inputs.size() < 2) {
+        r.error = QStringLiteral("at least two loggers are needed");
+        return r;
+    }
+    std::vector<int> series;
+    double from = -std::numeric_limits<double>::infinity();
+    double to = std::numeric_limits<double>::infinity();
+    for (const ComparisonInput &in : inputs) {
+        const int s = in.data ? FindComparisonSeries(*in.data, options.series) : 0;
+        if (s == 0) {
+            r.error = QStringLiteral("%1 has no %2 series").arg(in.file.isEmpty() ? in.name : in.file, options.series.Text());
+            return r;
+        }
+        if (in.data->size() == 0) {
+            r.error = QStringLiteral("%1 holds no records").arg(in.file.isEmpty() ? in.name : in.file);
+            return r;
+        }
+        series.push_back(s);
+        // Every logger running: from the latest first record to the earliest last one.
+        from = std::max(from, RecordDate(*in.data, 1));
+        to = std::min(to, RecordDate(*in.data, in.data->size()));
+    }
+    if (options.from)
+        from = std::max(from, *options.from);
+    if (options.to)
+        to = std::min(to, *options.to);
+    from += options.settleSeconds / kSecondsPerDay;
+    r.from = from;
+    r.to = to;
+    if (from > to + kSameTime) {
+        r.error = QStringLiteral("the loggers have no common period");
+        return r;
+    }
+
+    const Class_DataKind &firstKind = inputs.front().data->DataValue(series.front())->SUB_DATA_KIND();
+    r.kindCode = firstKind.value_();
+    r.unit = firstKind.Unit_();
+    r.title = firstKind.title_();
+
+    // Per logger: the statistics of the records inside the period, in the logger's own unit
+    // (limits converted to it), then the figures in the comparison's unit.
+    r.pass = true;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const Class_AllData &data = *inputs[i].data;
+        const int code = data.DataValue(series[i])->SUB_DATA_KIND().value_();
+        LoggerFigures f;
+        f.series = series[i];
+        int first = 1;
+        while (first <= data.size() && RecordDate(data, first) < from - kSameTime)
+            ++first;
+        int last = data.size();
+        while (last >= first && RecordDate(data, last) > to + kSameTime)
+            --last;
+        f.firstRecord = first;
+        f.lastRecord = last;
+        const SeriesLimits own{ToUnit(options.limits.low, r.kindCode, code), ToUnit(options.limits.high, r.kindCode, code)};
+        if (first <= last)
+            f.stats = ComputeSeriesStatistics(data, series[i], own, options.activationEnergyKJ, first, last);
+        else
+            f.stats.limits = own;
+        f.stats.limits = options.limits;
+        if (f.stats.count > 0) {
+            f.minTime = RecordDate(data, f.stats.minRecord);
+            f.maxTime = RecordDate(data, f.stats.maxRecord);
+            f.stats.min = ToUnit(f.stats.min, code, r.kindCode);
+            f.stats.max = ToUnit(f.stats.max, code, r.kindCode);
+            f.stats.mean = ToUnit(f.stats.mean, code, r.kindCode);
+            f.stats.mkt = ToUnit(f.stats.mkt, code, r.kindCode);
+        }
+        // A logger without a reading in the period shows nothing: it has not passed.
+        f.pass = f.stats.count > 0 && f.stats.aboveRecords == 0 && f.stats.belowRecords == 0;
+        r.pass = r.pass && f.pass;
+        r.loggers.push_back(f);
+    }
+
+    // Hot spot: the highest maximum (then the highest mean); cold spot the other way round.
+    for (int i = 0; i < static_cast<int>(r.loggers.size()); ++i) {
+        const SeriesStatistics &s = r.loggers[static_cast<std::size_t>(i)].stats;
+        if (s.count == 0)
+            continue;
+        if (r.hot < 0) {
+            r.hot = r.cold = i;
+            continue;
+        }
+        const SeriesStatistics &h = r.loggers[static_cast<std::size_t>(r.hot)].stats;
+        if (s.max > h.max || (s.max == h.max && s.mean > h.mean))
+            r.hot = i;
+        const SeriesStatistics &c = r.loggers[static_cast<std::size_t>(r.cold)].stats;
+        if (s.min < c.min || (s.min == c.min && s.mean < c.mean))
+            r.cold = i;
+    }
+
+    // Spread: at each record time of any logger in the period, the loggers' values in effect
+    // then. One cursor per logger walks its records as the merged times advance.
+    struct Cursor {
+        const Class_AllData *data;
+        const Class_OneData *values;
+        int code;
+        double lifetime;
+        int next;  // the next record whose time is not yet reached
+        int last;  // the last record of the period
+    };
+    std::vector<Cursor> cursors;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const Class_AllData &data = *inputs[i].data;
+        const int start = std::max(1, r.loggers[i].firstRecord);
+        cursors.push_back({&data, data.DataValue(series[i]).get(), data.DataValue(series[i])->SUB_DATA_KIND().value_(),
+                           ReadingLifetime(data), start, r.loggers[i].lastRecord});
+    }
+    // Each cursor's record in effect (0 none): starts with the reading just before the period.
+    std::vector<int> current(cursors.size(), 0);
+    for (std::size_t i = 0; i < cursors.size(); ++i)
+        current[i] = cursors[i].next - 1;
+    for (;;) {
+        double t = std::numeric_limits<double>::infinity();
+        for (const Cursor &c : cursors) {
+            if (c.next <= c.last)
+                t = std::min(t, RecordDate(*c.data, c.next));
+        }
+        if (!std::isfinite(t))
+            break;
+        double hi = -std::numeric_limits<double>::infinity(), lo = std::numeric_limits<double>::infinity();
+        int readings = 0;
+        for (std::size_t i = 0; i < cursors.size(); ++i) {
+            Cursor &c = cursors[i];
+            while (c.next <= c.last && RecordDate(*c.data, c.next) <= t + kSameTime)
+                current[i] = c.next++;
+            const int k = current[i];
+            if (k < 1 || t - RecordDate(*c.data, k) > c.lifetime)
+                continue;
+            const std::optional<double> v = StatisticsValue(*c.values, k);
+            if (!v)
+                continue;
+            const double value = ToUnit(*v, c.code, r.kindCode);
+            hi = std::max(hi, value);
+            lo = std::min(lo, value);
+            ++readings;
+        }
+        if (readings >= 2 && (!r.spreadValid || hi - lo > r.spreadMax)) {
+            r.spreadValid = true;
+            r.spreadMax = hi - lo;
+            r.spreadTime = t;
+        }
+    }
+    return r;
+}
+
+std::optional<double> ParseDurationSeconds(const QString &text)
+{
+    QString t = text.trimmed();
+    double unit = 1;
+    struct Suffix {
+        const char16_t *text;
+        double seconds;
+    };
+    for (const Suffix &s : {Suffix{u"時間", 3600}, Suffix{u"分", 60}, Suffix{u"秒", 1}, Suffix{u"h", 3600},
+                            Suffix{u"m", 60}, Suffix{u"s", 1}}) {
+        const QString suffix = QString::fromUtf16(s.text);
+        if (t.endsWith(suffix, Qt::CaseInsensitive)) {
+            t.chop(suffix.size());
+            unit = s.seconds;
+            break;
+        }
+    }
+    t = t.trimmed();
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0 || t.startsWith(u'+'))
+        return std::nullopt;
+    return v * unit;
+}
+
+QString IsoDateWithOffset(double dayNumber)
+{
+    const QDateTime dt = DateTimeFromDayNumber(dayNumber);
+    const int offset = dt.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
