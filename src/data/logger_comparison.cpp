@@ -2,11 +2,13 @@
 
 #include "app/app_common.h"
 #include "app/daydate.h"
+#include "app/lang.h"
 #include "data/all_data.h"
 #include "data/data_kind.h"
 #include "data/one_data.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -77,10 +79,20 @@ int LastRecordAtOrBefore(const Class_AllData &data, double time)
     return found;
 }
 
-// How long a reading stays in effect, in days.
+// How long a reading stays in effect, in days: the recording interval, or for a file that
+// does not state it, the shortest step between its first records.
 double ReadingLifetime(const Class_AllData &data)
 {
-    return (RecordIntervalSeconds(data) + 0.001) / kSecondsPerDay;
+    double seconds = RecordIntervalSeconds(data);
+    if (seconds <= 0) {
+        const int last = std::min(data.size(), 1000);
+        for (int k = 2; k <= last; ++k) {
+            const double step = std::round((RecordDate(data, k) - RecordDate(data, k - 1)) * kSecondsPerDay * 1000) / 1000;
+            if (step > 0 && (seconds <= 0 || step < seconds))
+                seconds = step;
+        }
+    }
+    return (std::max(0.0, seconds) + 0.001) / kSecondsPerDay;
 }
 
 } // namespace
@@ -317,4 +329,115 @@ QString IsoDateWithOffset(double dayNumber)
     const int minutes = std::abs(offset) / 60;
     return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
            QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString LoggerLabel(const ComparisonInput &input)
+{
+    const QString file = QFileInfo(input.file).fileName();
+    if (input.name.trimmed().isEmpty())
+        return file;
+    return file.isEmpty() ? input.name : input.name + QStringLiteral(" (") + file + u')';
+}
+
+namespace {
+
+QString DigitsOf(const std::vector<ComparisonInput> &inputs, const ComparisonResult &r)
+{
+    if (inputs.empty() || r.loggers.empty())
+        return QStringLiteral("0.0");
+    return inputs.front().data->DataValue(r.loggers.front().series)->DigitFormat();
+}
+
+} // namespace
+
+ComparisonTable ComparisonTableText(const std::vector<ComparisonInput> &inputs, const ComparisonResult &r)
+{
+    const auto &lang = Lang();
+    ComparisonTable t;
+    t.titles = {QStringLiteral("No."),
+                QStringLiteral("ロガー"),
+                QStringLiteral("ファイル"),
+                QStringLiteral("件数"),
+                lang.LANG_0002().trimmed(),
+                lang.LANG_0002().trimmed() + QStringLiteral("日時"),
+                lang.LANG_0001().trimmed(),
+                lang.LANG_0001().trimmed() + QStringLiteral("日時"),
+                lang.LANG_0003().trimmed(),
+                lang.LANG_STAT_MKT(),
+                lang.LANG_STAT_ABOVE(),
+                lang.LANG_STAT_BELOW(),
+                lang.LANG_STAT_WITHIN(),
+                QStringLiteral("判定"),
+                QStringLiteral("備考")};
+    const QString digits = DigitsOf(inputs, r);
+    const QString datePattern = lang.LANG_0025();
+    for (std::size_t i = 0; i < inputs.size() && i < r.loggers.size(); ++i) {
+        const LoggerFigures &f = r.loggers[i];
+        const SeriesStatistics &s = f.stats;
+        const bool any = s.count > 0;
+        auto beyond = [&](const std::optional<double> &limit, double seconds, int excursions) {
+            return limit ? DurationText(seconds) + QStringLiteral(" (") + QString::number(excursions) + lang.LANG_STAT_TIMES() +
+                               u')'
+                         : QString();
+        };
+        QStringList spot;
+        if (static_cast<int>(i) == r.hot)
+            spot << QStringLiteral("ホットスポット");
+        if (static_cast<int>(i) == r.cold)
+            spot << QStringLiteral("コールドスポット");
+        t.rows.push_back({QString::number(i + 1),
+                          inputs[i].name,
+                          QFileInfo(inputs[i].file).fileName(),
+                          QString::number(s.count),
+                          any ? FormatNumber(s.min, digits) : QString(),
+                          any ? FormatDate(f.minTime, datePattern) : QString(),
+                          any ? FormatNumber(s.max, digits) : QString(),
+                          any ? FormatDate(f.maxTime, datePattern) : QString(),
+                          any ? FormatNumber(s.mean, digits) : QString(),
+                          s.mkt ? FormatNumber(*s.mkt, digits) : QString(),
+                          beyond(s.limits.high, s.aboveSeconds, s.aboveExcursions),
+                          beyond(s.limits.low, s.belowSeconds, s.belowExcursions),
+                          s.limits.Any() ? FormatNumber(s.WithinPercent(), u"0.0") + QStringLiteral("%") : QString(),
+                          f.pass ? QStringLiteral("合格") : QStringLiteral("不合格"),
+                          spot.join(QStringLiteral("・"))});
+    }
+    return t;
+}
+
+QStringList ComparisonHeadLines(const ComparisonResult &r, const SeriesLimits &limits)
+{
+    const auto &lang = Lang();
+    const QString pattern = lang.LANG_0025();
+    auto limit = [&](const std::optional<double> &l) { return l ? GeneralNumberText(*l) + u' ' + r.unit : lang.LANG_STAT_OFF(); };
+    return {QStringLiteral("系列: ") + r.title + (r.unit.isEmpty() || r.title.contains(r.unit) ? QString() : QStringLiteral(" [") + r.unit + u']'),
+            QStringLiteral("期間: ") + FormatDate(r.from, pattern) + QStringLiteral(" 〜 ") + FormatDate(r.to, pattern),
+            QStringLiteral("安定待ち時間: ") + DurationText(r.settleSeconds),
+            lang.LANG_STAT_UPPER() + QStringLiteral(": ") + limit(limits.high) + QStringLiteral("    ") + lang.LANG_STAT_LOWER() +
+                QStringLiteral(": ") + limit(limits.low)};
+}
+
+QStringList ComparisonSummaryLines(const std::vector<ComparisonInput> &inputs, const ComparisonResult &r)
+{
+    const auto &lang = Lang();
+    const QString pattern = lang.LANG_0025();
+    const QString digits = DigitsOf(inputs, r);
+    QStringList lines;
+    auto spot = [&](const QString &caption, int index, bool hot) {
+        if (index < 0) {
+            lines << caption + QStringLiteral(": -");
+            return;
+        }
+        const LoggerFigures &f = r.loggers[static_cast<std::size_t>(index)];
+        lines << caption + QStringLiteral(": ") + LoggerLabel(inputs[static_cast<std::size_t>(index)]) + QStringLiteral("  ") +
+                     (hot ? lang.LANG_0001().trimmed() : lang.LANG_0002().trimmed()) + u' ' +
+                     FormatNumber(hot ? f.stats.max : f.stats.min, digits) + QStringLiteral("  ") +
+                     FormatDate(hot ? f.maxTime : f.minTime, pattern);
+    };
+    spot(QStringLiteral("ホットスポット"), r.hot, true);
+    spot(QStringLiteral("コールドスポット"), r.cold, false);
+    lines << QStringLiteral("最大差: ") +
+                 (r.spreadValid ? FormatNumber(r.spreadMax, digits) + QStringLiteral("  ") + FormatDate(r.spreadTime, pattern)
+                                : QStringLiteral("-"));
+    lines << QStringLiteral("判定: ") + (r.pass ? QStringLiteral("全ロガー合格") : QStringLiteral("不合格あり"));
+    return lines;
 }

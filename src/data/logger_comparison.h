@@ -7,6 +7,7 @@
 #include "data/series_statistics.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -77,7 +78,8 @@ struct ComparisonResult {
 };
 
 // The value of logger `i` in effect at `time` (day number): its latest reading at or before
-// it, if not older than its recording interval (exactly at it when the interval is unknown).
+// it, if not older than its recording interval (for a file that does not state one, its
+// shortest step between records).
 // In the comparison's unit; nothing when there is none.
 std::optional<double> ValueInEffect(const ComparisonInput &input, int series, int toKindCode, double time);
 
@@ -89,3 +91,18 @@ std::optional<double> ParseDurationSeconds(const QString &text);
 
 // A day number as local ISO 8601 with its UTC offset ("2026-05-01T10:40:00+09:00").
 QString IsoDateWithOffset(double dayNumber);
+
+// The comparison as the window's table and the printed report show it: one row per logger.
+struct ComparisonTable {
+    enum Column { Number, Name, File, Count, Min, MinTime, Max, MaxTime, Mean, Mkt, Above, Below, Within, Pass, Spot,
+                  ColumnCount };
+    QStringList titles;
+    std::vector<QStringList> rows;
+};
+ComparisonTable ComparisonTableText(const std::vector<ComparisonInput> &inputs, const ComparisonResult &result);
+// The lines before the table: the series, the period, the settle time and the limits.
+QStringList ComparisonHeadLines(const ComparisonResult &result, const SeriesLimits &limits);
+// The lines after it: hot spot, cold spot, the largest spread and the verdict.
+QStringList ComparisonSummaryLines(const std::vector<ComparisonInput> &inputs, const ComparisonResult &result);
+// "name (file)", or whichever of them there is.
+QString LoggerLabel(const ComparisonInput &input);

@@ -1,6 +1,7 @@
 #include "printing/graph_print_strips.h"
 
 #include "data/all_data.h"
+#include "views/control_compare_graph.h"
 #include "views/control_data_graph.h"
 
 #include <QPointer>
@@ -19,6 +20,24 @@ std::vector<printing::GraphStrip> GraphPrintStrips(const Control_DataGraph &grap
             strip.paint = [control, i](QPainter &painter, const QRectF &target) {
                 if (control)
                     control->PaintStrip(painter, i, target, Control_DataGraph::GraphLook::Paper);
+            };
+        }
+        strips.push_back(std::move(strip));
+    }
+    return strips;
+}
+
+std::vector<printing::GraphStrip> CompareGraphPrintStrips(const Control_CompareGraph &graph)
+{
+    std::vector<printing::GraphStrip> strips;
+    const QPointer<Control_CompareGraph> control(const_cast<Control_CompareGraph *>(&graph));
+    for (int i = 0; i < graph.StripCount(); ++i) {
+        printing::GraphStrip strip;
+        strip.sizeMm = graph.StripSizeMm(i);
+        if (!strip.sizeMm.isEmpty()) {
+            strip.paint = [control, i](QPainter &painter, const QRectF &target) {
+                if (control)
+                    control->PaintStrip(painter, i, target, true);
             };
         }
         strips.push_back(std::move(strip));

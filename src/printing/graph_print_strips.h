@@ -11,3 +11,8 @@ class Control_DataGraph;
 // printer's painter (an entry without a painter for a hidden series). The entries paint
 // nothing once the control is gone.
 std::vector<printing::GraphStrip> GraphPrintStrips(const Control_DataGraph &graph);
+
+class Control_CompareGraph;
+
+// The comparison graph's strips at their size on screen, painted on paper by the graph itself.
+std::vector<printing::GraphStrip> CompareGraphPrintStrips(const Control_CompareGraph &graph);

@@ -554,4 +554,67 @@ PageGeometry PdfPageGeometry()
     return MeasurePage(&writer);
 }
 
+void PrintJob::PrintTable(const std::vector<double> &widthsMm, const QStringList &titles,
+                          const std::vector<QStringList> &rows, const std::vector<bool> &rightAligned)
+{
+    if (failed_)
+        return;
+    double total = 0;
+    for (double w : widthsMm)
+        total += w;
+    const double space = geometry_.RightEdge() - kLeftMargin;
+    const double scale = total > space && total > 0 ? space / total : 1.0;
+    std::vector<double> bounds{kLeftMargin};
+    for (double w : widthsMm)
+        bounds.push_back(bounds.back() + w * scale);
+    // The header and at least one row go together.
+    if (y_ + 2 * geometry_.rowHeight >= geometry_.BottomEdge() && y_ > kTopMargin && !NewPage())
+        return;
+    HeaderRow(bounds, titles);
+    for (const QStringList &row : rows) {
+        if (y_ + geometry_.rowHeight >= geometry_.BottomEdge()) {
+            if (!NewPage())
+                return;
+            HeaderRow(bounds, titles);
+        }
+        Cells(bounds, row, rightAligned);
+        RowRules(bounds);
+        y_ += geometry_.rowHeight;
+        RuleAt(y_, bounds.back());
+    }
+    pageHasContent_ = true;
+}
+
+bool PrintPagesToPdfFile(const QString &path, const QString &title, const std::function<bool(QPagedPaintDevice *)> &print,
+                         QString *reason)
+{
+    auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    const QString problem = DataFileWriteProblem(path);
+    if (!problem.isEmpty())
+        return fail(problem);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    bool printed = false;
+    {
+        QPdfWriter writer(&file);
+        PreparePdfWriter(writer);
+        writer.setTitle(title);
+        printed = print(&writer);
+    }
+    if (!printed || file.error() != QFileDevice::NoError) {
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                  : QStringLiteral("the document could not be drawn");
+        file.cancelWriting();
+        return fail(why);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
 } // namespace printing

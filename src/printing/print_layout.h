@@ -117,6 +117,10 @@ public:
     // The strips one below the other, framed; a strip that would pass the bottom edge
     // starts a new page, one larger than the page is scaled down.
     void PrintGraphs(const std::vector<GraphStrip> &strips);
+    // A ruled table of text with columns `widthsMm` wide from the left margin (scaled down to
+    // the page when wider), its header repeated on every page it continues on.
+    void PrintTable(const std::vector<double> &widthsMm, const QStringList &titles, const std::vector<QStringList> &rows,
+                    const std::vector<bool> &rightAligned = {});
     // Ends the document; false when any step failed.
     bool End();
 
@@ -168,6 +172,11 @@ bool PrintToPdfFile(const QString &path, const Class_AllData &data, const PrintR
                     const PrintCallbacks &callbacks = {}, QString *reason = nullptr);
 // The reason PrintToPdfFile gives for a cancelled run.
 QString PrintCancelledReason();
+
+// Any printout to a PDF file on A4 paper, written as PrintToPdfFile writes: `print` draws on
+// the writer and says whether it succeeded.
+bool PrintPagesToPdfFile(const QString &path, const QString &title, const std::function<bool(QPagedPaintDevice *)> &print,
+                         QString *reason = nullptr);
 
 // The geometry a PDF printout on A4 paper would have (for the dialog's page estimate).
 PageGeometry PdfPageGeometry();

@@ -10,6 +10,8 @@
 #include "data/all_data.h"
 #include "files/data_file.h"
 #include "platform/settings_store.h"
+#include "views/compare_form.h"
+#include "views/data_form.h"
 #include "views/ui_metrics.h"
 
 
@@ -23,6 +25,7 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -153,6 +156,8 @@ void MainForm::BuildMenus()
     file->setObjectName(QStringLiteral("MENU_MAIN_FILE"));
     fileOpen_ = file->addAction(lang.LANG_0048(), this, &MainForm::OpenFromMenu);
     fileOpen_->setObjectName(QStringLiteral("MENU_FILE_OPEN"));
+    fileCompare_ = file->addAction(QStringLiteral("比較表示(&C)..."), this, &MainForm::CompareFromMenu);
+    fileCompare_->setObjectName(QStringLiteral("MENU_FILE_COMPARE"));
     file->addSeparator()->setObjectName(QStringLiteral("MENU_FILE_SEPA"));
     fileEnd_ = file->addAction(lang.LANG_0094(), this, &QWidget::close);
     fileEnd_->setObjectName(QStringLiteral("MENU_FILE_END"));
@@ -586,6 +591,39 @@ DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
 void MainForm::OpenFromMenu()
 {
     OpenDataFileFromMenu(session_);
+}
+
+CompareForm *MainForm::OpenCompareWindow()
+{
+    auto *form = new CompareForm(this);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    return form;
+}
+
+void MainForm::CompareFromMenu()
+{
+    // The open data windows when there are two or more; else the files the user picks.
+    std::vector<ComparisonInput> open;
+    for (QMdiSubWindow *w : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        const auto *form = qobject_cast<DataForm *>(w->widget());
+        if (form && form->BaseData() && form->BaseData()->size() > 0)
+            open.push_back({form->BaseData(), form->BaseData()->HardStatus.HARDSTAT_OTHERS.value_or(QString()),
+                            form->BaseData()->HardStatus.INFOMATION_RECOGNITION_NAME()});
+    }
+    CompareForm *form = OpenCompareWindow();
+    if (open.size() >= 2) {
+        form->SetLoggers(std::move(open));
+    } else {
+        const QStringList paths =
+            QFileDialog::getOpenFileNames(this, QStringLiteral("比較するファイル"), DataDirPath(), Lang().LANG_0016());
+        if (paths.isEmpty() || !form->OpenFiles(paths)) {
+            form->deleteLater();
+            return;
+        }
+    }
+    form->show();
+    form->raise();
+    form->activateWindow();
 }
 
 void MainForm::OpenDroppedFiles(const QStringList &paths)

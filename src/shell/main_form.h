@@ -18,6 +18,7 @@
 class Class_AllData;
 class QAction;
 class QMdiArea;
+class CompareForm;
 class QMenu;
 
 
@@ -77,6 +78,9 @@ public:
     // Menu items by their names, for the window's own code and the tests.
     QAction *MENU_FILE_OPEN() const { return fileOpen_; }
     QAction *MENU_FILE_END() const { return fileEnd_; }
+    QAction *MENU_FILE_COMPARE() const { return fileCompare_; }
+    // A new, empty comparison window (closed windows delete themselves).
+    CompareForm *OpenCompareWindow();
     QAction *MENU_TOOL_APP_SETTING() const { return appSetting_; }
     QAction *MENU_TOOL_WINDOW_TITLE_LINE() const { return tile_; }
     QAction *MENU_TOOL_WINDOW_CASCADE() const { return cascade_; }
@@ -127,6 +131,7 @@ private:
     void UpdateWindowMenu();
     void ShowWindowSelect();
     void OpenFromMenu();
+    void CompareFromMenu();
     bool AskChildrenToClose();
     void ApplyOuterGeometry(const QRect &outer);
     // Once the window manager's frame is known (it may come well after the first show),
@@ -144,6 +149,7 @@ private:
 
     QAction *fileOpen_ = nullptr;
     QAction *fileEnd_ = nullptr;
+    QAction *fileCompare_ = nullptr;
     QAction *appSetting_ = nullptr;
     QAction *tile_ = nullptr;
     QAction *cascade_ = nullptr;

@@ -22,6 +22,7 @@ struct Logger {
     int startSeconds = 0;
     int intervalSeconds = 10;
     std::vector<double> values;
+    bool stated = true; // false: a file that does not state its interval
 };
 
 double Day(double seconds)
@@ -32,8 +33,10 @@ double Day(double seconds)
 std::shared_ptr<Class_AllData> MakeSet(const Logger &l)
 {
     auto set = std::make_shared<Class_AllData>();
-    set->HardStatus.HARDSTAT_REC_INTERVAL_VAL = l.intervalSeconds;
-    set->HardStatus.HARDSTAT_REC_INTERVAL_UNIT = StatusCode::SECOND;
+    if (l.stated) {
+        set->HardStatus.HARDSTAT_REC_INTERVAL_VAL = l.intervalSeconds;
+        set->HardStatus.HARDSTAT_REC_INTERVAL_UNIT = StatusCode::SECOND;
+    }
     set->DataValueAdd(std::make_shared<Class_OneData>(l.kind));
     for (std::size_t i = 0; i < l.values.size(); ++i) {
         set->RecDate->AddOneData(Day(l.startSeconds + static_cast<double>(i) * l.intervalSeconds));
@@ -214,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DifferentIntervals", {L{C, 0, 10, {20, 21, 22, 28, 24, 25, 26, 27, 20, 21, 22}}, L{C, 5, 25, {18, 19, 17, 16}}}, {}},
         // A reading older than the logger's interval is in effect no longer.
         Case{"GapLongerThanTheInterval", {L{C, 0, 10, {20, 21, 22, 23, 24, 25}}, L{C, 0, 30, {18, 30}}, L{C, 5, 10, {19, 19, 19, 19, 19}}}, {}},
+        // Without a stated interval a reading lasts as long as the file's step between records.
+        Case{"IntervalNotStated", {L{C, 0, 60, {20, 21, 22, 23, 24}, false}, L{C, 30, 60, {18, 30, 19, 17}, false}}, {}},
         Case{"MissingValue", {L{C, 0, 10, {20, kMissing, 35, 21}}, L{C, 0, 10, {19, 10, kMissing, 20}}}, {}},
         Case{"SettleTime", {L{C, 0, 10, {40, 30, 22, 21, 22, 23}}, L{C, 0, 10, {0, 10, 19, 20, 20, 21}}}, {}, 20},
         Case{"FromAndTo", {L{C, 0, 10, {40, 30, 22, 21, 22, 23}}, L{C, 0, 10, {0, 10, 19, 20, 20, 21}}}, {}, 0, 10, 40},

@@ -40,17 +40,6 @@ const char kDetails[] =
     "  --out FILE.csv     where --yes saves the data that was never downloaded (\".csv\" is\n"
     "                     appended when the name lacks it); checked before the logger is stopped\n" VN480_CTL_DEVICE_OPTION_DETAILS;
 
-// "2026/05/01 10:40" (also without leading zeros); none when the text is no such date.
-std::optional<double> ParseMinute(const QString &text)
-{
-    for (const char *format : {"yyyy/MM/dd HH:mm", "yyyy/M/d H:mm"}) {
-        const QDateTime dt = QDateTime::fromString(text.simplified(), QLatin1String(format));
-        if (dt.isValid())
-            return DayNumberFromDateTime(dt);
-    }
-    return std::nullopt;
-}
-
 int RunStart(const QStringList &argsIn)
 {
     CtlArgs args;
@@ -76,7 +65,7 @@ int RunStart(const QStringList &argsIn)
     if (mode == 0)
         return CtlUsageError("start", QStringLiteral("--mode takes onetime or loop, not \"%1\"").arg(args.Value(QStringLiteral("--mode"))));
     const std::optional<double> at =
-        args.Has(QStringLiteral("--at")) ? ParseMinute(args.Value(QStringLiteral("--at"))) : std::nullopt;
+        args.Has(QStringLiteral("--at")) ? CtlMinute(args.Value(QStringLiteral("--at"))) : std::nullopt;
     if (args.Has(QStringLiteral("--at")) && !at)
         return CtlUsageError("start", QStringLiteral("--at takes a minute as \"YYYY/MM/DD HH:MM\", not \"%1\"")
                                           .arg(args.Value(QStringLiteral("--at"))));

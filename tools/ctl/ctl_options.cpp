@@ -1,5 +1,9 @@
 #include "ctl_options.h"
 
+#include "app/daydate.h"
+
+#include <QDateTime>
+
 #include <cmath>
 
 bool CtlArgs::Parse(const QStringList &args, const QList<CtlOption> &accepted, QString *error)
@@ -88,4 +92,14 @@ std::optional<double> CtlDecimalNumber(const QString &text)
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+std::optional<double> CtlMinute(const QString &text)
+{
+    for (const char *format : {"yyyy/MM/dd HH:mm", "yyyy/M/d H:mm"}) {
+        const QDateTime dt = QDateTime::fromString(text.simplified(), QLatin1String(format));
+        if (dt.isValid())
+            return DayNumberFromDateTime(dt);
+    }
+    return std::nullopt;
 }

@@ -58,3 +58,6 @@ QList<CtlOption> DeviceOptionList();
 std::optional<long long> CtlWholeNumber(const QString &text, long long low, long long high);
 // A finite decimal number ("." point), or nothing when `text` is not one.
 std::optional<double> CtlDecimalNumber(const QString &text);
+// A minute written "2026/05/01 10:40" (also without leading zeros) as a day number; nothing
+// when the text is no such date.
+std::optional<double> CtlMinute(const QString &text);

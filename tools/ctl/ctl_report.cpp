@@ -2,7 +2,9 @@
 
 #include "app/user_interface.h"
 #include "data/all_data.h"
+#include "printing/comparison_report.h"
 #include "printing/graph_print_strips.h"
+#include "views/control_compare_graph.h"
 #include "views/control_data_graph.h"
 #include "views/ui_metrics.h"
 
@@ -47,4 +49,18 @@ bool PrintSetToPdf(const QString &pdf, const std::shared_ptr<Class_AllData> &set
         request.graphStrips = GraphPrintStrips(*control);
     }
     return printing::PrintToPdfFile(pdf, *set, request, callbacks, reason);
+}
+
+bool WriteComparisonPdf(const QString &pdf, const std::vector<ComparisonInput> &inputs, const ComparisonOptions &options,
+                        const ComparisonResult &result, QString *reason)
+{
+    const SeriesLimits &limits = options.limits;
+    Control_CompareGraph graph;
+    graph.SetLoggers(inputs, options.series, limits);
+    // The comparison window's graph: about 1200 by 300 pixels a strip.
+    graph.resize(1200, 300 * std::max(1, graph.StripCount()));
+    graph.GraphLayout();
+    if (result.ok())
+        graph.ShowPeriod(result.from, result.to);
+    return printing::PrintComparisonReportToPdf(pdf, inputs, result, limits, CompareGraphPrintStrips(graph), reason);
 }

@@ -2,6 +2,7 @@
 // The print dialog's printout of a data set to a PDF file, shared by vn480ctl print and the
 // reports of vn480ctl watch.
 
+#include "data/logger_comparison.h"
 #include "printing/print_layout.h"
 
 #include <QString>
@@ -22,3 +23,8 @@ QCoreApplication *MakeOffscreenWidgetApp(int &argc, char **argv);
 bool PrintSetToPdf(const QString &pdf, const std::shared_ptr<Class_AllData> &set, printing::PrintKind kind, bool info,
                    int from, int to, const printing::PrintCallbacks &callbacks, QString *reason,
                    bool statistics = false);
+
+// The mapping report of a comparison to `pdf`, with the comparison graph drawn offscreen at
+// the comparison window's size. False with the reason.
+bool WriteComparisonPdf(const QString &pdf, const std::vector<ComparisonInput> &inputs, const ComparisonOptions &options,
+                        const ComparisonResult &result, QString *reason);
