@@ -605,7 +605,7 @@ void MainForm::CompareFromMenu()
     // The open data windows when there are two or more; else the files the user picks.
     std::vector<ComparisonInput> open;
     for (QMdiSubWindow *w : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
-        const auto *form = qobject_cast<DataForm *>(w->widget());
+        const auto *form = qobject_cast<DataForm *>(w);
         if (form && form->BaseData() && form->BaseData()->size() > 0)
             open.push_back({form->BaseData(), form->BaseData()->HardStatus.HARDSTAT_OTHERS.value_or(QString()),
                             form->BaseData()->HardStatus.INFOMATION_RECOGNITION_NAME()});

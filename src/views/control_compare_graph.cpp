@@ -284,6 +284,30 @@ void Control_CompareGraph::DrawStrip(QPainter &p, Strip &s, QSizeF size, Class_S
     if (!Class_DataKind(s.kindCode).Unit_().isEmpty() && !title.contains(Class_DataKind(s.kindCode).Unit_()))
         title += QStringLiteral(" [") + Class_DataKind(s.kindCode).Unit_() + u']';
     painter.Title(title);
+    if (!screen) {
+        // On paper there is no legend beside the graph: each curve's colour with the logger's
+        // number (the table's No.), from the right along the top.
+        QFont f = graph_detail::StripFont(8);
+        p.setFont(f);
+        const QFontMetricsF fm(f, p.device());
+        double x = painter.PlotRight();
+        for (int l = static_cast<int>(s.caches.size()) - 1; l >= 0; --l) {
+            if (!s.caches[static_cast<std::size_t>(l)] || !shown_[static_cast<std::size_t>(l)])
+                continue;
+            QColor colour = LoggerColour(l, LoggerCount());
+            if (paper)
+                colour = QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
+            const QString text = QString::number(l + 1);
+            const double line = 2 * fm.horizontalAdvance(QStringLiteral("0"));
+            x -= fm.horizontalAdvance(text);
+            p.setPen(style.text);
+            p.drawText(QPointF(x, fm.ascent()), text);
+            x -= line + fm.horizontalAdvance(QStringLiteral(" ")) / 2;
+            p.setPen(QPen(colour, std::max(1.0, fm.height() / 6)));
+            p.drawLine(QPointF(x, fm.height() / 2), QPointF(x + line, fm.height() / 2));
+            x -= fm.horizontalAdvance(QStringLiteral("  "));
+        }
+    }
 }
 
 void Control_CompareGraph::Draw(int index)
