@@ -7,6 +7,7 @@
 #include "app/lang.h"
 #include "files/data_file.h"
 #include "shell/small_dialogs.h"
+#include "views/compare_form.h"
 #include "platform/settings_store.h"
 
 #include <QAction>
@@ -21,6 +22,8 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -357,4 +360,21 @@ TEST_F(MainFormTest, FilesHandedOverOpenAndTheBadOnesAreNamedOnce)
     EXPECT_TRUE(messages.front().contains(QFileInfo(dir.path()).fileName() + QStringLiteral(": ") +
                                           DataFileErrorText(DataFileError::NotCsv, 0)));
     EXPECT_TRUE(main_->WorkEnabled());
+}
+
+TEST_F(MainFormTest, CompareMenuTakesTheOpenDataWindows)
+{
+    ASSERT_NE(main_->NewDataWindow(ReadDataFile(kExample)), nullptr);
+    ASSERT_NE(main_->NewDataWindow(ReadDataFile(kExample)), nullptr);
+    EXPECT_EQ(main_->MENU_FILE_COMPARE()->text(), QStringLiteral("比較表示(&C)..."));
+    main_->MENU_FILE_COMPARE()->trigger();
+    CompareForm *form = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        form = main_->findChild<CompareForm *>();
+        return form && form->isVisible();
+    }));
+    EXPECT_EQ(form->Loggers().size(), 2u);
+    EXPECT_TRUE(form->Result().ok()) << form->Result().error.toStdString();
+    EXPECT_EQ(form->Table()->rowCount(), 2);
+    form->close();
 }
