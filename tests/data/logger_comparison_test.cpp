@@ -22,7 +22,9 @@ struct Logger {
     int startSeconds = 0;
     int intervalSeconds = 10;
     std::vector<double> values;
-    bool stated = true; // false: a file that does not state its interval
+    // The interval the file states: -1 the step between its records, 0 none.
+    int statedSeconds = -1;
+    int Lifetime() const { return statedSeconds < 0 || statedSeconds == 0 ? intervalSeconds : statedSeconds; }
 };
 
 double Day(double seconds)
@@ -33,8 +35,8 @@ double Day(double seconds)
 std::shared_ptr<Class_AllData> MakeSet(const Logger &l)
 {
     auto set = std::make_shared<Class_AllData>();
-    if (l.stated) {
-        set->HardStatus.HARDSTAT_REC_INTERVAL_VAL = l.intervalSeconds;
+    if (l.statedSeconds != 0) {
+        set->HardStatus.HARDSTAT_REC_INTERVAL_VAL = l.statedSeconds < 0 ? l.intervalSeconds : l.statedSeconds;
         set->HardStatus.HARDSTAT_REC_INTERVAL_UNIT = StatusCode::SECOND;
     }
     set->DataValueAdd(std::make_shared<Class_OneData>(l.kind));
@@ -136,7 +138,7 @@ Plain Compute(const Case &c)
             for (std::size_t i = 0; i < l.values.size(); ++i)
                 if (l.startSeconds + static_cast<int>(i) * l.intervalSeconds <= t)
                     last = static_cast<int>(i);
-            if (last < 0 || t - (l.startSeconds + last * l.intervalSeconds) > l.intervalSeconds ||
+            if (last < 0 || t - (l.startSeconds + last * l.intervalSeconds) > l.Lifetime() ||
                 std::isnan(l.values[static_cast<std::size_t>(last)]))
                 continue;
             now.push_back(InFirstUnit(c, l, l.values[static_cast<std::size_t>(last)]));
@@ -216,9 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 10 s against 25 s: the slower logger's reading stays in effect between its records.
         Case{"DifferentIntervals", {L{C, 0, 10, {20, 21, 22, 28, 24, 25, 26, 27, 20, 21, 22}}, L{C, 5, 25, {18, 19, 17, 16}}}, {}},
         // A reading older than the logger's interval is in effect no longer.
-        Case{"GapLongerThanTheInterval", {L{C, 0, 10, {20, 21, 22, 23, 24, 25}}, L{C, 0, 30, {18, 30}}, L{C, 5, 10, {19, 19, 19, 19, 19}}}, {}},
+        // The middle logger states 10 s but records every 30 s: between its records it has no value.
+        Case{"GapLongerThanTheInterval",
+             {L{C, 0, 10, {20, 21, 22, 23, 24, 25}}, L{C, 0, 30, {10, 30}, 10}, L{C, 5, 10, {19, 19, 19, 19, 19}}}, {}},
         // Without a stated interval a reading lasts as long as the file's step between records.
-        Case{"IntervalNotStated", {L{C, 0, 60, {20, 21, 22, 23, 24}, false}, L{C, 30, 60, {18, 30, 19, 17}, false}}, {}},
+        Case{"IntervalNotStated", {L{C, 0, 60, {20, 21, 22, 23, 24}, 0}, L{C, 30, 60, {18, 30, 19, 17}, 0}}, {}},
         Case{"MissingValue", {L{C, 0, 10, {20, kMissing, 35, 21}}, L{C, 0, 10, {19, 10, kMissing, 20}}}, {}},
         Case{"SettleTime", {L{C, 0, 10, {40, 30, 22, 21, 22, 23}}, L{C, 0, 10, {0, 10, 19, 20, 20, 21}}}, {}, 20},
         Case{"FromAndTo", {L{C, 0, 10, {40, 30, 22, 21, 22, 23}}, L{C, 0, 10, {0, 10, 19, 20, 20, 21}}}, {}, 0, 10, 40},

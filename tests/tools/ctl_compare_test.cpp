@@ -133,6 +133,9 @@ TEST_F(CtlCompare, PdfReportHoldsTheFiguresInOrder)
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
+    // A build without the widget library (the sanitizer build) prints nothing.
+    if (!CtlHasCommand(QStringLiteral("print")))
+        GTEST_SKIP() << "vn480ctl is built without the widget library";
     const QString pdf = dir_.filePath(QStringLiteral("report.pdf"));
     const CtlRun r = Compare({a_, b_, QStringLiteral("--low=19"), QStringLiteral("--high=24"), QStringLiteral("--settle=0分"),
                               QStringLiteral("--pdf"), pdf});
