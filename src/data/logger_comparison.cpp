@@ -197,12 +197,9 @@ ComparisonResult CompareLoggers(const std::vector<ComparisonInput> &inputs, cons
         const int code = data.DataValue(series[i])->SUB_DATA_KIND().value_();
         LoggerFigures f;
         f.series = series[i];
-        int first = 1;
-        while (first <= data.size() && RecordDate(data, first) < from - kSameTime)
-            ++first;
-        int last = data.size();
-        while (last >= first && RecordDate(data, last) > to + kSameTime)
-            --last;
+        // The records inside the period (dates in order).
+        const int first = LastRecordAtOrBefore(data, from - 2 * kSameTime) + 1;
+        const int last = LastRecordAtOrBefore(data, to);
         f.firstRecord = first;
         f.lastRecord = last;
         const SeriesLimits own{ToUnit(options.limits.low, r.kindCode, code), ToUnit(options.limits.high, r.kindCode, code)};
@@ -243,47 +240,55 @@ ComparisonResult CompareLoggers(const std::vector<ComparisonInput> &inputs, cons
     }
 
     // Spread: at each record time of any logger in the period, the loggers' values in effect
-    // then. One cursor per logger walks its records as the merged times advance.
+    // then. One cursor per logger walks its records as the merged times advance; dates and
+    // values are read in place (the series' rounding and scaling applied on the way).
     struct Cursor {
-        const Class_AllData *data;
-        const Class_OneData *values;
+        ConvertedValueReader dates;
+        ConvertedValueReader values;
         int code;
         double lifetime;
-        int next;  // the next record whose time is not yet reached
-        int last;  // the last record of the period
+        int next;    // the next record whose time is not yet reached
+        int last;    // the last record of the period
+        int current; // the record in effect (0 none): at first the one just before the period
+        double currentDate;
+        double currentValue; // NaN when that record holds no value
     };
     std::vector<Cursor> cursors;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const Class_AllData &data = *inputs[i].data;
-        const int start = std::max(1, r.loggers[i].firstRecord);
-        cursors.push_back({&data, data.DataValue(series[i]).get(), data.DataValue(series[i])->SUB_DATA_KIND().value_(),
-                           ReadingLifetime(data), start, r.loggers[i].lastRecord});
+        const Class_OneData &values = *data.DataValue(series[i]);
+        Cursor c{data.RecDate->ConvertedValues(), values.ConvertedValues(), values.SUB_DATA_KIND().value_(),
+                 ReadingLifetime(data), std::max(1, r.loggers[i].firstRecord), r.loggers[i].lastRecord, 0, 0,
+                 std::numeric_limits<double>::quiet_NaN()};
+        c.current = c.next - 1;
+        if (c.current >= 1) {
+            c.currentDate = c.dates[c.current];
+            c.currentValue = c.values[c.current];
+        }
+        cursors.push_back(c);
     }
-    // Each cursor's record in effect (0 none): starts with the reading just before the period.
-    std::vector<int> current(cursors.size(), 0);
-    for (std::size_t i = 0; i < cursors.size(); ++i)
-        current[i] = cursors[i].next - 1;
     for (;;) {
         double t = std::numeric_limits<double>::infinity();
         for (const Cursor &c : cursors) {
             if (c.next <= c.last)
-                t = std::min(t, RecordDate(*c.data, c.next));
+                t = std::min(t, c.dates[c.next]);
         }
         if (!std::isfinite(t))
             break;
         double hi = -std::numeric_limits<double>::infinity(), lo = std::numeric_limits<double>::infinity();
         int readings = 0;
-        for (std::size_t i = 0; i < cursors.size(); ++i) {
-            Cursor &c = cursors[i];
-            while (c.next <= c.last && RecordDate(*c.data, c.next) <= t + kSameTime)
-                current[i] = c.next++;
-            const int k = current[i];
-            if (k < 1 || t - RecordDate(*c.data, k) > c.lifetime)
+        for (Cursor &c : cursors) {
+            while (c.next <= c.last) {
+                const double date = c.dates[c.next];
+                if (date > t + kSameTime)
+                    break;
+                c.current = c.next++;
+                c.currentDate = date;
+                c.currentValue = c.values[c.current];
+            }
+            if (c.current < 1 || t - c.currentDate > c.lifetime || !std::isfinite(c.currentValue))
                 continue;
-            const std::optional<double> v = StatisticsValue(*c.values, k);
-            if (!v)
-                continue;
-            const double value = ToUnit(*v, c.code, r.kindCode);
+            const double value = ToUnit(c.currentValue, c.code, r.kindCode);
             hi = std::max(hi, value);
             lo = std::min(lo, value);
             ++readings;
