@@ -16,7 +16,6 @@
 #include "device/recording_settings.h"
 #include "files/data_file.h"
 
-#include <QDateTime>
 #include <QTextStream>
 
 #include <unistd.h>
