@@ -621,6 +621,7 @@ void MainForm::CompareFromMenu()
             return;
         }
     }
+    CenterInMainForm(*this, form);
     form->show();
     form->raise();
     form->activateWindow();

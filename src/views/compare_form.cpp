@@ -109,6 +109,7 @@ CompareForm::CompareForm(QWidget *parent) : QWidget(parent, Qt::Window)
     printButton_->setAccessibleName(QStringLiteral("報告を印刷"));
     pdfButton_ = new QPushButton(QStringLiteral("PDF保存(&D)..."), this);
     pdfButton_->setAccessibleName(QStringLiteral("報告をPDFに保存"));
+    pdfButton_->setObjectName(QStringLiteral("CompareReportPdf"));
 
     settings->addWidget(label(QStringLiteral("系列(&S)"), seriesBox_), 0, 0);
     settings->addWidget(seriesBox_, 0, 1);
@@ -384,6 +385,9 @@ bool CompareForm::Recompute()
     QString why;
     if (!ReadOptions(&options, &why)) {
         ShowProblem(why);
+        // The table stays as it was, but no report is printed for settings not in force.
+        printButton_->setEnabled(false);
+        pdfButton_->setEnabled(false);
         return false;
     }
     busy_ = true;

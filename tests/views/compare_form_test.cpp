@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -141,6 +142,12 @@ TEST_F(CompareFormTest, TableMarksTheHotAndColdSpotAndFollowsTheSettings)
     form_.SettleEdit()->setText(QStringLiteral("soon"));
     EXPECT_FALSE(form_.Recompute());
     EXPECT_EQ(form_.Result().settleSeconds, 0);
+    EXPECT_FALSE(form_.findChild<QPushButton *>(QStringLiteral("CompareReportPdf"))->isEnabled());
+    form_.SettleEdit()->setText(QStringLiteral("10分"));
+    EXPECT_FALSE(form_.Recompute()); // longer than the common period
+    form_.SettleEdit()->setText(QStringLiteral("0"));
+    EXPECT_TRUE(form_.Recompute());
+    EXPECT_TRUE(form_.findChild<QPushButton *>(QStringLiteral("CompareReportPdf"))->isEnabled());
 }
 
 } // namespace
