@@ -152,6 +152,7 @@ ComparisonResult CompareLoggers(const std::vector<ComparisonInput> &inputs, cons
     r.settleSeconds = options.settleSeconds;
     if (inputs.size() < 2) {
         r.error = QStringLiteral("at least two loggers are needed");
+        r.failure = ComparisonResult::TooFew;
         return r;
     }
     std::vector<int> series;
@@ -161,10 +162,14 @@ ComparisonResult CompareLoggers(const std::vector<ComparisonInput> &inputs, cons
         const int s = in.data ? FindComparisonSeries(*in.data, options.series) : 0;
         if (s == 0) {
             r.error = QStringLiteral("%1 has no %2 series").arg(in.file.isEmpty() ? in.name : in.file, options.series.Text());
+            r.failure = ComparisonResult::NoSeries;
+            r.failedLogger = static_cast<int>(series.size());
             return r;
         }
         if (in.data->size() == 0) {
             r.error = QStringLiteral("%1 holds no records").arg(in.file.isEmpty() ? in.name : in.file);
+            r.failure = ComparisonResult::NoRecords;
+            r.failedLogger = static_cast<int>(series.size());
             return r;
         }
         series.push_back(s);
@@ -181,6 +186,7 @@ ComparisonResult CompareLoggers(const std::vector<ComparisonInput> &inputs, cons
     r.to = to;
     if (from > to + kSameTime) {
         r.error = QStringLiteral("the loggers have no common period");
+        r.failure = ComparisonResult::NoCommonPeriod;
         return r;
     }
 

@@ -59,8 +59,12 @@ struct LoggerFigures {
 };
 
 struct ComparisonResult {
-    // Empty when the comparison could be made, else why not.
+    // Empty when the comparison could be made, else why not; the failure and the logger
+    // concerned (index into the inputs, -1 for none) say it for a window.
     QString error;
+    enum Failure { None, TooFew, NoSeries, NoRecords, NoCommonPeriod };
+    Failure failure = None;
+    int failedLogger = -1;
     double from = 0;  // the period after the settle time, day numbers
     double to = 0;
     double settleSeconds = 0;

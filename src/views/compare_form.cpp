@@ -129,6 +129,7 @@ CompareForm::CompareForm(QWidget *parent) : QWidget(parent, Qt::Window)
     problem_ = new QLabel(this);
     problem_->setStyleSheet(QStringLiteral("color: #c00000"));
     problem_->setAccessibleName(QStringLiteral("設定の問題"));
+    problem_->setObjectName(QStringLiteral("CompareProblem"));
     root->addWidget(problem_);
     problem_->hide();
 
@@ -206,8 +207,10 @@ CompareForm::CompareForm(QWidget *parent) : QWidget(parent, Qt::Window)
     for (QLineEdit *edit : {lowEdit_, highEdit_, settleEdit_})
         connect(edit, &QLineEdit::editingFinished, this, [this] { Recompute(); });
     connect(seriesBox_, &QComboBox::activated, this, [this] {
-        // Another series: other strips lead, other limits apply.
+        // Another series: other strips lead, and the limits of the last one do not apply.
         options_.series = ComparisonSeries::FromText(seriesBox_->currentData().toString());
+        lowEdit_->clear();
+        highEdit_->clear();
         graph_->SetLoggers(loggers_, options_.series, {});
         Recompute();
     });
@@ -394,10 +397,26 @@ bool CompareForm::Recompute()
     options_ = options;
     result_ = CompareLoggers(loggers_, options_);
     graph_->SetLimits(options_.limits);
-    ShowProblem(result_.ok() ? QString()
-                : result_.error.contains(QStringLiteral("common period"))
-                    ? QStringLiteral("ロガーに共通の期間がありません。")
-                    : result_.error);
+    QString problem;
+    const QString who = result_.failedLogger >= 0 ? LoggerLabel(loggers_[static_cast<std::size_t>(result_.failedLogger)])
+                                                  : QString();
+    switch (result_.failure) {
+    case ComparisonResult::None:
+        break;
+    case ComparisonResult::TooFew:
+        problem = QStringLiteral("比較するには2つ以上のロガーが必要です。");
+        break;
+    case ComparisonResult::NoSeries:
+        problem = who + QStringLiteral(" には比較する系列がありません。");
+        break;
+    case ComparisonResult::NoRecords:
+        problem = who + QStringLiteral(" には記録がありません。");
+        break;
+    case ComparisonResult::NoCommonPeriod:
+        problem = QStringLiteral("ロガーに共通の期間がありません。");
+        break;
+    }
+    ShowProblem(problem);
     FillTable();
     printButton_->setEnabled(result_.ok());
     pdfButton_->setEnabled(result_.ok());

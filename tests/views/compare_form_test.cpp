@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -148,6 +149,29 @@ TEST_F(CompareFormTest, TableMarksTheHotAndColdSpotAndFollowsTheSettings)
     form_.SettleEdit()->setText(QStringLiteral("0"));
     EXPECT_TRUE(form_.Recompute());
     EXPECT_TRUE(form_.findChild<QPushButton *>(QStringLiteral("CompareReportPdf"))->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompareFormTest, AnotherSeriesLeadsAndDropsTheLimits)
+{
+    QComboBox &series = *form_.SeriesBox();
+    ASSERT_EQ(series.count(), 2);
+    EXPECT_EQ(series.itemText(1), QStringLiteral("湿度"));
+    form_.HighEdit()->setText(QStringLiteral("24"));
+    ASSERT_TRUE(form_.Recompute());
+    series.setCurrentIndex(1);
+    emit series.activated(1);
+    EXPECT_TRUE(form_.HighEdit()->text().isEmpty());
+    // ROOM2 has no humidity: it cannot be compared on it, and the window says so.
+    EXPECT_FALSE(form_.Result().ok());
+    EXPECT_EQ(form_.Result().failure, ComparisonResult::NoSeries);
+    EXPECT_EQ(form_.Result().failedLogger, 1);
+    EXPECT_EQ(form_.findChild<QLabel *>(QStringLiteral("CompareProblem"))->text(),
+              QStringLiteral("ROOM2 (room2.csv) には比較する系列がありません。"));
+    EXPECT_EQ(form_.Graph()->StripTitle(0), Class_DataKind(DataKindCode::Humidity).title_());
 }
 
 } // namespace

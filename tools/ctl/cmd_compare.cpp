@@ -192,7 +192,7 @@ int RunCompare(const QStringList &arguments)
     const ComparisonResult result = CompareLoggers(inputs, options);
     if (!result.ok()) {
         // A file without the series is the file's fault; no common period is the request's.
-        if (result.error.contains(QStringLiteral("common period")))
+        if (result.failure == ComparisonResult::NoCommonPeriod)
             return CtlUsageError("compare", result.error);
         QTextStream(stderr) << "vn480ctl compare: " << result.error << "\n";
         return 1;
