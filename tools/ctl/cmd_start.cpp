@@ -63,8 +63,9 @@ int RunStart(const QStringList &argsIn)
     const int mode = args.Has(QStringLiteral("--mode")) ? ParseRecMode(args.Value(QStringLiteral("--mode"))) : -1;
     if (mode == 0)
         return CtlUsageError("start", QStringLiteral("--mode takes onetime or loop, not \"%1\"").arg(args.Value(QStringLiteral("--mode"))));
-    const std::optional<double> at =
-        args.Has(QStringLiteral("--at")) ? CtlMinute(args.Value(QStringLiteral("--at"))) : std::nullopt;
+    std::optional<double> at;
+    if (args.Has(QStringLiteral("--at")))
+        at = CtlMinute(args.Value(QStringLiteral("--at")));
     if (args.Has(QStringLiteral("--at")) && !at)
         return CtlUsageError("start", QStringLiteral("--at takes a minute as \"YYYY/MM/DD HH:MM\", not \"%1\"")
                                           .arg(args.Value(QStringLiteral("--at"))));
