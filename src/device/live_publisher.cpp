@@ -64,7 +64,12 @@ QJsonObject LiveStateObject(const Class_AllData &data, int index)
 {
     QJsonObject state;
     const QDateTime local = DateTimeFromDayNumber(data.RecDate->ConvertedValue(index));
-    state.insert(QStringLiteral("time"), local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate));
+    // The offset always written out ("+00:00" rather than "Z"): the reader sees local time.
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    state.insert(QStringLiteral("time"), local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                                             + (offset < 0 ? u'-' : u'+')
+                                             + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QChar(u'0')).arg(minutes % 60, 2, 10, QChar(u'0')));
     for (int i = 1; i <= data.DataValueCount(); ++i) {
         const auto series = data.DataValue(i);
         const QString key = LiveValueKey(series->SUB_DATA_KIND());

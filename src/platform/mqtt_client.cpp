@@ -227,6 +227,7 @@ MqttClient::MqttClient(const MqttTarget &target, const QString &clientId, const 
                 return;
             ++s->receiver->delivered_;
             emit s->receiver->delivered();
+            s->receiver->EndWhenDelivered();
         });
     });
 }
@@ -283,9 +284,18 @@ void MqttClient::Flush()
                                          m.payload.constData(), 1, m.retain);
         if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_NOMEM)
             return; // kept for the next connection
+        if (rc == MOSQ_ERR_SUCCESS)
+            ++handed_;
         queue_.pop_front(); // sent, or a message the broker could never take
     }
-    if (finishing_ && !shared_->stopping.exchange(true))
+    EndWhenDelivered();
+}
+
+void MqttClient::EndWhenDelivered()
+{
+    // The clean end waits for the broker's acknowledgements: a disconnect sent while they are
+    // still coming in can be lost, and the broker would then publish the will.
+    if (finishing_ && connected_ && queue_.empty() && delivered_ >= handed_ && !shared_->stopping.exchange(true))
         mosquitto_disconnect(shared_->mosq);
 }
 

@@ -90,6 +90,7 @@ private:
     void OnDisconnect(int rc);
     void OnFailed(const QString &why);
     void Flush();
+    void EndWhenDelivered();
 
     MqttTarget target_;
     std::shared_ptr<Shared> shared_;
@@ -97,6 +98,7 @@ private:
     std::size_t queueLimit_ = kDefaultQueueLimit;
     std::size_t dropped_ = 0;
     std::size_t delivered_ = 0;
+    std::size_t handed_ = 0;
     bool connected_ = false;
     bool failed_ = false;
     bool finishing_ = false;

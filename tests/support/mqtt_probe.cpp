@@ -107,7 +107,7 @@ PrivateBroker::PrivateBroker()
     if (conf.open(QIODevice::WriteOnly)) {
         // As root the broker would become the user "mosquitto", who cannot write here.
         const passwd *me = getpwuid(geteuid());
-        conf.write(QStringLiteral("user %3\nlistener %1 127.0.0.1\nallow_anonymous true\npersistence true\n"
+        conf.write(QStringLiteral("user %3\nlistener %1 127.0.0.1\nallow_anonymous true\npersistence true\nlog_type error\nlog_type warning\n"
                                   "persistence_location %2/\nautosave_interval 1\n")
                        .arg(port_)
                        .arg(dir_, me ? QString::fromLocal8Bit(me->pw_name) : QStringLiteral("root"))
