@@ -1,6 +1,7 @@
 // vn480ctl realtime --mqtt against a real Mosquitto broker, with the emulated logger.
 
 #include "logger_emulator.h"
+#include "logger_state.h"
 #include "support/mqtt_probe.h"
 #include "support/temp_runtime_dir.h"
 #include "support/temp_settings.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -182,6 +184,59 @@ TEST(CtlMqtt, ABrokerThatIsNotThereIsToldOnceAndTheReadingsGoOn)
     const auto data = ReadDataFile(out);
     ASSERT_TRUE(data);
     EXPECT_EQ(data->size(), 3);
+}
+
+TEST(CtlMqtt, WatchPublishesItsEventsAndTheSummaryOfEachCollection)
+{
+    VN480_NEEDS_BROKER();
+    if (!CtlHasCommand(QStringLiteral("watch")))
+        GTEST_SKIP() << "vn480ctl is built without the widget library";
+    MqttRun run;
+    EmulatorOptions options;
+    options.throttle = false;
+    run.serial = QStringLiteral("ZEB%1W").arg(QCoreApplication::applicationPid());
+    options.serial = run.serial;
+    run.emulator = std::make_unique<LoggerEmulator>(options);
+    run.emulator->State().name = "DESK";
+    RunProfile profile;
+    profile.points = 200;
+    run.emulator->State().Preload(profile);
+    ASSERT_TRUE(run.emulator->Start());
+    run.prefix = QStringLiteral("vn480test%1").arg(QCoreApplication::applicationPid());
+    run.env = CtlEnv(run.runtime.path(), run.settings.path(), run.home.path());
+    SaveSeriesLimits(Class_DataKind(DataKindCode::TempC), {-50.0, 60.0});
+    ASSERT_TRUE(QDir(run.home.path()).mkpath(QStringLiteral("Documents")));
+
+    MqttProbe probe(TestBrokerPort(), run.Topic("#"));
+    ASSERT_TRUE(RunEventsUntil([&] { return probe.Subscribed(); }, 10000));
+    const CtlRun r = RunCtlPoking({"watch", "--out", run.home.filePath(QStringLiteral("out")), "--json", "--mqtt", run.Url()},
+                                  run.env, run.home.path(), [&](QProcess &p, const QByteArray &) {
+                                      if (probe.On(run.Topic("summary")).empty())
+                                          return false;
+                                      p.terminate();
+                                      return true;
+                                  });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    // Every event printed went to the broker as the same object, in order.
+    QStringList printed, published;
+    for (const QByteArray &line : r.out.split('\n'))
+        if (!line.isEmpty())
+            printed << QString::fromUtf8(QJsonDocument::fromJson(line).toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(RunEventsUntil([&] { return static_cast<int>(probe.On(run.Topic("event")).size()) == printed.size(); }, 10000));
+    for (const QByteArray &e : probe.On(run.Topic("event")))
+        published << QString::fromUtf8(e);
+    EXPECT_EQ(published, printed);
+    EXPECT_TRUE(printed.join(u'\n').contains(QStringLiteral("\"event\":\"saved\"")));
+
+    const QJsonObject summary = QJsonDocument::fromJson(probe.On(run.Topic("summary")).front()).object();
+    EXPECT_EQ(summary["records"].toInt(), 200);
+    const QJsonObject first = summary["series"].toArray().first().toObject();
+    EXPECT_EQ(first["count"].toInt(), 200);
+    EXPECT_EQ(first["limits"].toObject()["high"].toDouble(), 60.0);
+    EXPECT_EQ(first["limits"].toObject()["within_percent"].toDouble(), 100.0);
+    ASSERT_TRUE(RunEventsUntil([&] { return probe.On(run.Topic("availability")).size() == 2; }, 10000));
+    EXPECT_EQ(probe.On(run.Topic("availability")), (std::vector<QByteArray>{"online", "offline"}));
 }
 
 TEST(CtlMqtt, BadOptionsAreUsageErrors)
