@@ -1,9 +1,11 @@
 #include "device/live_publisher.h"
 
+#include "app/app_common.h"
 #include "app/daydate.h"
 #include "data/all_data.h"
 #include "data/data_kind.h"
 #include "data/series_limits.h"
+#include "platform/settings_store.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -83,6 +85,36 @@ QJsonObject LiveStateObject(const Class_AllData &data, int index)
         state.insert(key, std::round(v * scale) / scale);
     }
     return state;
+}
+
+namespace {
+const QString kMqttSection = QStringLiteral("MQTT");
+}
+
+MqttSetting LoadMqttSetting()
+{
+    MqttSetting s;
+    s.enabled = ReadSettingSwitch(kMqttSection, QStringLiteral("Enabled"), false);
+    s.url = ReadSetting(AppName(), kMqttSection, QStringLiteral("Url"), QString());
+    s.passwordFile = ReadSetting(AppName(), kMqttSection, QStringLiteral("PasswordFile"), QString());
+    return s;
+}
+
+void SaveMqttSetting(const MqttSetting &setting)
+{
+    WriteSettingSwitch(kMqttSection, QStringLiteral("Enabled"), setting.enabled);
+    WriteSetting(AppName(), kMqttSection, QStringLiteral("Url"), setting.url.trimmed());
+    WriteSetting(AppName(), kMqttSection, QStringLiteral("PasswordFile"), setting.passwordFile.trimmed());
+}
+
+std::optional<MqttTarget> MqttSettingTarget(const MqttSetting &setting, QString *why)
+{
+    if (!setting.enabled)
+        return std::nullopt;
+    MqttTarget t;
+    if (!ParseMqttUrl(setting.url, &t, why) || !ReadMqttPassword(setting.passwordFile, &t.password, why))
+        return std::nullopt;
+    return t;
 }
 
 LivePublisher::LivePublisher(const MqttTarget &target, const QString &serial, QObject *parent)

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 class Class_AllData;
@@ -28,6 +29,19 @@ QString LiveValueKey(const Class_DataKind &kind);
 QString LiveValueUnit(const Class_DataKind &kind);
 // The state object of record `index` (1-based) of the set.
 QJsonObject LiveStateObject(const Class_AllData &data, int index);
+
+// The windows' broker setting ("設定"): on or off, the address, and a file holding the
+// password (the password itself is never stored; VN480_MQTT_PASSWORD also gives it).
+struct MqttSetting {
+    bool enabled = false;
+    QString url;
+    QString passwordFile;
+    bool operator==(const MqttSetting &) const = default;
+};
+MqttSetting LoadMqttSetting();
+void SaveMqttSetting(const MqttSetting &setting);
+// The broker of the setting when it is on and valid; none with `why` when it is off or wrong.
+std::optional<MqttTarget> MqttSettingTarget(const MqttSetting &setting, QString *why);
 
 class LivePublisher : public QObject
 {

@@ -8,6 +8,7 @@
 #include "device/real_time_journal_interface.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -36,6 +37,8 @@ public:
                            const std::vector<std::pair<double, double>> &ranges) = 0;
     // The window's question whether to save the unsaved set.
     virtual bool FileSaveCheck() = 0;
+    // The alarms active now, one text each (empty when none): shown in the title and on the graph.
+    virtual void ShowAlarms(const QStringList &active) { (void)active; }
 };
 
 // What else follows a run's readings (alarms, publishing): told after each reading is in the

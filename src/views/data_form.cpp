@@ -446,6 +446,29 @@ void DataForm::TogglePanel()
     tabStrip_->tabBar()->setFocus();
 }
 
+void DataForm::SetAlarmText(const QString &text)
+{
+    if (text == alarmText_)
+        return;
+    alarmText_ = text;
+    if (graph_ && !alarmBanner_) {
+        // Over the graph's top left corner, where the newest values are never drawn.
+        alarmBanner_ = new QLabel(graph_);
+        alarmBanner_->setObjectName(QStringLiteral("AlarmBanner"));
+        alarmBanner_->setStyleSheet(QStringLiteral("QLabel { background: #c62828; color: white; padding: 3px 8px; font-weight: bold; }"));
+        alarmBanner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        alarmBanner_->move(8, 8);
+    }
+    if (alarmBanner_) {
+        alarmBanner_->setText(QStringLiteral("アラーム: ") + text);
+        alarmBanner_->setAccessibleName(alarmBanner_->text());
+        alarmBanner_->adjustSize();
+        alarmBanner_->setVisible(!text.isEmpty());
+        alarmBanner_->raise();
+    }
+    InfoUpdate();
+}
+
 void DataForm::InfoUpdate()
 {
     if (!baseData_)
@@ -455,7 +478,9 @@ void DataForm::InfoUpdate()
     const Class_HardStatus &s = d.HardStatus;
     // A real-time set learns its first date after the window opened.
     const QString caption = d.GetDataFormCaption();
-    const QString title = captionNumber_ > 1 ? caption + QStringLiteral(" (%1)").arg(captionNumber_) : caption;
+    QString title = captionNumber_ > 1 ? caption + QStringLiteral(" (%1)").arg(captionNumber_) : caption;
+    if (!alarmText_.isEmpty())
+        title += QStringLiteral("  【アラーム】") + alarmText_;
     if (windowTitle() != title)
         setWindowTitle(title);
     panel_->placement = d.GetDataFormName();
