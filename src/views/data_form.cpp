@@ -575,8 +575,11 @@ void DataForm::EditLimits()
     limitsForm_->setWindowModality(Qt::WindowModal);
     connect(limitsForm_, &QDialog::accepted, this, [this, form = limitsForm_] {
         const std::vector<SeriesLimits> chosen = form->Limits();
-        for (int i = 1; i <= baseData_->DataValueCount() && i <= static_cast<int>(chosen.size()); ++i)
+        const std::vector<AlarmSettings> alarms = form->Alarms();
+        for (int i = 1; i <= baseData_->DataValueCount() && i <= static_cast<int>(chosen.size()); ++i) {
             SaveSeriesLimits(baseData_->DataValue(i)->SUB_DATA_KIND(), chosen[static_cast<std::size_t>(i - 1)]);
+            SaveAlarmSettings(baseData_->DataValue(i)->SUB_DATA_KIND(), alarms[static_cast<std::size_t>(i - 1)]);
+        }
         SaveActivationEnergy(form->ActivationEnergy());
         // Read back: series of one kind share one setting.
         LoadLimits();
