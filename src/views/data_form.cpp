@@ -452,12 +452,10 @@ void DataForm::SetAlarmText(const QString &text)
         return;
     alarmText_ = text;
     if (graph_ && !alarmBanner_) {
-        // Over the graph's top left corner, where the newest values are never drawn.
         alarmBanner_ = new QLabel(graph_);
         alarmBanner_->setObjectName(QStringLiteral("AlarmBanner"));
         alarmBanner_->setStyleSheet(QStringLiteral("QLabel { background: #c62828; color: white; padding: 3px 8px; font-weight: bold; }"));
         alarmBanner_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        alarmBanner_->move(8, 8);
     }
     if (alarmBanner_) {
         alarmBanner_->setText(QStringLiteral("アラーム: ") + text);
@@ -465,6 +463,7 @@ void DataForm::SetAlarmText(const QString &text)
         alarmBanner_->adjustSize();
         alarmBanner_->setVisible(!text.isEmpty());
         alarmBanner_->raise();
+        alarmBanner_->move((graph_->width() - alarmBanner_->width()) / 2, 2);
     }
     InfoUpdate();
 }
@@ -477,6 +476,12 @@ void DataForm::InfoUpdate()
     const Class_AllData &d = *baseData_;
     const Class_HardStatus &s = d.HardStatus;
     // A real-time set learns its first date after the window opened.
+    if (alarmBanner_ && alarmBanner_->isVisible()) {
+        // Centred at the graph's top, clear of the strip's title and its figures at the corners.
+        const QPoint at((graph_->width() - alarmBanner_->width()) / 2, 2);
+        if (alarmBanner_->pos() != at)
+            alarmBanner_->move(at);
+    }
     const QString caption = d.GetDataFormCaption();
     QString title = captionNumber_ > 1 ? caption + QStringLiteral(" (%1)").arg(captionNumber_) : caption;
     if (!alarmText_.isEmpty())
