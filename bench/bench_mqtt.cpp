@@ -10,6 +10,7 @@
 #include "data/all_data.h"
 #include "device/live_publisher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -153,7 +154,8 @@ void BM_ReadingToBroker(benchmark::State &state)
 BENCHMARK(BM_ReadingToBroker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The broker down: arg 0 nobody listens on the port (refused at once), 1 an address that
-// never answers (the connection attempt hangs in the network thread). Arg 2 of the range is
+// never answers (the connection attempt hangs in the network thread), 2 no publisher (the
+// yardstick). The second argument is
 // the queue's limit: 10 makes every reading drop the oldest message.
 void BM_ReadingWithBrokerDown(benchmark::State &state)
 {
@@ -161,12 +163,17 @@ void BM_ReadingWithBrokerDown(benchmark::State &state)
     target.host = state.range(0) == 0 ? QStringLiteral("127.0.0.1") : QStringLiteral("10.255.255.1");
     target.port = FreePort();
     target.prefix = QStringLiteral("bench");
-    LiveReadings live(std::make_unique<LivePublisher>(target, QStringLiteral("ZEBBENCH")));
-    live.Publisher()->Client().SetQueueLimit(static_cast<std::size_t>(state.range(1)));
-    live.Publisher()->Start();
+    // Arg 2: no publisher at all, the same loop as a yardstick for what the machine adds.
+    LiveReadings live(state.range(0) == 2 ? nullptr : std::make_unique<LivePublisher>(target, QStringLiteral("ZEBBENCH")));
+    if (live.Publisher()) {
+        live.Publisher()->Client().SetQueueLimit(static_cast<std::size_t>(state.range(1)));
+        live.Publisher()->Start();
+    }
     auto set = Set();
     int k = 0;
     double worstMs = 0;
+    double firstMs = 0;
+    int over1ms = 0;
     for (auto _ : state) {
         Add(*set, ++k);
         const auto t0 = Clock::now();
@@ -174,11 +181,19 @@ void BM_ReadingWithBrokerDown(benchmark::State &state)
         // Events of the network thread's reports are let run as the program's loop would.
         QCoreApplication::processEvents();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        worstMs = std::max(worstMs, ms);
+        // The first reading of a run also reads the stored limits and sends the discovery.
+        if (k == 1)
+            firstMs = ms;
+        else
+            worstMs = std::max(worstMs, ms);
+        over1ms += ms > 1.0;
         state.SetIterationTime(ms / 1000);
     }
+    state.counters["first_ms"] = firstMs;
     state.counters["worst_ms"] = worstMs;
-    state.counters["dropped"] = static_cast<double>(live.Publisher()->Client().Dropped());
+    state.counters["over_1ms"] = over1ms;
+    if (live.Publisher())
+        state.counters["dropped"] = static_cast<double>(live.Publisher()->Client().Dropped());
 }
 BENCHMARK(BM_ReadingWithBrokerDown)
     ->UseManualTime()
@@ -186,6 +201,7 @@ BENCHMARK(BM_ReadingWithBrokerDown)
     ->Args({0, 10000})
     ->Args({0, 10})
     ->Args({1, 10000})
+    ->Args({2, 0})
     ->Iterations(20000);
 
 } // namespace
