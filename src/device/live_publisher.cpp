@@ -143,7 +143,7 @@ void LivePublisher::Discovery(const Class_AllData &data)
     QJsonObject device{{QStringLiteral("identifiers"), QJsonArray{id}},
                        {QStringLiteral("name"), name.isEmpty() ? serial_ : name},
                        {QStringLiteral("model"), data.HardStatus.HARDSTAT_MODEL.HARDSTAT_NAME()},
-                       {QStringLiteral("manufacturer"), QStringLiteral("VN480")}};
+                       {QStringLiteral("manufacturer"), CompanyName()}};
     std::set<QString> done;
     for (int i = 1; i <= data.DataValueCount(); ++i) {
         const Class_DataKind &kind = data.DataValue(i)->SUB_DATA_KIND();

@@ -7,6 +7,7 @@
 #include "support/temp_settings.h"
 #include "ctl_runner.h"
 
+#include "app/app_common.h"
 #include "app/daydate.h"
 #include "app/wait.h"
 #include "data/all_data.h"
@@ -107,6 +108,7 @@ TEST(CtlMqtt, RealtimePublishesDiscoveryThenTheReadingsAndAlarmsAndEndsOffline)
         EXPECT_EQ(config["state_class"].toString(), "measurement");
         EXPECT_EQ(config["unit_of_measurement"].toString(), LiveValueUnit(data->DataValue(i)->SUB_DATA_KIND()));
         EXPECT_EQ(config["device"].toObject()["identifiers"].toArray().first().toString(), run.Id());
+        EXPECT_EQ(config["device"].toObject()["manufacturer"].toString(), CompanyName());
         if (key == "temperature")
             EXPECT_EQ(config["device_class"].toString(), "temperature");
         if (key == "humidity")
