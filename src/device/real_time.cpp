@@ -109,6 +109,8 @@ void Class_RealTime::DataAdd_(std::shared_ptr<Class_AllData> add_data)
         DispChangeEnable_Update();
         window_->InfoUpdate();
     }
+    if (observer_)
+        observer_->Reading(*data_, data_->size());
     // After the window has drawn this reading, so its passing allocations go back too.
     if (data_->size() % kReleaseEvery == 0)
         QTimer::singleShot(0, &timer_, [] { ReleaseFreeHeapMemory(); });
@@ -205,6 +207,8 @@ void Class_RealTime::StopMeasuring()
         journal_->Finish();
     if (window_)
         window_->HideRealControls();
+    if (observer_)
+        observer_->Stopped();
 }
 
 void Class_RealTime::ClearControls()

@@ -8,6 +8,7 @@
 #include "device/real_time_journal_interface.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -36,6 +37,19 @@ public:
                            const std::vector<std::pair<double, double>> &ranges) = 0;
     // The window's question whether to save the unsaved set.
     virtual bool FileSaveCheck() = 0;
+    // The alarms active now, one text each (empty when none): shown in the title and on the graph.
+    virtual void ShowAlarms(const QStringList &active) { (void)active; }
+};
+
+// What else follows a run's readings (alarms, publishing): told after each reading is in the
+// set and drawn, and when the run stops. It must not let events run.
+class IRealTimeObserver
+{
+public:
+    virtual ~IRealTimeObserver() = default;
+    // `index` is the reading's 1-based record in `data`; 1 starts a run.
+    virtual void Reading(const Class_AllData &data, int index) = 0;
+    virtual void Stopped() = 0;
 };
 
 class Class_RealTime : public IRealTimeController
@@ -60,6 +74,8 @@ public:
     using JournalFactory = std::function<IRealTimeJournal *(Class_AllData &)>;
     // Where the readings are journalled; without one they are kept in memory only.
     void SetJournalFactory(JournalFactory factory) { journalFactory_ = std::move(factory); }
+    // Who follows the readings; null for nobody. Not owned.
+    void SetObserver(IRealTimeObserver *observer) { observer_ = observer; }
 
     // IRealTimeController. RealEnd lets go of the run's window before it asks about saving,
     // so an end that comes again while the question is open finds nothing to end.
@@ -126,6 +142,7 @@ private:
     std::weak_ptr<Class_AllData> ended_;
     IRealTimeJournal *journal_ = nullptr; // belongs to data_
     JournalFactory journalFactory_;
+    IRealTimeObserver *observer_ = nullptr;
 
     double readInterval_ = 0;
     // Readings are timed on the monotonic millisecond clock: a wall clock stepped back (the end

@@ -13,8 +13,10 @@ DeviceOperations::DeviceOperations(LoggerSession &session, VarnelBaseForm *panel
     , session_(session)
     , panel_(panel)
     , realTime_(session)
+    , live_(realTime_, session)
 {
     session_.SetRealTimeController(&realTime_);
+    realTime_.SetObserver(&live_);
     realTime_.SetJournalFactory(&RealTimeJournal::Begin);
     if (panel_) {
         connect(panel_, &VarnelBaseForm::RecordingDialogRequested, this, &DeviceOperations::OpenRecordingDialog);
@@ -30,6 +32,7 @@ DeviceOperations::DeviceOperations(LoggerSession &session, VarnelBaseForm *panel
 
 DeviceOperations::~DeviceOperations()
 {
+    realTime_.SetObserver(nullptr);
     session_.SetRealTimeController(nullptr);
 }
 

@@ -5,6 +5,7 @@
 // runs it offers the real-time journals that earlier runs left behind.
 
 #include "device/real_time.h"
+#include "operations/real_time_live.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,6 +28,7 @@ public:
     ~DeviceOperations() override;
 
     Class_RealTime &RealTime() { return realTime_; }
+    RealTimeLive &Live() { return live_; }
     // Where real-time runs and recovered journals are shown (BindDataWindows sets both).
     void SetRealTimeWindowFactory(Class_RealTime::WindowFactory factory);
     void SetRecoveredOpener(RecoveredOpener opener) { recoveredOpener_ = std::move(opener); }
@@ -43,5 +45,6 @@ private:
     LoggerSession &session_;
     QPointer<VarnelBaseForm> panel_;
     Class_RealTime realTime_;
+    RealTimeLive live_;
     RecoveredOpener recoveredOpener_;
 };

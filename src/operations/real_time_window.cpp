@@ -90,6 +90,12 @@ void DataFormRealTimeWindow::ApplyView(bool autoScroll, double start, double end
     graph->AllGraphDraw();
 }
 
+void DataFormRealTimeWindow::ShowAlarms(const QStringList &active)
+{
+    if (form_)
+        form_->SetAlarmText(active.join(QStringLiteral(", ")));
+}
+
 bool DataFormRealTimeWindow::FileSaveCheck()
 {
     return form_ ? form_->FileSaveCheck() : true;

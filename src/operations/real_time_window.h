@@ -33,6 +33,7 @@ public:
     void ApplyView(bool autoScroll, double start, double end,
                    const std::vector<std::pair<double, double>> &ranges) override;
     bool FileSaveCheck() override;
+    void ShowAlarms(const QStringList &active) override;
 
 private:
     QPointer<DataForm> form_;

@@ -2,17 +2,22 @@
 
 #include "app/app_common.h"
 #include "app/lang.h"
+#include "device/live_publisher.h"
 #include "shell/app_pictures.h"
 #include "views/ui_metrics.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -75,21 +80,68 @@ AppSettingForm::AppSettingForm(QWidget *parent)
         pictures_[i]->installEventFilter(this);
     }
 
+    // The broker that real-time runs publish their readings and alarms to.
+    auto *mqtt = new QGroupBox(QStringLiteral("MQTT (Home Assistant など)"), this);
+    mqtt->setObjectName(QStringLiteral("MqttSettingFrame"));
+    mqtt->setAccessibleName(QStringLiteral("MQTT"));
+    const MqttSetting setting = LoadMqttSetting();
+    mqttCheck_ = new QCheckBox(QStringLiteral("リアルタイム測定の値とアラームを送信する(&M)"), mqtt);
+    mqttCheck_->setObjectName(QStringLiteral("MqttCheck"));
+    mqttCheck_->setAccessibleName(QStringLiteral("リアルタイム測定の値とアラームを送信する"));
+    mqttCheck_->setChecked(setting.enabled);
+    mqttUrl_ = new QLineEdit(setting.url, mqtt);
+    mqttUrl_->setObjectName(QStringLiteral("MqttUrlText"));
+    mqttUrl_->setAccessibleName(QStringLiteral("ブローカーのアドレス"));
+    mqttUrl_->setPlaceholderText(QStringLiteral("mqtt://ホスト[:ポート][/接頭辞]"));
+    mqttUrl_->setMinimumWidth(mqttUrl_->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 32);
+    mqttPasswordFile_ = new QLineEdit(setting.passwordFile, mqtt);
+    mqttPasswordFile_->setObjectName(QStringLiteral("MqttPasswordFileText"));
+    mqttPasswordFile_->setAccessibleName(QStringLiteral("パスワードファイル"));
+    mqttPasswordFile_->setPlaceholderText(QStringLiteral("なし (ログインしない)"));
+    auto *urlLabel = new QLabel(QStringLiteral("ブローカー(&B)"), mqtt);
+    urlLabel->setBuddy(mqttUrl_);
+    auto *passwordLabel = new QLabel(QStringLiteral("パスワードファイル(&P)"), mqtt);
+    passwordLabel->setBuddy(mqttPasswordFile_);
+    auto *mqttRows = new QGridLayout(mqtt);
+    mqttRows->addWidget(mqttCheck_, 0, 0, 1, 2);
+    mqttRows->addWidget(urlLabel, 1, 0);
+    mqttRows->addWidget(mqttUrl_, 1, 1);
+    mqttRows->addWidget(passwordLabel, 2, 0);
+    mqttRows->addWidget(mqttPasswordFile_, 2, 1);
+    auto follow = [this] {
+        mqttUrl_->setEnabled(mqttCheck_->isChecked());
+        mqttPasswordFile_->setEnabled(mqttCheck_->isChecked());
+    };
+    connect(mqttCheck_, &QCheckBox::toggled, this, follow);
+    follow();
+
     auto *buttons = OkCancelRow(lang.LANG_0099(), &ok_, &cancel_, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
+    layout->addWidget(mqtt);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     chosen_ = GetTempMode() == 1 ? 1 : 0;
     options_[chosen_]->setChecked(true);
     connect(group, &QButtonGroup::idClicked, this, [this](int id) { chosen_ = id; });
-    connect(ok_, &QPushButton::clicked, this, [this] {
-        SaveTempMode(chosen_);
-        accept();
-    });
+    connect(ok_, &QPushButton::clicked, this, &AppSettingForm::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void AppSettingForm::accept()
+{
+    const MqttSetting setting{mqttCheck_->isChecked(), mqttUrl_->text().trimmed(), mqttPasswordFile_->text().trimmed()};
+    QString why;
+    if (setting.enabled && !MqttSettingTarget(setting, &why)) {
+        QMessageBox::warning(this, AppName(), QStringLiteral("MQTT の設定を保存できません。\n%1").arg(why));
+        mqttUrl_->setFocus();
+        return;
+    }
+    SaveTempMode(chosen_);
+    SaveMqttSetting(setting);
+    QDialog::accept();
 }
 
 bool AppSettingForm::eventFilter(QObject *watched, QEvent *event)

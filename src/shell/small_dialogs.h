@@ -8,6 +8,8 @@
 #include <vector>
 
 class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
 class QHBoxLayout;
 class QLabel;
 class QListWidget;
@@ -15,7 +17,8 @@ class QMdiSubWindow;
 class QPushButton;
 class QRadioButton;
 
-// "設定": degrees Celsius or Fahrenheit, stored as "TempMode" on OK only.
+// "設定": degrees Celsius or Fahrenheit, stored as "TempMode", and the MQTT broker real-time
+// runs publish to; both stored on OK only (a broker address that is not one is refused).
 class AppSettingForm : public QDialog
 {
     Q_OBJECT
@@ -27,6 +30,11 @@ public:
     QPushButton *OKCommand() const { return ok_; }
     QPushButton *CancelCommand() const { return cancel_; }
     int ChosenMode() const { return chosen_; }
+    QCheckBox *MqttCheck() const { return mqttCheck_; }
+    QLineEdit *MqttUrlText() const { return mqttUrl_; }
+    QLineEdit *MqttPasswordFileText() const { return mqttPasswordFile_; }
+
+    void accept() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,6 +46,9 @@ private:
     QPushButton *ok_;
     QPushButton *cancel_;
     int chosen_ = 0;
+    QCheckBox *mqttCheck_;
+    QLineEdit *mqttUrl_;
+    QLineEdit *mqttPasswordFile_;
 };
 
 // "ﾊﾞｰｼﾞｮﾝ": the product picture, the company name and the program's name with its version.

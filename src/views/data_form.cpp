@@ -446,6 +446,28 @@ void DataForm::TogglePanel()
     tabStrip_->tabBar()->setFocus();
 }
 
+void DataForm::SetAlarmText(const QString &text)
+{
+    if (text == alarmText_)
+        return;
+    alarmText_ = text;
+    if (graph_ && !alarmBanner_) {
+        alarmBanner_ = new QLabel(graph_);
+        alarmBanner_->setObjectName(QStringLiteral("AlarmBanner"));
+        alarmBanner_->setStyleSheet(QStringLiteral("QLabel { background: #c62828; color: white; padding: 3px 8px; font-weight: bold; }"));
+        alarmBanner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (alarmBanner_) {
+        alarmBanner_->setText(QStringLiteral("アラーム: ") + text);
+        alarmBanner_->setAccessibleName(alarmBanner_->text());
+        alarmBanner_->adjustSize();
+        alarmBanner_->setVisible(!text.isEmpty());
+        alarmBanner_->raise();
+        alarmBanner_->move((graph_->width() - alarmBanner_->width()) / 2, 2);
+    }
+    InfoUpdate();
+}
+
 void DataForm::InfoUpdate()
 {
     if (!baseData_)
@@ -454,8 +476,16 @@ void DataForm::InfoUpdate()
     const Class_AllData &d = *baseData_;
     const Class_HardStatus &s = d.HardStatus;
     // A real-time set learns its first date after the window opened.
+    if (alarmBanner_ && alarmBanner_->isVisible()) {
+        // Centred at the graph's top, clear of the strip's title and its figures at the corners.
+        const QPoint at((graph_->width() - alarmBanner_->width()) / 2, 2);
+        if (alarmBanner_->pos() != at)
+            alarmBanner_->move(at);
+    }
     const QString caption = d.GetDataFormCaption();
-    const QString title = captionNumber_ > 1 ? caption + QStringLiteral(" (%1)").arg(captionNumber_) : caption;
+    QString title = captionNumber_ > 1 ? caption + QStringLiteral(" (%1)").arg(captionNumber_) : caption;
+    if (!alarmText_.isEmpty())
+        title += QStringLiteral("  【アラーム】") + alarmText_;
     if (windowTitle() != title)
         setWindowTitle(title);
     panel_->placement = d.GetDataFormName();
@@ -550,8 +580,11 @@ void DataForm::EditLimits()
     limitsForm_->setWindowModality(Qt::WindowModal);
     connect(limitsForm_, &QDialog::accepted, this, [this, form = limitsForm_] {
         const std::vector<SeriesLimits> chosen = form->Limits();
-        for (int i = 1; i <= baseData_->DataValueCount() && i <= static_cast<int>(chosen.size()); ++i)
+        const std::vector<AlarmSettings> alarms = form->Alarms();
+        for (int i = 1; i <= baseData_->DataValueCount() && i <= static_cast<int>(chosen.size()); ++i) {
             SaveSeriesLimits(baseData_->DataValue(i)->SUB_DATA_KIND(), chosen[static_cast<std::size_t>(i - 1)]);
+            SaveAlarmSettings(baseData_->DataValue(i)->SUB_DATA_KIND(), alarms[static_cast<std::size_t>(i - 1)]);
+        }
         SaveActivationEnergy(form->ActivationEnergy());
         // Read back: series of one kind share one setting.
         LoadLimits();

@@ -42,6 +42,10 @@ public:
     const std::shared_ptr<Class_AllData> &BaseData() const { return baseData_; }
     // Redraws the information panel (after every real-time addition).
     void InfoUpdate();
+    // The alarms of a running measurement, shown in the title and over the graph; empty for none.
+    void SetAlarmText(const QString &text);
+    const QString &AlarmText() const { return alarmText_; }
+    QLabel *AlarmBanner() const { return alarmBanner_; }
     // Lays the window out again and redraws the panel.
     void Form_Resize();
     // Offers to save unsaved data (Yes, No, Cancel). True when the window may go: No, or a
@@ -145,6 +149,8 @@ private:
     QLabel *realAutoLabel_ = nullptr;
     QTabWidget *tabStrip_ = nullptr;
     Control_DataGraph *graph_ = nullptr;
+    QString alarmText_;
+    QLabel *alarmBanner_ = nullptr;
     Control_DataList *list_ = nullptr;
     Control_DataStatistics *statistics_ = nullptr;
     QGroupBox *frameLimits_ = nullptr;

@@ -75,6 +75,22 @@ Form_Limits::Form_Limits(IUserInterface &ui, const Class_AllData &data,
             spin->setEnabled(on);
             connect(check, &QCheckBox::toggled, spin, &QWidget::setEnabled);
         }
+        const AlarmSettings alarm = LoadAlarmSettings(series.SUB_DATA_KIND());
+        row.delayValue = LimitSpin(title + QStringLiteral(" アラーム遅延"), 0, alarm.delaySeconds, this);
+        row.delayValue->setRange(0, 7 * 86400);
+        row.delayValue->setSuffix(QStringLiteral(" 秒"));
+        row.delayValue->setToolTip(QStringLiteral("限度を超えたままこの時間が過ぎるとアラームになります"));
+        row.hysteresisValue = LimitSpin(title + QStringLiteral(" ヒステリシス"), decimals, alarm.hysteresis, this);
+        row.hysteresisValue->setRange(0, kLimitRange);
+        row.hysteresisValue->setToolTip(QStringLiteral("限度よりこの幅だけ内側に戻るとアラームが終わります"));
+        auto *delayLabel = new QLabel(QStringLiteral("遅延"), this);
+        delayLabel->setBuddy(row.delayValue);
+        auto *hysteresisLabel = new QLabel(QStringLiteral("ヒステリシス"), this);
+        hysteresisLabel->setBuddy(row.hysteresisValue);
+        grid->addWidget(delayLabel, i - 1, 5);
+        grid->addWidget(row.delayValue, i - 1, 6);
+        grid->addWidget(hysteresisLabel, i - 1, 7);
+        grid->addWidget(row.hysteresisValue, i - 1, 8);
         label->setBuddy(row.upperCheck);
         grid->addWidget(label, i - 1, 0);
         grid->addWidget(row.upperCheck, i - 1, 1);
@@ -130,6 +146,14 @@ std::vector<SeriesLimits> Form_Limits::Limits() const
     return out;
 }
 
+std::vector<AlarmSettings> Form_Limits::Alarms() const
+{
+    std::vector<AlarmSettings> out;
+    for (const SeriesRow &r : rows_)
+        out.push_back(AlarmSettings{r.delayValue->value(), r.hysteresisValue->value()});
+    return out;
+}
+
 double Form_Limits::ActivationEnergy() const
 {
     return energy_ ? energy_->value() : energyGiven_;
@@ -141,6 +165,8 @@ void Form_Limits::accept()
         // A value typed but not yet confirmed counts as entered.
         r.upperValue->interpretText();
         r.lowerValue->interpretText();
+        r.delayValue->interpretText();
+        r.hysteresisValue->interpretText();
     }
     int index = 0;
     for (const SeriesLimits &l : Limits()) {

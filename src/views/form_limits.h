@@ -1,7 +1,9 @@
 #pragma once
 // The "上限・下限" dialog of a data window: an upper and a lower limit for each value series,
-// each of which can be off, and the activation energy of the mean kinetic temperature.
+// each of which can be off, the delay and hysteresis of its alarm in real-time runs, and the
+// activation energy of the mean kinetic temperature.
 
+#include "data/series_alarm.h"
 #include "data/series_limits.h"
 
 #include <QDialog>
@@ -26,6 +28,8 @@ public:
 
     // The limits and the energy as the fields give them.
     std::vector<SeriesLimits> Limits() const;
+    // The delay and hysteresis of each series' alarm (filled from the stored ones of its kind).
+    std::vector<AlarmSettings> Alarms() const;
     double ActivationEnergy() const;
 
     // The fields of series `index` (1-based).
@@ -33,6 +37,9 @@ public:
     QDoubleSpinBox *UpperValue(int index) const { return Row(index).upperValue; }
     QCheckBox *LowerCheck(int index) const { return Row(index).lowerCheck; }
     QDoubleSpinBox *LowerValue(int index) const { return Row(index).lowerValue; }
+    // Seconds a value must stay beyond a limit before its alarm starts.
+    QDoubleSpinBox *DelayValue(int index) const { return Row(index).delayValue; }
+    QDoubleSpinBox *HysteresisValue(int index) const { return Row(index).hysteresisValue; }
     // Null when the set has no temperature series.
     QDoubleSpinBox *EnergyValue() const { return energy_; }
     QPushButton *OKCommand() const { return ok_; }
@@ -47,6 +54,8 @@ private:
         QDoubleSpinBox *upperValue = nullptr;
         QCheckBox *lowerCheck = nullptr;
         QDoubleSpinBox *lowerValue = nullptr;
+        QDoubleSpinBox *delayValue = nullptr;
+        QDoubleSpinBox *hysteresisValue = nullptr;
     };
     const SeriesRow &Row(int index) const;
 

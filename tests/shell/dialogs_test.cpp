@@ -4,12 +4,15 @@
 
 #include "app/app_common.h"
 #include "app/lang.h"
+#include "device/live_publisher.h"
 #include "shell/controller_main.h"
 #include "shell/message_form.h"
 #include "shell/small_dialogs.h"
 #include "platform/settings_store.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -69,6 +72,40 @@ TEST_F(DialogsTest, SettingsDialogTicksTheStoredUnitAndStoresOnlyOnOk)
         form.OKCommand()->click();
     }
     EXPECT_EQ(GetTempMode(), 1);
+}
+
+TEST_F(DialogsTest, SettingsDialogKeepsTheBrokerAndRefusesAnAddressThatIsNotOne)
+{
+    {
+        AppSettingForm form(main_.get());
+        EXPECT_FALSE(form.MqttCheck()->isChecked());
+        EXPECT_FALSE(form.MqttUrlText()->isEnabled());
+        EXPECT_FALSE(form.MqttUrlText()->accessibleName().isEmpty());
+        form.MqttCheck()->click();
+        EXPECT_TRUE(form.MqttUrlText()->isEnabled());
+        form.MqttUrlText()->setText(QStringLiteral("http://broker"));
+        QString title, text;
+        OnNextModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        form.OKCommand()->click();
+        EXPECT_EQ(title, AppName());
+        EXPECT_TRUE(text.contains(QStringLiteral("http://broker"))) << text.toStdString();
+        EXPECT_EQ(form.result(), 0) << "still open";
+        EXPECT_EQ(LoadMqttSetting(), MqttSetting{}) << "nothing stored";
+
+        form.MqttUrlText()->setText(QStringLiteral("mqtt://ha@broker.local/desk"));
+        form.OKCommand()->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(LoadMqttSetting(), (MqttSetting{true, QStringLiteral("mqtt://ha@broker.local/desk"), QString()}));
+    AppSettingForm again(main_.get());
+    EXPECT_TRUE(again.MqttCheck()->isChecked());
+    EXPECT_EQ(again.MqttUrlText()->text(), QStringLiteral("mqtt://ha@broker.local/desk"));
 }
 
 TEST_F(DialogsTest, VersionDialogShowsTheProgramAndTheCompany)

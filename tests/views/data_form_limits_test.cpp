@@ -94,6 +94,25 @@ TEST_F(DataFormLimitsTest, TheButtonsDialogSavesPerKindAndEveryViewShowsTheLimit
     EXPECT_EQ(Cell(next, StatisticsRow::Upper, 2), QStringLiteral("55.00"));
 }
 
+TEST_F(DataFormLimitsTest, TheDialogKeepsTheDelayAndHysteresisOfEachKindsAlarm)
+{
+    SaveAlarmSettings(Class_DataKind(DataKindCode::Humidity), {60, 2});
+    DataForm *form = Open(MakeDownload(20));
+    form->EditLimits();
+    ASSERT_TRUE(RunUntil([&] { return form->LimitsForm() && form->LimitsForm()->isVisible(); }));
+    Form_Limits *dialog = form->LimitsForm();
+    EXPECT_EQ(dialog->DelayValue(1)->value(), 0);
+    EXPECT_EQ(dialog->DelayValue(2)->value(), 60);
+    EXPECT_EQ(dialog->HysteresisValue(2)->value(), 2);
+    EXPECT_FALSE(dialog->DelayValue(1)->accessibleName().isEmpty());
+    dialog->DelayValue(1)->setValue(300);
+    dialog->HysteresisValue(1)->setValue(0.5);
+    QTest::mouseClick(dialog->OKCommand(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return !form->LimitsForm(); }));
+    EXPECT_EQ(LoadAlarmSettings(Class_DataKind(DataKindCode::TempC)), (AlarmSettings{300, 0.5}));
+    EXPECT_EQ(LoadAlarmSettings(Class_DataKind(DataKindCode::Humidity)), (AlarmSettings{60, 2}));
+}
+
 TEST_F(DataFormLimitsTest, ALowerLimitAboveTheUpperIsRefusedAndCancelKeepsEverything)
 {
     DataForm *form = Open(MakeDownload(20));

@@ -4,6 +4,7 @@
 #include "ctl_command.h"
 #include "ctl_device.h"
 #include "ctl_files.h"
+#include "ctl_mqtt.h"
 
 #include "app/app_common.h"
 #include "device/logger_session.h"
@@ -11,6 +12,7 @@
 #include "app/lang.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
+#include "device/live_publisher.h"
 #include "device/real_time.h"
 #include "device/recording_settings.h"
 #include "files/data_file.h"
@@ -70,7 +72,7 @@ int RunRealtime(const QStringList &argsIn)
     if (!args.Parse(argsIn,
                     DeviceOptionList() << CtlOption{QStringLiteral("--out"), true}
                                         << CtlOption{QStringLiteral("--interval"), true}
-                                        << CtlOption{QStringLiteral("--count"), true},
+                                        << CtlOption{QStringLiteral("--count"), true} << MqttOptionList(),
                     &why)
         || !ReadDeviceOptions(args, device, &why))
         return CtlUsageError("realtime", why);
@@ -93,6 +95,9 @@ int RunRealtime(const QStringList &argsIn)
         return CtlUsageError("realtime", QStringLiteral("--out needs a file name"));
     // The save dialog's rule: a name without the extension gets it.
     const QString out = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
+    std::optional<MqttTarget> mqtt;
+    if (!ReadMqttOptions(args, &mqtt, &why))
+        return CtlUsageError("realtime", why);
     QTextStream err(stderr);
     QString problem;
     if (outGiven && !CanWriteDataFile(out, &problem)) {
@@ -117,6 +122,30 @@ int RunRealtime(const QStringList &argsIn)
         return std::make_unique<TerminalRealTimeWindow>(data);
     });
     ui.Session().SetRealTimeController(&realTime);
+    // Alarms are told as lines of their own; with a broker, readings and alarms go there too.
+    std::unique_ptr<LivePublisher> publisher;
+    if (mqtt) {
+        publisher = std::make_unique<LivePublisher>(*mqtt, ui.Session().BridgeIdentity().SerialNumber);
+        ReportMqttTrouble(*publisher, err);
+        publisher->Start();
+    }
+    LiveReadings live(std::move(publisher));
+    live.SetAlarmHandler([](const Class_AllData &data, const DataSetAlarms::Event &e) {
+        QTextStream out(stdout);
+        const auto series = data.DataValue(e.series);
+        const QString what = series->SUB_DATA_KIND().title_();
+        const QString value = FormatNumber(e.value, series->DigitFormat());
+        const QString limit = FormatNumber(e.limit, series->DigitFormat());
+        out << FormatDate(data.RecDate->ConvertedValue(data.size()), Lang().LANG_0025());
+        if (e.change == SeriesAlarm::Change::Started)
+            out << "  ALARM " << what << " " << value
+                << (e.side == SeriesAlarm::Side::High ? " above the upper limit " : " below the lower limit ") << limit
+                << "\n";
+        else
+            out << "  alarm over " << what << " " << value << " (limit " << limit << ")\n";
+        out.flush();
+    });
+    realTime.SetObserver(&live);
 
     // The controller reads once per interval until the count is reached or the run ends (a
     // communication error, the logger pulled out); every reading is journalled meanwhile.
@@ -130,6 +159,9 @@ int RunRealtime(const QStringList &argsIn)
     // as the window's end button does.
     RunEventsUntil([&] { return !DeviceBusy(ui); }, 3000);
     realTime.RealEnd();
+    realTime.SetObserver(nullptr);
+    if (live.Publisher())
+        FinishMqtt(*live.Publisher(), err);
     const std::shared_ptr<Class_AllData> data = realTime.Data();
     const int got = taken();
     ui.Session().SetRealTimeController(nullptr);
@@ -161,13 +193,16 @@ int RunRealtime(const QStringList &argsIn)
 } // namespace
 
 VN480_CTL_COMMAND_DETAILS(realtime, "realtime",
-                          "realtime --count N [--interval 2秒] [--out FILE.csv] [--wait S] [--serial TEXT]   real-time "
-                          "readings",
+                          "realtime --count N [--interval 2秒] [--out FILE.csv] [--mqtt URL] [--wait S] [--serial TEXT]   "
+                          "real-time readings",
                           RunRealtime,
                           "Takes N readings, one per interval, and prints each. Interrupted (Ctrl-C), it saves\n"
-                          "the readings taken so far and exits with status 130.\n"
+                          "the readings taken so far and exits with status 130. A line \"ALARM\" tells when a\n"
+                          "value has been beyond a stored limit (vn480ctl limits) for its delay, \"alarm over\"\n"
+                          "when it is back inside by the hysteresis.\n"
                           "\n"
                           "  --count N          how many readings (1 to 500000)\n"
                           "  --interval TEXT    2秒 to 59秒, 1分 to 240分 (also 10s, 5m), or seconds 2 to 14400\n"
                           "                     (default 2秒)\n"
-                          "  --out FILE.csv     save the readings as a CSV data file (\".csv\" appended when lacking)\n" VN480_CTL_DEVICE_OPTION_DETAILS);
+                          "  --out FILE.csv     save the readings as a CSV data file (\".csv\" appended when lacking)\n" VN480_CTL_MQTT_OPTION_DETAILS
+                              VN480_CTL_DEVICE_OPTION_DETAILS);

@@ -4,6 +4,7 @@
 #include "ctl_command.h"
 #include "ctl_files.h"
 #include "ctl_options.h"
+#include "ctl_stats_json.h"
 
 #include "app/daydate.h"
 #include "data/all_data.h"
@@ -19,49 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-QString IsoDate(const Class_AllData &set, int record)
-{
-    return DateTimeFromDayNumber(set.RecDate->ConvertedValue(record)).toString(Qt::ISODate);
-}
-
-QJsonObject SeriesJson(const Class_AllData &set, int index, const SeriesStatistics &s)
-{
-    const Class_DataKind &kind = set.DataValue(index)->SUB_DATA_KIND();
-    QJsonObject o{{QStringLiteral("title"), kind.title_()},
-                  {QStringLiteral("unit"), kind.Unit_()},
-                  {QStringLiteral("count"), s.count}};
-    if (s.count > 0) {
-        o.insert(QStringLiteral("min"), s.min);
-        o.insert(QStringLiteral("min_time"), IsoDate(set, s.minRecord));
-        o.insert(QStringLiteral("max"), s.max);
-        o.insert(QStringLiteral("max_time"), IsoDate(set, s.maxRecord));
-        o.insert(QStringLiteral("mean"), s.mean);
-    } else {
-        for (const char *key : {"min", "min_time", "max", "max_time", "mean"})
-            o.insert(QString::fromLatin1(key), QJsonValue());
-    }
-    if (IsTemperatureKind(kind.value_()))
-        o.insert(QStringLiteral("mkt"), s.mkt ? QJsonValue(*s.mkt) : QJsonValue());
-    if (s.limits.Any()) {
-        QJsonObject l;
-        if (s.limits.low) {
-            l.insert(QStringLiteral("low"), *s.limits.low);
-            l.insert(QStringLiteral("below_records"), s.belowRecords);
-            l.insert(QStringLiteral("below_seconds"), s.belowSeconds);
-            l.insert(QStringLiteral("below_excursions"), s.belowExcursions);
-        }
-        if (s.limits.high) {
-            l.insert(QStringLiteral("high"), *s.limits.high);
-            l.insert(QStringLiteral("above_records"), s.aboveRecords);
-            l.insert(QStringLiteral("above_seconds"), s.aboveSeconds);
-            l.insert(QStringLiteral("above_excursions"), s.aboveExcursions);
-        }
-        l.insert(QStringLiteral("within_percent"), s.WithinPercent());
-        o.insert(QStringLiteral("limits"), l);
-    }
-    return o;
-}
 
 int RunStats(const QStringList &arguments)
 {
@@ -129,7 +87,7 @@ int RunStats(const QStringList &arguments)
     for (int i = first; i <= last; ++i) {
         const SeriesStatistics s = ComputeSeriesStatistics(*set, i, i == first ? limits : SeriesLimits{}, kj);
         if (json) {
-            seriesJson.append(SeriesJson(*set, i, s));
+            seriesJson.append(StatisticsJson(*set, i, s));
             continue;
         }
         out << "\n" << i << ": " << set->DataValue(i)->SUB_DATA_KIND().title_() << "\n";

@@ -7,8 +7,10 @@
 #include "ctl_command.h"
 #include "ctl_device.h"
 #include "ctl_download.h"
+#include "ctl_mqtt.h"
 #include "ctl_options.h"
 #include "ctl_report.h"
+#include "ctl_stats_json.h"
 #include "terminal_ui.h"
 
 #include "app/app_common.h"
@@ -16,6 +18,7 @@
 #include "app/wait.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
+#include "device/live_publisher.h"
 #include "device/logger_session.h"
 #include "device/recording_settings.h"
 #include "files/data_file.h"
@@ -32,6 +35,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -59,17 +63,30 @@ class EventLog
 public:
     explicit EventLog(bool json) : json_(json), out_(stdout) {}
 
+    // Where else each event goes (the broker), as the object --json prints; and the limit
+    // summary of each collected run.
+    std::function<void(const QString &serial, const QJsonObject &event)> publish;
+    std::function<void(const QString &serial, const QJsonObject &summary)> publishSummary;
+
+    void Summary(const QString &serial, const Class_AllData &data, const QString &file)
+    {
+        if (publishSummary)
+            publishSummary(serial, StoredLimitsSummaryJson(data, file));
+    }
+
     void Emit(const QString &serial, const QString &name, const QString &event, const QString &detail = {})
     {
         const QString time = QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
                                  .toString(Qt::ISODate);
+        QJsonObject o{{QStringLiteral("time"), time},
+                      {QStringLiteral("serial"), serial},
+                      {QStringLiteral("name"), name},
+                      {QStringLiteral("event"), event}};
+        if (!detail.isEmpty())
+            o.insert(DetailKey(event), detail);
+        if (publish)
+            publish(serial, o);
         if (json_) {
-            QJsonObject o{{QStringLiteral("time"), time},
-                          {QStringLiteral("serial"), serial},
-                          {QStringLiteral("name"), name},
-                          {QStringLiteral("event"), event}};
-            if (!detail.isEmpty())
-                o.insert(DetailKey(event), detail);
             out_ << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
         } else {
             out_ << time << "  " << serial << "  " << (name.isEmpty() ? QStringLiteral("-") : name) << "  " << event;
@@ -311,6 +328,7 @@ private:
             return;
         }
         Emit(QStringLiteral("saved"), QDir::toNativeSeparators(got.path));
+        log_.Summary(serial_, *got.data, QDir::toNativeSeparators(got.path));
         if (options_.pdf)
             Report(got);
         if (!connected || !got.marked || !held) {
@@ -400,12 +418,15 @@ int RunWatch(const QStringList &argsIn)
     CtlArgs args;
     QString why;
     if (!args.Parse(argsIn,
-                    {{QStringLiteral("--out"), true},
+                    QList<CtlOption>{{QStringLiteral("--out"), true},
                      {QStringLiteral("--pdf")},
                      {QStringLiteral("--restart")},
                      {QStringLiteral("--serial"), true},
-                     {QStringLiteral("--json")}},
+                     {QStringLiteral("--json")}} + MqttOptionList(),
                     &why))
+        return CtlUsageError("watch", why);
+    std::optional<MqttTarget> mqtt;
+    if (!ReadMqttOptions(args, &mqtt, &why))
         return CtlUsageError("watch", why);
     if (!args.Positional().isEmpty())
         return CtlUsageError("watch", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
@@ -438,6 +459,24 @@ int RunWatch(const QStringList &argsIn)
 
     InstallInterruptHandler();
     EventLog log(options.json);
+    // One connection per logger, each with its own will.
+    std::map<QString, std::unique_ptr<LivePublisher>> publishers;
+    auto publisher = [&](const QString &serial) -> LivePublisher & {
+        auto &p = publishers[serial];
+        if (!p) {
+            p = std::make_unique<LivePublisher>(*mqtt, serial);
+            ReportMqttTrouble(*p, err);
+            p->Start();
+        }
+        return *p;
+    };
+    if (mqtt) {
+        log.publish = [&](const QString &serial, const QJsonObject &event) { publisher(serial).Event(event); };
+        log.publishSummary = [&](const QString &serial, const QJsonObject &summary) {
+            publisher(serial).Client().Publish(publisher(serial).Topic(QStringLiteral("summary")),
+                                               QJsonDocument(summary).toJson(QJsonDocument::Compact), true);
+        };
+    }
     std::map<QString, std::unique_ptr<Station>> stations;
     auto scan = [&] {
         for (const QString &serial : BridgeDriver().BridgeSerialNumbers()) {
@@ -468,14 +507,20 @@ int RunWatch(const QStringList &argsIn)
     for (auto &[serial, station] : stations)
         station->Shutdown();
     stations.clear();
+    for (auto &[serial, p] : publishers)
+        p->Finish();
+    RunEventsUntil([&] { return std::all_of(publishers.begin(), publishers.end(), [](const auto &e) { return e.second->Finished(); }); },
+                   3000);
+    for (auto &[serial, p] : publishers)
+        FinishMqtt(*p, err, 0);
     return 0;
 }
 
 } // namespace
 
 VN480_CTL_APP_COMMAND(watch, "watch",
-                      "watch --out DIR [--pdf] [--restart] [--serial PATTERN] [--json]   collect every logger "
-                      "plugged in",
+                      "watch --out DIR [--pdf] [--restart] [--serial PATTERN] [--json] [--mqtt URL]   collect "
+                      "every logger plugged in",
                       RunWatch,
                       "Runs until SIGINT or SIGTERM. Every logger bridge (serial number containing \"ZEB\")\n"
                       "attached at the start or plugged in later is handled once per plug-in, all of them at\n"
@@ -492,7 +537,9 @@ VN480_CTL_APP_COMMAND(watch, "watch",
                       "                     the logger had, its clock set from this computer\n"
                       "  --serial PATTERN   only bridges whose serial number contains PATTERN (or matches it,\n"
                       "                     with * and ?)\n"
-                      "  --json             one JSON object per line instead of text\n"
+                      "  --json             one JSON object per line instead of text\n" VN480_CTL_MQTT_OPTION_DETAILS
+                      "                   each event goes to PREFIX/<serial>/event, and after a collection\n"
+                      "                   the statistics with the stored limits to PREFIX/<serial>/summary\n"
                       "\n"
                       "Each event is one line on standard output: the local time, the bridge's serial number,\n"
                       "the recognition name and what happened (found, downloading N% on a terminal, saved\n"
