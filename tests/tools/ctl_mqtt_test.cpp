@@ -109,10 +109,12 @@ TEST(CtlMqtt, RealtimePublishesDiscoveryThenTheReadingsAndAlarmsAndEndsOffline)
         EXPECT_EQ(config["unit_of_measurement"].toString(), LiveValueUnit(data->DataValue(i)->SUB_DATA_KIND()));
         EXPECT_EQ(config["device"].toObject()["identifiers"].toArray().first().toString(), run.Id());
         EXPECT_EQ(config["device"].toObject()["manufacturer"].toString(), CompanyName());
-        if (key == "temperature")
+        if (key == "temperature") {
             EXPECT_EQ(config["device_class"].toString(), "temperature");
-        if (key == "humidity")
+        }
+        if (key == "humidity") {
             EXPECT_EQ(config["device_class"].toString(), "humidity");
+        }
     }
     EXPECT_GE(sensors, 2);
     const qsizetype alarmConfig = IndexOf(all, QStringLiteral("homeassistant/binary_sensor/%1_temperature_alarm/config").arg(run.Id()));
