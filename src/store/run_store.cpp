@@ -157,9 +157,13 @@ RunRecord RunRecordFromSet(const Class_AllData &set, const QString &serial, cons
         const Class_DataKind &kind = series->SUB_DATA_KIND();
         run.series.push_back({kind.name_(), kind.Unit_()});
         std::vector<double> values(static_cast<std::size_t>(n));
+        // A file's values as the file holds them (a saved scaling switched on in this desk's
+        // settings does not apply); other sets' values as they are shown.
+        const bool fromFile = set.DataFormType() == DataFormTypeCode::File;
         const ConvertedValueReader reader = series->ConvertedValues();
         for (int r = 1; r <= n; ++r)
-            values[static_cast<std::size_t>(r - 1)] = series->IsMissing(r) ? kMissingValue : reader[r];
+            values[static_cast<std::size_t>(r - 1)] =
+                series->IsMissing(r) ? kMissingValue : fromFile ? series->StoredValue(r) : reader[r];
         run.values.push_back(std::move(values));
     }
     return run;
@@ -269,7 +273,8 @@ bool RunStore::Open(const StoreLocation &location, QString *error)
     QSqlQuery q(db);
     QString why;
     const bool ready = engine_ == StoreEngine::PostgreSQL
-                           ? Exec(q, QStringLiteral("SET TIME ZONE 'UTC'"), &why)
+                           ? Exec(q, QStringLiteral("SET TIME ZONE 'UTC'"), &why) &&
+                                 Exec(q, QStringLiteral("SET client_min_messages = warning"), &why)
                            // A file that is not a database fails here, before anything is written.
                            : Exec(q, QStringLiteral("PRAGMA foreign_keys = ON"), &why) &&
                                  Exec(q, QStringLiteral("PRAGMA journal_mode = WAL"), &why);

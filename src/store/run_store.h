@@ -62,7 +62,8 @@ struct RunRecord {
 };
 
 // The run of a data set: its local record times read in this computer's time zone, each value
-// series as it is shown (converted values), with the bridge serial and the file it came from.
+// series with the values of its file (a set read from a file) or as shown (any other set),
+// with the bridge serial and the file it came from.
 RunRecord RunRecordFromSet(const Class_AllData &set, const QString &serial, const QString &sourceFile);
 
 // What storing one run did.

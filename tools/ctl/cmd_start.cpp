@@ -43,12 +43,8 @@ const char kDetails[] =
 // "2026/05/01 10:40" (also without leading zeros); none when the text is no such date.
 std::optional<double> ParseMinute(const QString &text)
 {
-    for (const char *format : {"yyyy/MM/dd HH:mm", "yyyy/M/d H:mm"}) {
-        const QDateTime dt = QDateTime::fromString(text.simplified(), QLatin1String(format));
-        if (dt.isValid())
-            return DayNumberFromDateTime(dt);
-    }
-    return std::nullopt;
+    const std::optional<QDateTime> dt = CtlMinute(text);
+    return dt ? std::optional<double>(DayNumberFromDateTime(*dt)) : std::nullopt;
 }
 
 int RunStart(const QStringList &argsIn)

@@ -89,3 +89,13 @@ std::optional<double> CtlDecimalNumber(const QString &text)
         return std::nullopt;
     return v;
 }
+
+std::optional<QDateTime> CtlMinute(const QString &text)
+{
+    for (const char *format : {"yyyy/MM/dd HH:mm", "yyyy/M/d H:mm"}) {
+        const QDateTime dt = QDateTime::fromString(text.simplified(), QLatin1String(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return std::nullopt;
+}
