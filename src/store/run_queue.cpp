@@ -9,9 +9,7 @@
 
 // What one write took to the store and what came back, shared with the writer thread.
 struct RunQueue::Attempt {
-    std::vector<Entry> entries;       // the runs tried, in order
-    std::vector<RunRecord> records;   // their readings, read on the desk's thread
-    std::vector<QString> names;
+    std::vector<Entry> entries; // the runs tried, in order, with their readings
     // Filled by the writer thread.
     QString openError;
     std::vector<std::optional<StoredRun>> results;
@@ -27,7 +25,7 @@ RunQueue::RunQueue(const StoreLocation &location, const QString &queueFile, std:
         for (const QByteArray &line : file.readAll().split('\n')) {
             const int tab = line.indexOf('\t');
             if (tab > 0 || (tab == 0 && line.size() > 1))
-                entries_.push_back({QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1)), true});
+                entries_.push_back({QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1)), true, {}, {}});
         }
     }
     connect(&retry_, &QTimer::timeout, this, &RunQueue::Kick);
@@ -40,7 +38,7 @@ RunQueue::~RunQueue() { Finish(); }
 
 void RunQueue::Add(const QString &path, const QString &serial)
 {
-    entries_.push_back({serial, path, false});
+    entries_.push_back({serial, path, false, {}, {}});
     SaveQueueFile();
     Kick();
 }
@@ -60,20 +58,22 @@ void RunQueue::Kick()
     if (thread_ || entries_.empty())
         return;
     auto attempt = std::make_shared<Attempt>();
-    // Files are read here, on the desk's thread; only the database work goes to the writer.
+    // Files are read here, on the desk's thread, once; only the database work goes to the writer.
     for (auto it = entries_.begin(); it != entries_.end();) {
-        DataFileError error = DataFileError::None;
-        qint64 line = 0;
-        const auto set = ReadDataFile(it->path, &error, &line);
-        if (!set) {
-            report_({it->serial, {}, QStringLiteral("failed"),
-                     QStringLiteral("%1 cannot go into the store: %2").arg(it->path, DataFileErrorText(error, line))});
-            it = entries_.erase(it);
-            continue;
+        if (!it->record) {
+            DataFileError error = DataFileError::None;
+            qint64 line = 0;
+            const auto set = ReadDataFile(it->path, &error, &line);
+            if (!set) {
+                report_({it->serial, {}, QStringLiteral("failed"),
+                         QStringLiteral("%1 cannot go into the store: %2").arg(it->path, DataFileErrorText(error, line))});
+                it = entries_.erase(it);
+                continue;
+            }
+            it->name = set->HardStatus.INFOMATION_RECOGNITION_NAME();
+            it->record = std::make_shared<const RunRecord>(RunRecordFromSet(*set, it->serial, it->path));
         }
         attempt->entries.push_back(*it);
-        attempt->names.push_back(set->HardStatus.INFOMATION_RECOGNITION_NAME());
-        attempt->records.push_back(RunRecordFromSet(*set, it->serial, it->path));
         ++it;
     }
     SaveQueueFile();
@@ -85,9 +85,9 @@ void RunQueue::Kick()
         RunStore store;
         if (!store.Open(location, &attempt->openError))
             return;
-        for (const RunRecord &record : attempt->records) {
+        for (const Entry &entry : attempt->entries) {
             QString why;
-            attempt->results.push_back(store.Store(record, &why));
+            attempt->results.push_back(store.Store(*entry.record, &why));
             attempt->errors.push_back(why);
         }
     });
@@ -109,7 +109,7 @@ void RunQueue::Done()
         const bool stored = i < attempt->results.size() && attempt->results[i].has_value();
         if (stored) {
             const StoredRun &run = *attempt->results[i];
-            report_({tried.serial, attempt->names[i], QStringLiteral("stored"),
+            report_({tried.serial, tried.name, QStringLiteral("stored"),
                      QStringLiteral("run %1, %2 readings added%3")
                          .arg(run.runId)
                          .arg(run.readingsAdded)
@@ -121,7 +121,7 @@ void RunQueue::Done()
         if (entry != entries_.end() && !entry->reported) {
             const QString why = attempt->openError.isEmpty() && i < attempt->errors.size() ? attempt->errors[i]
                                                                                            : attempt->openError;
-            report_({tried.serial, attempt->names[i], QStringLiteral("queued"),
+            report_({tried.serial, tried.name, QStringLiteral("queued"),
                      QStringLiteral("the store cannot take the run (%1); it is written when it can")
                          .arg(QString(why).simplified())});
             entry->reported = true;

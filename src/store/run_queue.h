@@ -48,6 +48,9 @@ private:
         QString serial;
         QString path;
         bool reported = false; // "queued" already said
+        // The run as read from its file, kept for the next attempts.
+        std::shared_ptr<const RunRecord> record;
+        QString name;
     };
     struct Attempt;
 
