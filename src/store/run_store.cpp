@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -22,7 +23,7 @@
 namespace {
 
 // Readings per INSERT: few statements, and far below SQLite's limit of bound values.
-constexpr int kReadingsPerStatement = 400;
+constexpr int kReadingsPerStatement = 1000;
 // How long a connection may take to a PostgreSQL server that does not answer, in seconds.
 constexpr int kConnectTimeoutSeconds = 5;
 // How long SQLite waits for another writer of the same file, in milliseconds.
@@ -40,6 +41,66 @@ QString TimeText(const QDateTime &utc)
     const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d+00:00", d.year(), d.month(), d.day(),
                                 t.hour(), t.minute(), t.second());
     return QString::fromLatin1(buffer, n);
+}
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+qint64 DaysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<qint64>(doe) - 719468;
+}
+
+// Seconds since 1970 UTC of a time as the engines give it as text: "2026-03-01T10:00:00+00:00"
+// (as written to SQLite) or "2026-03-01 10:00:00+00" (PostgreSQL), fractions of a second dropped.
+bool SecondsFromTimeText(QStringView t, qint64 *secs)
+{
+    auto digits = [&](qsizetype at, int n, int *out) {
+        int v = 0;
+        for (int i = 0; i < n; ++i) {
+            if (at + i >= t.size() || !t[at + i].isDigit())
+                return false;
+            v = v * 10 + t[at + i].digitValue();
+        }
+        *out = v;
+        return true;
+    };
+    int y, mo, d, h, mi, s;
+    if (t.size() < 19 || !digits(0, 4, &y) || t[4] != u'-' || !digits(5, 2, &mo) || t[7] != u'-' || !digits(8, 2, &d) ||
+        (t[10] != u'T' && t[10] != u' ') || !digits(11, 2, &h) || t[13] != u':' || !digits(14, 2, &mi) || t[16] != u':' ||
+        !digits(17, 2, &s) || mo < 1 || mo > 12 || d < 1 || d > 31)
+        return false;
+    qsizetype at = 19;
+    if (at < t.size() && t[at] == u'.')
+        for (++at; at < t.size() && t[at].isDigit(); ++at) {
+        }
+    int offset = 0;
+    if (at < t.size() && t[at] == u'Z') {
+        ++at;
+    } else if (at < t.size() && (t[at] == u'+' || t[at] == u'-')) {
+        const int sign = t[at] == u'-' ? -1 : 1;
+        int oh = 0, om = 0;
+        if (!digits(at + 1, 2, &oh))
+            return false;
+        at += 3;
+        if (at < t.size() && t[at] == u':')
+            ++at;
+        if (at < t.size()) {
+            if (!digits(at, 2, &om))
+                return false;
+            at += 2;
+        }
+        offset = sign * (oh * 3600 + om * 60);
+    } else {
+        return false;
+    }
+    if (at != t.size())
+        return false;
+    *secs = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s - offset;
+    return true;
 }
 
 // A time read back: a QDateTime from PostgreSQL, the text written from SQLite.
@@ -181,8 +242,21 @@ std::shared_ptr<Class_AllData> SetFromReadings(const StoreReadings &readings)
         set->HardStatus.HARDSTAT_REC_INTERVAL_VAL = minutes ? readings.intervalSeconds / 60 : readings.intervalSeconds;
     }
     const std::size_t n = readings.times.size();
+    // The local offset is looked up once per quarter of an hour (every change of a time zone's
+    // offset falls on one), not for every record.
+    qint64 bucket = std::numeric_limits<qint64>::min();
+    int offset = 0;
     for (std::size_t r = 0; r < n; ++r) {
-        set->RecDate->AddOneData(DayNumberFromDateTime(readings.times[r].toLocalTime()));
+        const qint64 secs = readings.times[r];
+        const qint64 b = secs >= 0 ? secs / 900 : (secs - 899) / 900;
+        if (b != bucket) {
+            bucket = b;
+            offset = QDateTime::fromSecsSinceEpoch(b * 900, Qt::LocalTime).offsetFromUtc();
+        }
+        const qint64 local = secs + offset;
+        const qint64 days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+        // As DayNumberFromDateTime makes it: whole days plus the time of day.
+        set->RecDate->AddOneData(DateSerial(1970, 1, 1 + static_cast<int>(days), 0, 0, static_cast<int>(local - days * 86400)));
         set->DataType->AddOneData(readings.runStarts[r] ? 1 : 0);
     }
     for (std::size_t s = 0; s < readings.series.size(); ++s) {
@@ -277,7 +351,7 @@ bool RunStore::Open(const StoreLocation &location, QString *error)
                                  Exec(q, QStringLiteral("SET client_min_messages = warning"), &why)
                            // A file that is not a database fails here, before anything is written.
                            : Exec(q, QStringLiteral("PRAGMA foreign_keys = ON"), &why) &&
-                                 Exec(q, QStringLiteral("PRAGMA journal_mode = WAL"), &why);
+                                 Exec(q, QStringLiteral("PRAGMA schema_version"), &why);
     q.finish();
     if (!ready || !CreateSchema(&why)) {
         if (error)
@@ -330,10 +404,9 @@ bool RunStore::CreateSchema(QString *error)
         QStringLiteral("CREATE TABLE IF NOT EXISTS readings ("
                        "run_id bigint NOT NULL REFERENCES runs (id) ON DELETE CASCADE, time %1 NOT NULL, "
                        "series text NOT NULL, unit text NOT NULL, value double precision NOT NULL, "
-                       "PRIMARY KEY (run_id, series, time))")
+                       // Time before series: the key also serves a run's readings over a period.
+                       "PRIMARY KEY (run_id, time, series))")
             .arg(time),
-        // A logger's readings over a period, across its runs.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS readings_by_time ON readings (run_id, time)"),
     };
     for (const QString &sql : statements) {
         if (!Exec(q, sql, &why))
@@ -372,7 +445,7 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
         return failed(QStringLiteral("the run has no records"));
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
 
-    // Readings in key order (series, then time): the same order on every desk, so two desks
+    // Readings series by series, each in time order: the same order on every desk, so two desks
     // writing the same run wait for each other instead of deadlocking.
     std::vector<std::size_t> order(run.times.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -425,13 +498,18 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
             return failed(LastError(q));
     }
 
-    // Readings in multi-row statements; those already stored are left as they are.
-    auto statement = [](int rows) {
-        QString sql = QStringLiteral("INSERT INTO readings (run_id, time, series, unit, value) VALUES ");
-        sql.reserve(sql.size() + rows * 18 + 60);
+    // Readings in multi-row statements, one series at a time: the run, the series and its unit
+    // are bound once per statement, each reading binds its time and value. Readings already
+    // stored are left as they are.
+    auto statement = [&](int rows) {
+        QString sql = QStringLiteral("INSERT INTO readings (run_id, time, series, unit, value) "
+                                     "SELECT ?, CAST(column1 AS %1), ?, ?, CAST(column2 AS double precision) FROM (VALUES ")
+                          .arg(TimeType());
+        sql.reserve(sql.size() + rows * 8 + 60);
         for (int i = 0; i < rows; ++i)
-            sql += i ? QStringLiteral(",(?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?)");
-        sql += QStringLiteral(" ON CONFLICT DO NOTHING");
+            sql += i ? QStringLiteral(",(?,?)") : QStringLiteral("(?,?)");
+        // "WHERE true" tells SQLite's parser that ON CONFLICT belongs to the INSERT.
+        sql += QStringLiteral(") AS v WHERE true ON CONFLICT DO NOTHING");
         return sql;
     };
     QSqlQuery full(db);
@@ -441,10 +519,13 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
     qint64 written = 0;
     int pending = 0;
     QVariantList bound;
-    bound.reserve(kReadingsPerStatement * 5);
-    auto flush = [&](QSqlQuery &insert) {
+    bound.reserve(kReadingsPerStatement * 2);
+    auto flush = [&](QSqlQuery &insert, const QVariant &series, const QVariant &unit) {
+        insert.bindValue(0, runId);
+        insert.bindValue(1, series);
+        insert.bindValue(2, unit);
         for (int i = 0; i < bound.size(); ++i)
-            insert.bindValue(i, bound[i]);
+            insert.bindValue(3 + i, bound[i]);
         if (!insert.exec())
             return false;
         stored.readingsAdded += std::max(0, insert.numRowsAffected());
@@ -461,21 +542,21 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
             const double v = values[r];
             if (IsMissingValue(v) || !std::isfinite(v))
                 continue;
-            bound << runId << QVariant(timeTexts[r]) << series << unit << QVariant(v);
+            bound << QVariant(timeTexts[r]) << QVariant(v);
             if (++pending == kReadingsPerStatement) {
-                if (!flush(full))
+                if (!flush(full, series, unit))
                     return failed(LastError(full));
                 if (batchHook_ && !batchHook_(written))
                     return failed(QStringLiteral("abandoned after %1 readings").arg(written));
             }
         }
-    }
-    if (pending > 0) {
-        QSqlQuery tail(db);
-        if (!tail.prepare(statement(pending)) || !flush(tail))
-            return failed(LastError(tail));
-        if (batchHook_ && !batchHook_(written))
-            return failed(QStringLiteral("abandoned after %1 readings").arg(written));
+        if (pending > 0) {
+            QSqlQuery tail(db);
+            if (!tail.prepare(statement(pending)) || !flush(tail, series, unit))
+                return failed(LastError(tail));
+            if (batchHook_ && !batchHook_(written))
+                return failed(QStringLiteral("abandoned after %1 readings").arg(written));
+        }
     }
     full.finish();
     q.finish();
@@ -532,40 +613,52 @@ std::optional<StoreReadings> RunStore::Export(const StoreExportFilter &filter, Q
 
     // Readings run by run, merged into one column per series and one record per time. A time
     // present in two runs (overlapping downloads) is taken from the earlier run.
-    std::map<QDateTime, std::size_t> recordOf;
     std::map<std::pair<QString, QString>, std::size_t> seriesOf;
     struct Cell {
+        qint64 time;
         std::size_t series;
-        QDateTime time;
         double value;
         bool runStart;
     };
     std::vector<Cell> cells;
     QSqlQuery r(db);
     r.setForwardOnly(true);
-    r.prepare(QStringLiteral("SELECT time, series, unit, value FROM readings WHERE run_id = ? AND time >= ? AND time <= ? "
-                             "ORDER BY time, series"));
+    // Times as text in both engines, read without a QDateTime per reading.
+    r.prepare(QStringLiteral("SELECT CAST(time AS text), series, unit, value FROM readings "
+                             "WHERE run_id = ? AND time >= ? AND time <= ? ORDER BY time, series"));
     for (const auto &[run, runFirst] : runs) {
         r.bindValue(0, run);
         r.bindValue(1, TimeText(filter.from.toUTC()));
         r.bindValue(2, TimeText(filter.to.toUTC()));
         if (!r.exec())
             return failed(LastError(r));
-        QVariant lastTimeValue;
-        QDateTime lastTime;
+        const qint64 firstSecs = runFirst.toSecsSinceEpoch();
+        QString lastTimeText;
+        qint64 lastTime = 0;
+        QString lastSeries;
+        QString lastUnit;
+        std::size_t lastIndex = 0;
         while (r.next()) {
-            const QVariant tv = r.value(0);
-            if (tv != lastTimeValue) {
-                lastTimeValue = tv;
-                lastTime = TimeFromDb(tv);
+            const QString timeText = r.value(0).toString();
+            if (timeText != lastTimeText) {
+                lastTimeText = timeText;
+                if (!SecondsFromTimeText(timeText, &lastTime))
+                    return failed(QStringLiteral("the store holds a time that cannot be read: \"%1\"").arg(timeText));
             }
-            const auto key = std::make_pair(r.value(1).toString(), r.value(2).toString());
-            auto it = seriesOf.find(key);
-            if (it == seriesOf.end()) {
-                it = seriesOf.emplace(key, out.series.size()).first;
-                out.series.push_back({key.first, key.second});
+            const QString series = r.value(1).toString();
+            const QString unit = r.value(2).toString();
+            if (cells.empty() || series != lastSeries || unit != lastUnit) {
+                const auto key = std::make_pair(series, unit);
+                auto it = seriesOf.find(key);
+                if (it == seriesOf.end()) {
+                    it = seriesOf.emplace(key, out.series.size()).first;
+                    out.series.push_back({series, unit});
+                }
+                lastSeries = series;
+                lastUnit = unit;
+                lastIndex = it->second;
             }
-            cells.push_back({it->second, lastTime, r.value(3).toDouble(), lastTime == runFirst});
+            cells.push_back({lastTime, lastIndex, r.value(3).toDouble(), lastTime == firstSecs});
         }
         r.finish();
     }
@@ -586,17 +679,18 @@ std::optional<StoreReadings> RunStore::Export(const StoreExportFilter &filter, Q
     }
     out.series = std::move(sortedSeries);
 
-    for (const Cell &c : cells)
-        recordOf.emplace(c.time, 0);
-    out.times.reserve(recordOf.size());
-    for (auto &[time, index] : recordOf) {
-        index = out.times.size();
-        out.times.push_back(time);
+    // Runs come one after the other; a stable sort by time keeps the earlier run first.
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.time < b.time; });
+    for (const Cell &c : cells) {
+        if (out.times.empty() || out.times.back() != c.time)
+            out.times.push_back(c.time);
     }
     out.runStarts.assign(out.times.size(), false);
     out.values.assign(out.series.size(), std::vector<double>(out.times.size(), kMissingValue));
+    std::size_t record = 0;
     for (const Cell &c : cells) {
-        const std::size_t record = recordOf[c.time];
+        while (out.times[record] != c.time)
+            ++record;
         double &slot = out.values[columnOf[c.series]][record];
         if (IsMissingValue(slot))
             slot = c.value;

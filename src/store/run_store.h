@@ -10,7 +10,7 @@
 //   schema_version(version)
 //   runs(id, serial, name, model, first_time, last_time, interval_seconds, records,
 //        source_file, station, imported_at), unique (serial, name, first_time)
-//   readings(run_id, time, series, unit, value), primary key (run_id, series, time)
+//   readings(run_id, time, series, unit, value), primary key (run_id, time, series)
 // Times are absolute: timestamptz in PostgreSQL, ISO 8601 text in UTC with its offset
 // ("2024-05-01T01:00:00+00:00") in SQLite, so that text order is time order.
 //
@@ -79,7 +79,7 @@ struct StoreReadings {
     QString model;
     int intervalSeconds = 0;
     std::vector<StoreSeries> series;
-    std::vector<QDateTime> times;               // distinct, ascending, in UTC
+    std::vector<qint64> times;                  // distinct, ascending, seconds since 1970 UTC
     std::vector<bool> runStarts;                // true on the first record of a run
     std::vector<std::vector<double>> values;    // values[s][r]; NaN where a series has none
 };

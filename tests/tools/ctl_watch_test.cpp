@@ -108,6 +108,14 @@ protected:
                 list << e.value("event").toString();
         return list;
     }
+    // The same without the store's events, which come when the store has answered.
+    static QStringList CollectionOf(const std::vector<QJsonObject> &events, const QString &serial)
+    {
+        QStringList list = Of(events, serial);
+        list.removeAll(QStringLiteral("stored"));
+        list.removeAll(QStringLiteral("queued"));
+        return list;
+    }
     static QString FileOf(const std::vector<QJsonObject> &events, const QString &serial, const QString &event)
     {
         QString file;
@@ -172,9 +180,9 @@ TEST_F(CtlWatch, CollectsLoggersPresentAtTheStartAndPluggedInLaterAndSkipsDownlo
     });
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     const auto events = Events(r.out);
-    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E001")), QStringList({"found", "saved"})) << r.out.constData();
+    EXPECT_EQ(CollectionOf(events, QStringLiteral("ZEB0E001")), QStringList({"found", "saved"})) << r.out.constData();
     EXPECT_EQ(Of(events, QStringLiteral("ZEB0E002")), QStringList({"found", "already downloaded"}));
-    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E003")), QStringList({"found", "saved"}));
+    EXPECT_EQ(CollectionOf(events, QStringLiteral("ZEB0E003")), QStringList({"found", "saved"}));
     for (const QJsonObject &e : events) {
         EXPECT_TRUE(QDateTime::fromString(e.value("time").toString(), Qt::ISODate).isValid());
         if (e.value("serial").toString() == QLatin1String("ZEB0E001")) {
@@ -188,7 +196,7 @@ TEST_F(CtlWatch, CollectsLoggersPresentAtTheStartAndPluggedInLaterAndSkipsDownlo
     EXPECT_EQ(room.State().operation, LoggerState::Operation::Stopped);
     EXPECT_EQ(done.State().operation, LoggerState::Operation::Recording);
     EXPECT_EQ(done.State().downloadedMarks, 0);
-    EXPECT_EQ(QDir(OutDir()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(OutDir()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 2);
 
     const QString roomFile = FileOf(events, QStringLiteral("ZEB0E001"), QStringLiteral("saved"));
     EXPECT_TRUE(roomFile.startsWith(OutDir() + QStringLiteral("/ROOM_"))) << roomFile.toStdString();
@@ -220,7 +228,7 @@ TEST_F(CtlWatch, RestartStartsANewRunWithTheSettingsItHadAndTheReportIsWritten)
     });
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     const auto events = Events(r.out);
-    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E010")), QStringList({"found", "saved", "report", "restarted"})) << r.out.constData();
+    EXPECT_EQ(CollectionOf(events, QStringLiteral("ZEB0E010")), QStringList({"found", "saved", "report", "restarted"})) << r.out.constData();
     const QString csv = FileOf(events, QStringLiteral("ZEB0E010"), QStringLiteral("saved"));
     const QString pdf = FileOf(events, QStringLiteral("ZEB0E010"), QStringLiteral("report"));
     EXPECT_EQ(QFileInfo(pdf).dir(), QFileInfo(csv).dir());
