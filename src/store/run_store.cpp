@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <cmath>
 #include <map>
@@ -24,6 +25,8 @@ namespace {
 
 // Readings per INSERT: few statements, and far below SQLite's limit of bound values.
 constexpr int kReadingsPerStatement = 1000;
+// Readings per PostgreSQL statement, sent as two arrays.
+constexpr int kReadingsPerArrayStatement = 10000;
 // How long a connection may take to a PostgreSQL server that does not answer, in seconds.
 constexpr int kConnectTimeoutSeconds = 5;
 // How long SQLite waits for another writer of the same file, in milliseconds.
@@ -350,8 +353,7 @@ bool RunStore::Open(const StoreLocation &location, QString *error)
                            ? Exec(q, QStringLiteral("SET TIME ZONE 'UTC'"), &why) &&
                                  Exec(q, QStringLiteral("SET client_min_messages = warning"), &why)
                            // A file that is not a database fails here, before anything is written.
-                           : Exec(q, QStringLiteral("PRAGMA foreign_keys = ON"), &why) &&
-                                 Exec(q, QStringLiteral("PRAGMA schema_version"), &why);
+                           : Exec(q, QStringLiteral("PRAGMA schema_version"), &why);
     q.finish();
     if (!ready || !CreateSchema(&why)) {
         if (error)
@@ -401,8 +403,10 @@ bool RunStore::CreateSchema(QString *error)
                        "records integer NOT NULL, source_file text NOT NULL, station text NOT NULL, "
                        "imported_at %2 NOT NULL, UNIQUE (serial, name, first_time))")
             .arg(id, time),
+        // No foreign key on run_id: its check per row took two thirds of PostgreSQL's time for a
+        // run, and a run's readings are only ever written in the transaction that holds its row.
         QStringLiteral("CREATE TABLE IF NOT EXISTS readings ("
-                       "run_id bigint NOT NULL REFERENCES runs (id) ON DELETE CASCADE, time %1 NOT NULL, "
+                       "run_id bigint NOT NULL, time %1 NOT NULL, "
                        "series text NOT NULL, unit text NOT NULL, value double precision NOT NULL, "
                        // Time before series: the key also serves a run's readings over a period.
                        "PRIMARY KEY (run_id, time, series))")
@@ -498,62 +502,99 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
             return failed(LastError(q));
     }
 
-    // Readings in multi-row statements, one series at a time: the run, the series and its unit
-    // are bound once per statement, each reading binds its time and value. Readings already
-    // stored are left as they are.
+    // Readings in batches, one series at a time: the run, the series and its unit are bound once
+    // per statement. SQLite takes each reading's time and value as two bound values of a VALUES
+    // list; PostgreSQL takes a batch's times and values as two arrays (one text each to send and
+    // parse instead of thousands of parameters). Readings already stored are left as they are.
+    const bool arrays = engine_ == StoreEngine::PostgreSQL;
+    // A run this transaction has just created has no readings anywhere yet (no other desk can
+    // see its id before the commit), so its readings need no conflict check, which costs a
+    // good part of the time of each row.
+    const QString onConflict = stored.newRun ? QString() : QStringLiteral(" ON CONFLICT DO NOTHING");
+    const int batchSize = arrays ? kReadingsPerArrayStatement : kReadingsPerStatement;
     auto statement = [&](int rows) {
+        if (arrays)
+            return QStringLiteral("INSERT INTO readings (run_id, time, series, unit, value) "
+                                  "SELECT ?, t, ?, ?, v FROM unnest(CAST(? AS timestamptz[]), CAST(? AS double precision[])) "
+                                  "AS x (t, v) WHERE true") + onConflict;
         QString sql = QStringLiteral("INSERT INTO readings (run_id, time, series, unit, value) "
                                      "SELECT ?, CAST(column1 AS %1), ?, ?, CAST(column2 AS double precision) FROM (VALUES ")
                           .arg(TimeType());
         sql.reserve(sql.size() + rows * 8 + 60);
         for (int i = 0; i < rows; ++i)
             sql += i ? QStringLiteral(",(?,?)") : QStringLiteral("(?,?)");
-        // "WHERE true" tells SQLite's parser that ON CONFLICT belongs to the INSERT.
-        sql += QStringLiteral(") AS v WHERE true ON CONFLICT DO NOTHING");
+        // "WHERE true" tells SQLite's parser that an ON CONFLICT belongs to the INSERT.
+        sql += QStringLiteral(") AS v WHERE true") + onConflict;
         return sql;
     };
     QSqlQuery full(db);
-    if (!full.prepare(statement(kReadingsPerStatement)))
+    if (!full.prepare(statement(batchSize)))
         return failed(LastError(full));
     const QVariant runId(stored.runId);
     qint64 written = 0;
-    int pending = 0;
-    QVariantList bound;
-    bound.reserve(kReadingsPerStatement * 2);
-    auto flush = [&](QSqlQuery &insert, const QVariant &series, const QVariant &unit) {
+    std::vector<std::size_t> batch; // record indices of the series being written
+    batch.reserve(static_cast<std::size_t>(batchSize));
+    auto flush = [&](QSqlQuery &insert, const QVariant &series, const QVariant &unit, const std::vector<double> &values) {
         insert.bindValue(0, runId);
         insert.bindValue(1, series);
         insert.bindValue(2, unit);
-        for (int i = 0; i < bound.size(); ++i)
-            insert.bindValue(3 + i, bound[i]);
+        if (arrays) {
+            QString times = QStringLiteral("{");
+            QString numbers = QStringLiteral("{");
+            times.reserve(static_cast<qsizetype>(batch.size()) * 26 + 2);
+            numbers.reserve(static_cast<qsizetype>(batch.size()) * 8 + 2);
+            char buffer[32];
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (i) {
+                    times += u',';
+                    numbers += u',';
+                }
+                times += timeTexts[batch[i]];
+                // The shortest text that reads back as the same double.
+                const auto end = std::to_chars(buffer, buffer + sizeof buffer, values[batch[i]]).ptr;
+                numbers += QLatin1String(buffer, static_cast<qsizetype>(end - buffer));
+            }
+            insert.bindValue(3, times + u'}');
+            insert.bindValue(4, numbers + u'}');
+        } else {
+            int at = 3;
+            for (std::size_t r : batch) {
+                insert.bindValue(at++, timeTexts[r]);
+                insert.bindValue(at++, values[r]);
+            }
+        }
         if (!insert.exec())
             return false;
         stored.readingsAdded += std::max(0, insert.numRowsAffected());
-        written += pending;
-        pending = 0;
-        bound.clear();
+        written += static_cast<qint64>(batch.size());
+        batch.clear();
         return true;
     };
     for (std::size_t s : seriesOrder) {
         const QVariant series(run.series[s].series);
         const QVariant unit(run.series[s].unit);
         const std::vector<double> &values = run.values[s];
+        const QString *previousTime = nullptr;
         for (std::size_t r : order) {
             const double v = values[r];
-            if (IsMissingValue(v) || !std::isfinite(v))
+            // A time the run holds twice (a clock set back during the run) keeps its first value.
+            const bool repeated = previousTime && *previousTime == timeTexts[r];
+            previousTime = &timeTexts[r];
+            if (repeated || IsMissingValue(v) || !std::isfinite(v))
                 continue;
-            bound << QVariant(timeTexts[r]) << QVariant(v);
-            if (++pending == kReadingsPerStatement) {
-                if (!flush(full, series, unit))
+            batch.push_back(r);
+            if (static_cast<int>(batch.size()) == batchSize) {
+                if (!flush(full, series, unit, values))
                     return failed(LastError(full));
                 if (batchHook_ && !batchHook_(written))
                     return failed(QStringLiteral("abandoned after %1 readings").arg(written));
             }
         }
-        if (pending > 0) {
+        if (!batch.empty()) {
             QSqlQuery tail(db);
-            if (!tail.prepare(statement(pending)) || !flush(tail, series, unit))
-                return failed(LastError(tail));
+            QSqlQuery &insert = arrays ? full : tail;
+            if ((!arrays && !tail.prepare(statement(static_cast<int>(batch.size())))) || !flush(insert, series, unit, values))
+                return failed(LastError(insert));
             if (batchHook_ && !batchHook_(written))
                 return failed(QStringLiteral("abandoned after %1 readings").arg(written));
         }

@@ -148,6 +148,17 @@ TEST_P(RunStoreTest, MissingValuesAreNotStored)
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM readings WHERE unit = '%RH'")), 75);
 }
 
+TEST_P(RunStoreTest, ATimeARunHoldsTwiceKeepsItsFirstValue)
+{
+    // The logger's clock was set back by a minute during the run: records 3 and 4 repeat 1 and 2.
+    const auto set = MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1), 6);
+    set->RecDate->ChangeBaseValue(3, set->RecDate->StoredValue(1));
+    set->RecDate->ChangeBaseValue(4, set->RecDate->StoredValue(2));
+    EXPECT_EQ(Store(*set).readingsAdded, 8);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM readings WHERE value = 20")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM readings WHERE value = 20.02")), 0);
+}
+
 TEST_P(RunStoreTest, ARunInterruptedHalfWayLeavesNothingOfItVisible)
 {
     const StoredRun before = Store(*MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1), 1000));
