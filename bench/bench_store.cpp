@@ -18,7 +18,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Temperature, humidity and dew point every `interval` seconds from 1 March 2026, two decimals.
 std::shared_ptr<Class_AllData> MakeSet(int records, int interval)
@@ -44,7 +45,10 @@ std::shared_ptr<Class_AllData> MakeSet(int records, int interval)
     return set;
 }
 
-QString PostgresUrl() { return qEnvironmentVariable("VN480_BENCH_POSTGRESQL_URL"); }
+QString PostgresUrl()
+{
+    return qEnvironmentVariable("VN480_BENCH_POSTGRESQL_URL");
+}
 
 void DropTables(const QString &url)
 {
@@ -97,11 +101,13 @@ void BM_StoreRun(benchmark::State &state, bool postgres)
             break;
         state.ResumeTiming();
         QString why;
-        const auto stored = store.Store(RunRecordFromSet(*set, QStringLiteral("ZEB0B001"), QStringLiteral("bench.csv")), &why);
+        const auto stored = store.Store(
+            RunRecordFromSet(*set, QStringLiteral("ZEB0B001"), QStringLiteral("bench.csv")), &why);
         if (!stored || stored->readingsAdded != 180000)
             state.SkipWithError(why.isEmpty() ? "not every reading was added" : why.toUtf8().constData());
     }
-    state.counters["readings/s"] = benchmark::Counter(180000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["readings/s"] =
+        benchmark::Counter(180000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_StoreRun, sqlite, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_StoreRun, postgresql, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -139,6 +145,9 @@ void BM_ExportMonth(benchmark::State &state, bool postgres)
     state.counters["readings"] = double(readings);
 }
 BENCHMARK_CAPTURE(BM_ExportMonth, sqlite, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_ExportMonth, postgresql, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExportMonth, postgresql, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace

@@ -16,8 +16,8 @@ struct RunQueue::Attempt {
     std::vector<QString> errors;
 };
 
-RunQueue::RunQueue(const StoreLocation &location, const QString &queueFile, std::function<void(const Event &)> report,
-                   int retryMs)
+RunQueue::RunQueue(const StoreLocation &location, const QString &queueFile,
+                   std::function<void(const Event &)> report, int retryMs)
     : location_(location), queueFile_(queueFile), report_(std::move(report))
 {
     QFile file(queueFile_);
@@ -25,7 +25,8 @@ RunQueue::RunQueue(const StoreLocation &location, const QString &queueFile, std:
         for (const QByteArray &line : file.readAll().split('\n')) {
             const int tab = line.indexOf('\t');
             if (tab > 0 || (tab == 0 && line.size() > 1))
-                entries_.push_back({QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1)), true, {}, {}});
+                entries_.push_back(
+                    {QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1)), true, {}, {}});
         }
     }
     connect(&retry_, &QTimer::timeout, this, &RunQueue::Kick);
@@ -34,7 +35,10 @@ RunQueue::RunQueue(const StoreLocation &location, const QString &queueFile, std:
         QTimer::singleShot(0, this, &RunQueue::Kick);
 }
 
-RunQueue::~RunQueue() { Finish(); }
+RunQueue::~RunQueue()
+{
+    Finish();
+}
 
 void RunQueue::Add(const QString &path, const QString &serial)
 {
@@ -65,8 +69,11 @@ void RunQueue::Kick()
             qint64 line = 0;
             const auto set = ReadDataFile(it->path, &error, &line);
             if (!set) {
-                report_({it->serial, {}, QStringLiteral("failed"),
-                         QStringLiteral("%1 cannot go into the store: %2").arg(it->path, DataFileErrorText(error, line))});
+                report_({it->serial,
+                         {},
+                         QStringLiteral("failed"),
+                         QStringLiteral("%1 cannot go into the store: %2")
+                             .arg(it->path, DataFileErrorText(error, line))});
                 it = entries_.erase(it);
                 continue;
             }
@@ -104,8 +111,9 @@ void RunQueue::Done()
     const std::shared_ptr<Attempt> attempt = std::move(attempt_);
     for (std::size_t i = 0; i < attempt->entries.size(); ++i) {
         const Entry &tried = attempt->entries[i];
-        auto entry = std::find_if(entries_.begin(), entries_.end(),
-                                  [&](const Entry &e) { return e.path == tried.path && e.serial == tried.serial; });
+        auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry &e) {
+            return e.path == tried.path && e.serial == tried.serial;
+        });
         const bool stored = i < attempt->results.size() && attempt->results[i].has_value();
         if (stored) {
             const StoredRun &run = *attempt->results[i];
@@ -119,8 +127,9 @@ void RunQueue::Done()
             continue;
         }
         if (entry != entries_.end() && !entry->reported) {
-            const QString why = attempt->openError.isEmpty() && i < attempt->errors.size() ? attempt->errors[i]
-                                                                                           : attempt->openError;
+            const QString why = attempt->openError.isEmpty() && i < attempt->errors.size()
+                                    ? attempt->errors[i]
+                                    : attempt->openError;
             report_({tried.serial, tried.name, QStringLiteral("queued"),
                      QStringLiteral("the store cannot take the run (%1); it is written when it can")
                          .arg(QString(why).simplified())});

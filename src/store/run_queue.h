@@ -23,15 +23,15 @@ class RunQueue : public QObject
 public:
     struct Event {
         QString serial;
-        QString name;     // the recognition name, when the file could be read
-        QString event;    // "stored", "queued" or "failed"
+        QString name;  // the recognition name, when the file could be read
+        QString event; // "stored", "queued" or "failed"
         QString detail;
     };
 
     // `queueFile` holds the runs not yet stored (read at once: runs left by an earlier desk
     // are tried first); a failed attempt is tried again every `retryMs`.
-    RunQueue(const StoreLocation &location, const QString &queueFile, std::function<void(const Event &)> report,
-             int retryMs = 5000);
+    RunQueue(const StoreLocation &location, const QString &queueFile,
+             std::function<void(const Event &)> report, int retryMs = 5000);
     ~RunQueue() override;
 
     // The data file at `path` (from the logger with bridge serial `serial`) goes into the store.

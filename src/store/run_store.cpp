@@ -7,21 +7,22 @@
 
 #include <QAtomicInteger>
 #include <QSqlDatabase>
-#include <QSysInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 
-namespace {
+namespace
+{
 
 // Readings per INSERT: few statements, and far below SQLite's limit of bound values.
 constexpr int kReadingsPerStatement = 1000;
@@ -41,8 +42,8 @@ QString TimeText(const QDateTime &utc)
     const QDate d = utc.date();
     const QTime t = utc.time();
     char buffer[40];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d+00:00", d.year(), d.month(), d.day(),
-                                t.hour(), t.minute(), t.second());
+    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d+00:00", d.year(),
+                                d.month(), d.day(), t.hour(), t.minute(), t.second());
     return QString::fromLatin1(buffer, n);
 }
 
@@ -72,9 +73,9 @@ bool SecondsFromTimeText(QStringView t, qint64 *secs)
         return true;
     };
     int y, mo, d, h, mi, s;
-    if (t.size() < 19 || !digits(0, 4, &y) || t[4] != u'-' || !digits(5, 2, &mo) || t[7] != u'-' || !digits(8, 2, &d) ||
-        (t[10] != u'T' && t[10] != u' ') || !digits(11, 2, &h) || t[13] != u':' || !digits(14, 2, &mi) || t[16] != u':' ||
-        !digits(17, 2, &s) || mo < 1 || mo > 12 || d < 1 || d > 31)
+    if (t.size() < 19 || !digits(0, 4, &y) || t[4] != u'-' || !digits(5, 2, &mo) || t[7] != u'-' ||
+        !digits(8, 2, &d) || (t[10] != u'T' && t[10] != u' ') || !digits(11, 2, &h) || t[13] != u':' ||
+        !digits(14, 2, &mi) || t[16] != u':' || !digits(17, 2, &s) || mo < 1 || mo > 12 || d < 1 || d > 31)
         return false;
     qsizetype at = 19;
     if (at < t.size() && t[at] == u'.')
@@ -102,7 +103,8 @@ bool SecondsFromTimeText(QStringView t, qint64 *secs)
     }
     if (at != t.size())
         return false;
-    *secs = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s - offset;
+    *secs = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 +
+            mi * 60 + s - offset;
     return true;
 }
 
@@ -184,12 +186,15 @@ std::optional<StoreLocation> ParseStoreUrl(const QString &url, QString *error)
         const QUrl u(url, QUrl::StrictMode);
         if (!u.isValid() || u.host().isEmpty() || u.path().size() < 2 || u.path().mid(1).contains(u'/')) {
             if (error)
-                *error = QStringLiteral("\"%1\" is not a PostgreSQL location (postgresql://USER@HOST[:PORT]/DBNAME)").arg(url);
+                *error = QStringLiteral(
+                             "\"%1\" is not a PostgreSQL location (postgresql://USER@HOST[:PORT]/DBNAME)")
+                             .arg(url);
             return std::nullopt;
         }
         if (!u.password().isEmpty()) {
             if (error)
-                *error = QStringLiteral("a password does not belong in the location; give it in PGPASSWORD or ~/.pgpass");
+                *error = QStringLiteral(
+                    "a password does not belong in the location; give it in PGPASSWORD or ~/.pgpass");
             return std::nullopt;
         }
         loc.engine = StoreEngine::PostgreSQL;
@@ -200,7 +205,9 @@ std::optional<StoreLocation> ParseStoreUrl(const QString &url, QString *error)
         return loc;
     }
     if (error)
-        *error = QStringLiteral("\"%1\" is not a store location (sqlite:PATH or postgresql://USER@HOST[:PORT]/DBNAME)").arg(url);
+        *error = QStringLiteral(
+                     "\"%1\" is not a store location (sqlite:PATH or postgresql://USER@HOST[:PORT]/DBNAME)")
+                     .arg(url);
     return std::nullopt;
 }
 
@@ -226,8 +233,9 @@ RunRecord RunRecordFromSet(const Class_AllData &set, const QString &serial, cons
         const bool fromFile = set.DataFormType() == DataFormTypeCode::File;
         const ConvertedValueReader reader = series->ConvertedValues();
         for (int r = 1; r <= n; ++r)
-            values[static_cast<std::size_t>(r - 1)] =
-                series->IsMissing(r) ? kMissingValue : fromFile ? series->StoredValue(r) : reader[r];
+            values[static_cast<std::size_t>(r - 1)] = series->IsMissing(r) ? kMissingValue
+                                                      : fromFile           ? series->StoredValue(r)
+                                                                           : reader[r];
         run.values.push_back(std::move(values));
     }
     return run;
@@ -242,7 +250,8 @@ std::shared_ptr<Class_AllData> SetFromReadings(const StoreReadings &readings)
     if (readings.intervalSeconds > 0) {
         const bool minutes = readings.intervalSeconds % 60 == 0;
         set->HardStatus.HARDSTAT_REC_INTERVAL_UNIT = minutes ? StatusCode::MINUTE : StatusCode::SECOND;
-        set->HardStatus.HARDSTAT_REC_INTERVAL_VAL = minutes ? readings.intervalSeconds / 60 : readings.intervalSeconds;
+        set->HardStatus.HARDSTAT_REC_INTERVAL_VAL =
+            minutes ? readings.intervalSeconds / 60 : readings.intervalSeconds;
     }
     const std::size_t n = readings.times.size();
     // The local offset is looked up once per quarter of an hour (every change of a time zone's
@@ -259,12 +268,14 @@ std::shared_ptr<Class_AllData> SetFromReadings(const StoreReadings &readings)
         const qint64 local = secs + offset;
         const qint64 days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
         // As DayNumberFromDateTime makes it: whole days plus the time of day.
-        set->RecDate->AddOneData(DateSerial(1970, 1, 1 + static_cast<int>(days), 0, 0, static_cast<int>(local - days * 86400)));
+        set->RecDate->AddOneData(
+            DateSerial(1970, 1, 1 + static_cast<int>(days), 0, 0, static_cast<int>(local - days * 86400)));
         set->DataType->AddOneData(readings.runStarts[r] ? 1 : 0);
     }
     for (std::size_t s = 0; s < readings.series.size(); ++s) {
         auto series = std::make_shared<Class_OneData>();
-        series->SUB_DATA_KIND().title_(Class_DataKind::MakeTitle(readings.series[s].series, readings.series[s].unit));
+        series->SUB_DATA_KIND().title_(
+            Class_DataKind::MakeTitle(readings.series[s].series, readings.series[s].unit));
         int decimals = 2;
         for (double v : readings.values[s]) {
             series->AddOneData(v);
@@ -288,7 +299,10 @@ RunStore::RunStore()
 {
 }
 
-RunStore::~RunStore() { Close(); }
+RunStore::~RunStore()
+{
+    Close();
+}
 
 QString RunStore::StationName()
 {
@@ -320,12 +334,14 @@ bool RunStore::Open(const StoreLocation &location, QString *error)
 {
     Close();
     engine_ = location.engine;
-    const QString driver = engine_ == StoreEngine::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+    const QString driver =
+        engine_ == StoreEngine::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         if (error)
-            *error = QStringLiteral("the Qt SQL driver %1 is not installed (%2)")
-                         .arg(driver, engine_ == StoreEngine::PostgreSQL ? QStringLiteral("libqt6sql6-psql")
-                                                                          : QStringLiteral("libqt6sql6-sqlite"));
+            *error =
+                QStringLiteral("the Qt SQL driver %1 is not installed (%2)")
+                    .arg(driver, engine_ == StoreEngine::PostgreSQL ? QStringLiteral("libqt6sql6-psql")
+                                                                    : QStringLiteral("libqt6sql6-sqlite"));
         return false;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, connection_);
@@ -335,7 +351,8 @@ bool RunStore::Open(const StoreLocation &location, QString *error)
         db.setDatabaseName(location.database);
         db.setUserName(location.user);
         // No password here: libpq reads PGPASSWORD or ~/.pgpass itself.
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=vn480ctl").arg(kConnectTimeoutSeconds));
+        db.setConnectOptions(
+            QStringLiteral("connect_timeout=%1;application_name=vn480ctl").arg(kConnectTimeoutSeconds));
     } else {
         db.setDatabaseName(location.path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs));
@@ -390,7 +407,8 @@ bool RunStore::CreateSchema(QString *error)
     };
     QString why;
     // Desks that start together on one PostgreSQL database create the schema one at a time.
-    if (engine_ == StoreEngine::PostgreSQL && !Exec(q, QStringLiteral("SELECT pg_advisory_xact_lock(480001)"), &why))
+    if (engine_ == StoreEngine::PostgreSQL &&
+        !Exec(q, QStringLiteral("SELECT pg_advisory_xact_lock(480001)"), &why))
         return fail(why);
     const QString id = engine_ == StoreEngine::PostgreSQL ? QStringLiteral("bigserial PRIMARY KEY")
                                                           : QStringLiteral("INTEGER PRIMARY KEY");
@@ -453,7 +471,8 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
     // writing the same run wait for each other instead of deadlocking.
     std::vector<std::size_t> order(run.times.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return run.times[a] < run.times[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return run.times[a] < run.times[b]; });
     std::vector<QString> timeTexts(run.times.size());
     for (std::size_t r = 0; r < run.times.size(); ++r)
         timeTexts[r] = TimeText(run.times[r]);
@@ -470,33 +489,38 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
     if (!transaction.Begun())
         return failed(transaction.Error());
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO runs (serial, name, model, first_time, last_time, interval_seconds, records, "
-                             "source_file, station, imported_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                             "ON CONFLICT (serial, name, first_time) DO NOTHING"));
-    for (const QVariant &v : {QVariant(NotNull(run.serial)), QVariant(NotNull(run.name)), QVariant(NotNull(run.model)),
-                              QVariant(firstTime), QVariant(lastTime), QVariant(run.intervalSeconds),
-                              QVariant(qint64(run.times.size())), QVariant(NotNull(run.sourceFile)), QVariant(StationName()), QVariant(now)})
+    q.prepare(QStringLiteral(
+        "INSERT INTO runs (serial, name, model, first_time, last_time, interval_seconds, records, "
+        "source_file, station, imported_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT (serial, name, first_time) DO NOTHING"));
+    for (const QVariant &v : {QVariant(NotNull(run.serial)), QVariant(NotNull(run.name)),
+                              QVariant(NotNull(run.model)), QVariant(firstTime), QVariant(lastTime),
+                              QVariant(run.intervalSeconds), QVariant(qint64(run.times.size())),
+                              QVariant(NotNull(run.sourceFile)), QVariant(StationName()), QVariant(now)})
         q.addBindValue(v);
     if (!q.exec())
         return failed(LastError(q));
     StoredRun stored;
     stored.newRun = q.numRowsAffected() > 0;
-    q.prepare(QStringLiteral("SELECT id, records FROM runs WHERE serial = ? AND name = ? AND first_time = ?"));
+    q.prepare(
+        QStringLiteral("SELECT id, records FROM runs WHERE serial = ? AND name = ? AND first_time = ?"));
     q.addBindValue(NotNull(run.serial));
     q.addBindValue(NotNull(run.name));
     q.addBindValue(firstTime);
     if (!q.exec() || !q.next())
-        return failed(q.lastError().isValid() ? LastError(q) : QStringLiteral("the run was not found after writing it"));
+        return failed(q.lastError().isValid() ? LastError(q)
+                                              : QStringLiteral("the run was not found after writing it"));
     stored.runId = q.value(0).toLongLong();
     const qint64 recordsBefore = q.value(1).toLongLong();
     q.finish();
     if (!stored.newRun && recordsBefore < qint64(run.times.size())) {
         // A later, longer download of the same run.
-        q.prepare(QStringLiteral("UPDATE runs SET last_time = ?, records = ?, interval_seconds = ?, source_file = ?, "
-                                 "station = ?, imported_at = ? WHERE id = ?"));
-        for (const QVariant &v : {QVariant(lastTime), QVariant(qint64(run.times.size())), QVariant(run.intervalSeconds),
-                                  QVariant(NotNull(run.sourceFile)), QVariant(StationName()), QVariant(now),
-                                  QVariant(stored.runId)})
+        q.prepare(QStringLiteral(
+            "UPDATE runs SET last_time = ?, records = ?, interval_seconds = ?, source_file = ?, "
+            "station = ?, imported_at = ? WHERE id = ?"));
+        for (const QVariant &v : {QVariant(lastTime), QVariant(qint64(run.times.size())),
+                                  QVariant(run.intervalSeconds), QVariant(NotNull(run.sourceFile)),
+                                  QVariant(StationName()), QVariant(now), QVariant(stored.runId)})
             q.addBindValue(v);
         if (!q.exec())
             return failed(LastError(q));
@@ -515,11 +539,15 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
     auto statement = [&](int rows) {
         if (arrays)
             return QStringLiteral("INSERT INTO readings (run_id, time, series, unit, value) "
-                                  "SELECT ?, t, ?, ?, v FROM unnest(CAST(? AS timestamptz[]), CAST(? AS double precision[])) "
-                                  "AS x (t, v) WHERE true") + onConflict;
-        QString sql = QStringLiteral("INSERT INTO readings (run_id, time, series, unit, value) "
-                                     "SELECT ?, CAST(column1 AS %1), ?, ?, CAST(column2 AS double precision) FROM (VALUES ")
-                          .arg(TimeType());
+                                  "SELECT ?, t, ?, ?, v FROM unnest(CAST(? AS timestamptz[]), CAST(? AS "
+                                  "double precision[])) "
+                                  "AS x (t, v) WHERE true") +
+                   onConflict;
+        QString sql =
+            QStringLiteral(
+                "INSERT INTO readings (run_id, time, series, unit, value) "
+                "SELECT ?, CAST(column1 AS %1), ?, ?, CAST(column2 AS double precision) FROM (VALUES ")
+                .arg(TimeType());
         sql.reserve(sql.size() + rows * 8 + 60);
         for (int i = 0; i < rows; ++i)
             sql += i ? QStringLiteral(",(?,?)") : QStringLiteral("(?,?)");
@@ -534,7 +562,8 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
     qint64 written = 0;
     std::vector<std::size_t> batch; // record indices of the series being written
     batch.reserve(static_cast<std::size_t>(batchSize));
-    auto flush = [&](QSqlQuery &insert, const QVariant &series, const QVariant &unit, const std::vector<double> &values) {
+    auto flush = [&](QSqlQuery &insert, const QVariant &series, const QVariant &unit,
+                     const std::vector<double> &values) {
         insert.bindValue(0, runId);
         insert.bindValue(1, series);
         insert.bindValue(2, unit);
@@ -593,7 +622,8 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
         if (!batch.empty()) {
             QSqlQuery tail(db);
             QSqlQuery &insert = arrays ? full : tail;
-            if ((!arrays && !tail.prepare(statement(static_cast<int>(batch.size())))) || !flush(insert, series, unit, values))
+            if ((!arrays && !tail.prepare(statement(static_cast<int>(batch.size())))) ||
+                !flush(insert, series, unit, values))
                 return failed(LastError(insert));
             if (batchHook_ && !batchHook_(written))
                 return failed(QStringLiteral("abandoned after %1 readings").arg(written));
@@ -629,7 +659,9 @@ std::optional<StoreReadings> RunStore::Export(const StoreExportFilter &filter, Q
     // The runs in the period: they must all be one logger's.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT id, serial, name, model, interval_seconds, first_time FROM runs WHERE %1 ORDER BY first_time, id").arg(where));
+    q.prepare(QStringLiteral("SELECT id, serial, name, model, interval_seconds, first_time FROM runs WHERE "
+                             "%1 ORDER BY first_time, id")
+                  .arg(where));
     for (int i = 0; i < args.size(); ++i)
         q.bindValue(i, args[i]);
     if (!q.exec())
@@ -639,8 +671,9 @@ std::optional<StoreReadings> RunStore::Export(const StoreExportFilter &filter, Q
     std::vector<std::pair<qint64, QDateTime>> runs; // id, first record
     while (q.next()) {
         runs.emplace_back(q.value(0).toLongLong(), TimeFromDb(q.value(5)));
-        const QString logger = QStringLiteral("%1 %2").arg(q.value(1).toString().isEmpty() ? QStringLiteral("(no serial)") : q.value(1).toString(),
-                                                           q.value(2).toString());
+        const QString logger = QStringLiteral("%1 %2").arg(
+            q.value(1).toString().isEmpty() ? QStringLiteral("(no serial)") : q.value(1).toString(),
+            q.value(2).toString());
         if (!filter.serial && !loggers.contains(logger))
             loggers << logger;
         out.name = q.value(2).toString();
@@ -649,8 +682,9 @@ std::optional<StoreReadings> RunStore::Export(const StoreExportFilter &filter, Q
     }
     q.finish();
     if (loggers.size() > 1)
-        return failed(QStringLiteral("the period holds runs of more than one logger (%1); choose one with --serial")
-                          .arg(loggers.join(QStringLiteral(", "))));
+        return failed(
+            QStringLiteral("the period holds runs of more than one logger (%1); choose one with --serial")
+                .arg(loggers.join(QStringLiteral(", "))));
 
     // Readings run by run, merged into one column per series and one record per time. A time
     // present in two runs (overlapping downloads) is taken from the earlier run.
@@ -684,7 +718,8 @@ std::optional<StoreReadings> RunStore::Export(const StoreExportFilter &filter, Q
             if (timeText != lastTimeText) {
                 lastTimeText = timeText;
                 if (!SecondsFromTimeText(timeText, &lastTime))
-                    return failed(QStringLiteral("the store holds a time that cannot be read: \"%1\"").arg(timeText));
+                    return failed(
+                        QStringLiteral("the store holds a time that cannot be read: \"%1\"").arg(timeText));
             }
             const QString series = r.value(1).toString();
             const QString unit = r.value(2).toString();
@@ -711,7 +746,8 @@ std::optional<StoreReadings> RunStore::Export(const StoreExportFilter &filter, Q
         kind.title_(Class_DataKind::MakeTitle(out.series[s].series, out.series[s].unit));
         return kind.value_();
     };
-    std::stable_sort(columnOrder.begin(), columnOrder.end(), [&](std::size_t a, std::size_t b) { return kindOf(a) < kindOf(b); });
+    std::stable_sort(columnOrder.begin(), columnOrder.end(),
+                     [&](std::size_t a, std::size_t b) { return kindOf(a) < kindOf(b); });
     std::vector<std::size_t> columnOf(out.series.size());
     std::vector<StoreSeries> sortedSeries;
     for (std::size_t c = 0; c < columnOrder.size(); ++c) {
@@ -721,7 +757,8 @@ std::optional<StoreReadings> RunStore::Export(const StoreExportFilter &filter, Q
     out.series = std::move(sortedSeries);
 
     // Runs come one after the other; a stable sort by time keeps the earlier run first.
-    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.time < b.time; });
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const Cell &a, const Cell &b) { return a.time < b.time; });
     for (const Cell &c : cells) {
         if (out.times.empty() || out.times.back() != c.time)
             out.times.push_back(c.time);

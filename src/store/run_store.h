@@ -32,8 +32,8 @@ enum class StoreEngine { SQLite, PostgreSQL };
 
 struct StoreLocation {
     StoreEngine engine = StoreEngine::SQLite;
-    QString path;     // SQLite: the database file
-    QString user;     // PostgreSQL
+    QString path; // SQLite: the database file
+    QString user; // PostgreSQL
     QString host;
     int port = 5432;
     QString database;
@@ -79,9 +79,9 @@ struct StoreReadings {
     QString model;
     int intervalSeconds = 0;
     std::vector<StoreSeries> series;
-    std::vector<qint64> times;                  // distinct, ascending, seconds since 1970 UTC
-    std::vector<bool> runStarts;                // true on the first record of a run
-    std::vector<std::vector<double>> values;    // values[s][r]; NaN where a series has none
+    std::vector<qint64> times;               // distinct, ascending, seconds since 1970 UTC
+    std::vector<bool> runStarts;             // true on the first record of a run
+    std::vector<std::vector<double>> values; // values[s][r]; NaN where a series has none
 };
 
 // Which readings to export: a logger by serial and/or recognition name, and a period

@@ -17,12 +17,13 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // A run of `count` records every `interval` seconds from `start` (local time): temperature
 // 20 + i/100 and humidity 50 + i/10, with humidity missing where `missing` says so.
-std::shared_ptr<Class_AllData> MakeRun(const QString &name, const QDateTime &start, int count, int interval = 60,
-                                       const std::function<bool(int)> &missing = {})
+std::shared_ptr<Class_AllData> MakeRun(const QString &name, const QDateTime &start, int count,
+                                       int interval = 60, const std::function<bool(int)> &missing = {})
 {
     auto set = std::make_shared<Class_AllData>();
     set->HardStatus.HARDSTAT_RECOGNITION_NAME = name;
@@ -86,7 +87,8 @@ protected:
         qint64 n = -1;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(
-                loc->engine == StoreEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), QStringLiteral("count"));
+                loc->engine == StoreEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                QStringLiteral("count"));
             if (loc->engine == StoreEngine::SQLite) {
                 db.setDatabaseName(loc->path);
             } else {
@@ -137,12 +139,14 @@ TEST_P(RunStoreTest, ALaterLongerDownloadOfTheSameRunAddsOnlyTheNewReadings)
     EXPECT_EQ(Count(QStringLiteral("SELECT records FROM runs")), 420);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM readings")), 840);
     // Another logger's run with the same name and start is a run of its own.
-    EXPECT_TRUE(Store(*MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1, 10), 10), QStringLiteral("ZEB0A002")).newRun);
+    EXPECT_TRUE(Store(*MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1, 10), 10), QStringLiteral("ZEB0A002"))
+                    .newRun);
 }
 
 TEST_P(RunStoreTest, MissingValuesAreNotStored)
 {
-    const auto set = MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1), 100, 60, [](int i) { return i % 4 == 0; });
+    const auto set =
+        MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1), 100, 60, [](int i) { return i % 4 == 0; });
     EXPECT_EQ(Store(*set).readingsAdded, 100 + 75);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM readings WHERE series = '湿度'")), 75);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM readings WHERE unit = '%RH'")), 75);
@@ -166,10 +170,13 @@ TEST_P(RunStoreTest, ARunInterruptedHalfWayLeavesNothingOfItVisible)
     store_.SetBatchHook([&](qint64) { return ++batches < 2; });
     QString why;
     // A new run and a longer download of the stored one, each broken off after its first batch.
-    EXPECT_FALSE(store_.Store(RunRecordFromSet(*MakeRun(QStringLiteral("NEW"), Local(2026, 4, 1), 1000), {}, {}), &why));
+    EXPECT_FALSE(store_.Store(
+        RunRecordFromSet(*MakeRun(QStringLiteral("NEW"), Local(2026, 4, 1), 1000), {}, {}), &why));
     EXPECT_GE(batches, 2) << why.toStdString();
     batches = 0;
-    EXPECT_FALSE(store_.Store(RunRecordFromSet(*MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1), 3000), QStringLiteral("ZEB0A001"), {}), &why));
+    EXPECT_FALSE(store_.Store(RunRecordFromSet(*MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1), 3000),
+                                               QStringLiteral("ZEB0A001"), {}),
+                              &why));
     store_.SetBatchHook({});
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM runs")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT records FROM runs")), 1000);
@@ -182,11 +189,13 @@ TEST_P(RunStoreTest, ARunInterruptedHalfWayLeavesNothingOfItVisible)
 
 TEST_P(RunStoreTest, AnExportSpanningTwoRunsReadsBackAsOneFileWithEqualValues)
 {
-    const auto a = MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1, 0), 1440, 60, [](int i) { return i == 1439; });
+    const auto a =
+        MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1, 0), 1440, 60, [](int i) { return i == 1439; });
     const auto b = MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 2, 6), 720);
     Store(*a);
     Store(*b);
-    Store(*MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1, 12), 100), QStringLiteral("ZEB0A009")); // another logger
+    Store(*MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1, 12), 100),
+          QStringLiteral("ZEB0A009")); // another logger
     StoreExportFilter filter;
     filter.serial = QStringLiteral("ZEB0A001");
     filter.from = Local(2026, 3, 1, 23);
@@ -235,16 +244,19 @@ TEST_P(RunStoreTest, AnExportByNameThatMatchesTwoLoggersIsRefusedNamingThem)
     filter.to = Local(2026, 4, 1);
     QString why;
     EXPECT_FALSE(store_.Export(filter, &why));
-    EXPECT_TRUE(why.contains(QStringLiteral("ZEB0A001 ROOM")) && why.contains(QStringLiteral("ZEB0A002 ROOM"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("ZEB0A001 ROOM")) &&
+                why.contains(QStringLiteral("ZEB0A002 ROOM")))
+        << why.toStdString();
 }
 
 TEST_P(RunStoreTest, TimesAreStoredAsAbsoluteTimes)
 {
     const QDateTime start = Local(2026, 7, 1, 9, 30);
     Store(*MakeRun(QStringLiteral("ROOM"), start, 2));
-    const qint64 epoch = Count(GetParam() == std::string("sqlite")
-                                   ? QStringLiteral("SELECT CAST(strftime('%s', first_time) AS integer) FROM runs")
-                                   : QStringLiteral("SELECT CAST(extract(epoch FROM first_time) AS bigint) FROM runs"));
+    const qint64 epoch =
+        Count(GetParam() == std::string("sqlite")
+                  ? QStringLiteral("SELECT CAST(strftime('%s', first_time) AS integer) FROM runs")
+                  : QStringLiteral("SELECT CAST(extract(epoch FROM first_time) AS bigint) FROM runs"));
     EXPECT_EQ(epoch, start.toSecsSinceEpoch());
 }
 

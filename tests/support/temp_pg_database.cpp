@@ -8,7 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
+namespace
+{
 
 // Runs one statement on the server's own database, outside a transaction.
 bool AdminExec(const QString &sql, QString *error)
@@ -19,7 +20,8 @@ bool AdminExec(const QString &sql, QString *error)
         *error = why;
         return false;
     }
-    const QString connection = QStringLiteral("vn480-test-admin-%1").arg(QRandomGenerator::global()->generate());
+    const QString connection =
+        QStringLiteral("vn480-test-admin-%1").arg(QRandomGenerator::global()->generate());
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
@@ -55,7 +57,9 @@ TempPgDatabase::TempPgDatabase()
         error_ = QString::fromLatin1(kNoPostgresMessage);
         return;
     }
-    name_ = QStringLiteral("vn480_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
+    name_ = QStringLiteral("vn480_test_%1_%2")
+                .arg(QCoreApplication::applicationPid())
+                .arg(QRandomGenerator::global()->generate());
     if (!AdminExec(QStringLiteral("CREATE DATABASE %1").arg(name_), &error_)) {
         name_.clear();
         return;

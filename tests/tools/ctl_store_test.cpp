@@ -2,12 +2,12 @@
 // it; two desks importing the same runs into one PostgreSQL database at once.
 
 #include "app/daydate.h"
+#include "ctl_runner.h"
 #include "data/all_data.h"
 #include "data/one_data.h"
 #include "files/data_file.h"
 #include "store/run_store.h"
 #include "support/temp_pg_database.h"
-#include "ctl_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // A data file of `count` records every 10 s from `start` (local time); every fifth humidity
 // cell is empty.
@@ -48,7 +49,10 @@ QString WriteRun(const QDir &dir, const QString &file, const QDateTime &start, i
     return path;
 }
 
-qint64 Readings(int count) { return count + count - count / 5; }
+qint64 Readings(int count)
+{
+    return count + count - count / 5;
+}
 
 // The sum of "N readings added" over a tool's output.
 qint64 AddedIn(const QByteArray &out)
@@ -76,7 +80,10 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp_.filePath(QStringLiteral("config")));
         return env;
     }
-    CtlRun Store(const QStringList &args) { return RunCtl(QStringList{QStringLiteral("store")} + args, Env(), tmp_.path()); }
+    CtlRun Store(const QStringList &args)
+    {
+        return RunCtl(QStringList{QStringLiteral("store")} + args, Env(), tmp_.path());
+    }
 
     QTemporaryDir tmp_;
     QDir dir_;
@@ -84,14 +91,22 @@ protected:
 
 TEST_F(CtlStore, ImportTwicePrintsTheRunAndAddsNothingTheSecondTime)
 {
-    const QString a = WriteRun(dir_, QStringLiteral("a.csv"), QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 600);
-    const QString b = WriteRun(dir_, QStringLiteral("b.csv"), QDateTime(QDate(2026, 3, 2), QTime(10, 0)), 300);
+    const QString a =
+        WriteRun(dir_, QStringLiteral("a.csv"), QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 600);
+    const QString b =
+        WriteRun(dir_, QStringLiteral("b.csv"), QDateTime(QDate(2026, 3, 2), QTime(10, 0)), 300);
     const QString db = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("store.sqlite"));
-    const CtlRun first = Store({QStringLiteral("import"), a, b, QStringLiteral("--db"), db, QStringLiteral("--serial"), QStringLiteral("ZEB0S001")});
+    const CtlRun first = Store({QStringLiteral("import"), a, b, QStringLiteral("--db"), db,
+                                QStringLiteral("--serial"), QStringLiteral("ZEB0S001")});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-    EXPECT_TRUE(first.out.contains("a.csv: run 1 (new), " + QByteArray::number(Readings(600)) + " readings added")) << first.out.toStdString();
-    EXPECT_TRUE(first.out.contains("b.csv: run 2 (new), " + QByteArray::number(Readings(300)) + " readings added")) << first.out.toStdString();
-    const CtlRun again = Store({QStringLiteral("import"), a, b, QStringLiteral("--db"), db, QStringLiteral("--serial"), QStringLiteral("ZEB0S001")});
+    EXPECT_TRUE(
+        first.out.contains("a.csv: run 1 (new), " + QByteArray::number(Readings(600)) + " readings added"))
+        << first.out.toStdString();
+    EXPECT_TRUE(
+        first.out.contains("b.csv: run 2 (new), " + QByteArray::number(Readings(300)) + " readings added"))
+        << first.out.toStdString();
+    const CtlRun again = Store({QStringLiteral("import"), a, b, QStringLiteral("--db"), db,
+                                QStringLiteral("--serial"), QStringLiteral("ZEB0S001")});
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_TRUE(again.out.contains("a.csv: run 1, 0 readings added")) << again.out.toStdString();
     EXPECT_TRUE(again.out.contains("b.csv: run 2, 0 readings added")) << again.out.toStdString();
@@ -104,10 +119,15 @@ TEST_F(CtlStore, AnExportOfAPeriodAcrossTwoRunsOpensAgainWithTheSameValues)
     const QString a = WriteRun(dir_, QStringLiteral("a.csv"), day1, 1000);
     const QString b = WriteRun(dir_, QStringLiteral("b.csv"), day2, 1000, 5);
     const QString db = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("store.sqlite"));
-    ASSERT_EQ(Store({QStringLiteral("import"), a, b, QStringLiteral("--db"), db, QStringLiteral("--serial"), QStringLiteral("ZEB0S001")}).exitCode, 0);
-    const CtlRun out = Store({QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--name"), QStringLiteral("ROOM"),
-                              QStringLiteral("--from"), QStringLiteral("2026/03/02 00:00"), QStringLiteral("--to"),
-                              QStringLiteral("2026/03/02 06:30"), QStringLiteral("--out"), QStringLiteral("period")});
+    ASSERT_EQ(Store({QStringLiteral("import"), a, b, QStringLiteral("--db"), db, QStringLiteral("--serial"),
+                     QStringLiteral("ZEB0S001")})
+                  .exitCode,
+              0);
+    const CtlRun out =
+        Store({QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--name"),
+               QStringLiteral("ROOM"), QStringLiteral("--from"), QStringLiteral("2026/03/02 00:00"),
+               QStringLiteral("--to"), QStringLiteral("2026/03/02 06:30"), QStringLiteral("--out"),
+               QStringLiteral("period")});
     ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
     const auto got = ReadDataFile(dir_.filePath(QStringLiteral("period.csv")));
     ASSERT_TRUE(got);
@@ -129,9 +149,11 @@ TEST_F(CtlStore, AnExportOfAPeriodAcrossTwoRunsOpensAgainWithTheSameValues)
         }
     }
     // An existing file is not replaced without --force.
-    const CtlRun again = Store({QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--name"), QStringLiteral("ROOM"),
-                                QStringLiteral("--from"), QStringLiteral("2026/03/02 00:00"), QStringLiteral("--to"),
-                                QStringLiteral("2026/03/02 00:30"), QStringLiteral("--out"), QStringLiteral("period.csv")});
+    const CtlRun again =
+        Store({QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--name"),
+               QStringLiteral("ROOM"), QStringLiteral("--from"), QStringLiteral("2026/03/02 00:00"),
+               QStringLiteral("--to"), QStringLiteral("2026/03/02 00:30"), QStringLiteral("--out"),
+               QStringLiteral("period.csv")});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains("--force")) << again.err.toStdString();
     EXPECT_EQ(ReadDataFile(dir_.filePath(QStringLiteral("period.csv")))->size(), 461);
@@ -145,13 +167,19 @@ TEST_F(CtlStore, BadCommandLinesAreRefusedWithTheReason)
         const char *says;
     } cases[] = {
         {{QStringLiteral("import"), QStringLiteral("x.csv")}, "--db needs"},
-        {{QStringLiteral("import"), QStringLiteral("x.csv"), QStringLiteral("--db"), QStringLiteral("postgresql://u:pw@h/d")}, "PGPASSWORD"},
+        {{QStringLiteral("import"), QStringLiteral("x.csv"), QStringLiteral("--db"),
+          QStringLiteral("postgresql://u:pw@h/d")},
+         "PGPASSWORD"},
         {{QStringLiteral("import"), QStringLiteral("--db"), db}, "needs the data files"},
         {{QStringLiteral("copy"), QStringLiteral("--db"), db}, "unknown action"},
-        {{QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--from"), QStringLiteral("2026/03/01 00:00"),
-          QStringLiteral("--to"), QStringLiteral("2026/03/02 00:00"), QStringLiteral("--out"), QStringLiteral("o.csv")}, "--serial or --name"},
-        {{QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--serial"), QStringLiteral("Z"), QStringLiteral("--from"),
-          QStringLiteral("March"), QStringLiteral("--to"), QStringLiteral("2026/03/02 00:00"), QStringLiteral("--out"), QStringLiteral("o.csv")}, "not \"March\""},
+        {{QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--from"),
+          QStringLiteral("2026/03/01 00:00"), QStringLiteral("--to"), QStringLiteral("2026/03/02 00:00"),
+          QStringLiteral("--out"), QStringLiteral("o.csv")},
+         "--serial or --name"},
+        {{QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--serial"),
+          QStringLiteral("Z"), QStringLiteral("--from"), QStringLiteral("March"), QStringLiteral("--to"),
+          QStringLiteral("2026/03/02 00:00"), QStringLiteral("--out"), QStringLiteral("o.csv")},
+         "not \"March\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -161,8 +189,10 @@ TEST_F(CtlStore, BadCommandLinesAreRefusedWithTheReason)
     }
     EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("s.sqlite"))));
     // A file that does not open is reported, the others still go in, and the exit status says so.
-    const QString good = WriteRun(dir_, QStringLiteral("good.csv"), QDateTime(QDate(2026, 3, 1), QTime(0, 0)), 10);
-    const CtlRun r = Store({QStringLiteral("import"), dir_.filePath(QStringLiteral("missing.csv")), good, QStringLiteral("--db"), db});
+    const QString good =
+        WriteRun(dir_, QStringLiteral("good.csv"), QDateTime(QDate(2026, 3, 1), QTime(0, 0)), 10);
+    const CtlRun r = Store({QStringLiteral("import"), dir_.filePath(QStringLiteral("missing.csv")), good,
+                            QStringLiteral("--db"), db});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("missing.csv")) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("good.csv: run 1 (new)")) << r.out.toStdString();
@@ -177,7 +207,8 @@ TEST_F(CtlStore, TwoDesksImportingTheSameRunsIntoOnePostgresDatabaseAtOnceStoreE
     QStringList files;
     qint64 total = 0;
     for (int i = 0; i < 4; ++i) {
-        files << WriteRun(dir_, QStringLiteral("run%1.csv").arg(i), QDateTime(QDate(2026, 3, 1 + i), QTime(8, 0)), 6000);
+        files << WriteRun(dir_, QStringLiteral("run%1.csv").arg(i),
+                          QDateTime(QDate(2026, 3, 1 + i), QTime(8, 0)), 6000);
         total += Readings(6000);
     }
     // The second desk takes the files in the opposite order.
@@ -194,9 +225,11 @@ TEST_F(CtlStore, TwoDesksImportingTheSameRunsIntoOnePostgresDatabaseAtOnceStoreE
     }
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     one.start(CtlTool(), QStringList{QStringLiteral("store"), QStringLiteral("import")} + files +
-                             QStringList{QStringLiteral("--db"), pg.Url(), QStringLiteral("--serial"), QStringLiteral("ZEB0S001")});
+                             QStringList{QStringLiteral("--db"), pg.Url(), QStringLiteral("--serial"),
+                                         QStringLiteral("ZEB0S001")});
     two.start(CtlTool(), QStringList{QStringLiteral("store"), QStringLiteral("import")} + reversed +
-                             QStringList{QStringLiteral("--db"), pg.Url(), QStringLiteral("--serial"), QStringLiteral("ZEB0S001")});
+                             QStringList{QStringLiteral("--db"), pg.Url(), QStringLiteral("--serial"),
+                                         QStringLiteral("ZEB0S001")});
     loop.exec();
     const CtlRun a = CtlRunResult(one);
     const CtlRun b = CtlRunResult(two);
@@ -225,7 +258,9 @@ TEST_F(CtlStore, TwoDesksImportingTheSameRunsIntoOnePostgresDatabaseAtOnceStoreE
         db.setDatabaseName(loc->database);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT (SELECT count(*) FROM runs), (SELECT count(*) FROM readings)")) && q.next());
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("SELECT (SELECT count(*) FROM runs), (SELECT count(*) FROM readings)")) &&
+            q.next());
         EXPECT_EQ(q.value(0).toLongLong(), 4);
         EXPECT_EQ(q.value(1).toLongLong(), total);
     }

@@ -13,7 +13,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-namespace {
+namespace
+{
 
 const char *const kStoreDetails =
     "  import FILE... --db URL [--serial S]\n"
@@ -64,14 +65,15 @@ int Import(const CtlArgs &args)
             continue;
         }
         QString why;
-        const auto stored = store.Store(RunRecordFromSet(*set, serial, QFileInfo(file).absoluteFilePath()), &why);
+        const auto stored =
+            store.Store(RunRecordFromSet(*set, serial, QFileInfo(file).absoluteFilePath()), &why);
         if (!stored) {
             err << QDir::toNativeSeparators(file) << ": not stored: " << why << "\n";
             ++failures;
             continue;
         }
-        out << QDir::toNativeSeparators(file) << ": run " << stored->runId << (stored->newRun ? " (new)" : "") << ", "
-            << stored->readingsAdded << " readings added\n";
+        out << QDir::toNativeSeparators(file) << ": run " << stored->runId << (stored->newRun ? " (new)" : "")
+            << ", " << stored->readingsAdded << " readings added\n";
         out.flush();
     }
     return failures ? 1 : 0;
@@ -82,7 +84,8 @@ int Export(const CtlArgs &args)
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (args.Positional().size() > 1)
-        return CtlUsageError("store", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().at(1)));
+        return CtlUsageError("store",
+                             QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().at(1)));
     StoreExportFilter filter;
     if (args.Has(QStringLiteral("--serial")))
         filter.serial = args.Value(QStringLiteral("--serial"));
@@ -94,8 +97,10 @@ int Export(const CtlArgs &args)
         const QString name = QString::fromLatin1(option);
         const auto minute = CtlMinute(args.Value(name));
         if (!minute)
-            return CtlUsageError("store", QStringLiteral("%1 needs a date and time \"YYYY/MM/DD HH:MM\"%2")
-                                              .arg(name, args.Has(name) ? QStringLiteral(", not \"%1\"").arg(args.Value(name)) : QString()));
+            return CtlUsageError(
+                "store", QStringLiteral("%1 needs a date and time \"YYYY/MM/DD HH:MM\"%2")
+                             .arg(name, args.Has(name) ? QStringLiteral(", not \"%1\"").arg(args.Value(name))
+                                                       : QString()));
         (name == QLatin1String("--from") ? filter.from : filter.to) = *minute;
     }
     if (filter.to < filter.from)
@@ -104,7 +109,8 @@ int Export(const CtlArgs &args)
         return CtlUsageError("store", QStringLiteral("export needs --out FILE.csv"));
     const QString path = WithDataFileExtension(args.Value(QStringLiteral("--out")));
     if (QFileInfo::exists(path) && !args.Has(QStringLiteral("--force"))) {
-        err << "vn480ctl store: " << QDir::toNativeSeparators(path) << " exists; give --force to replace it\n";
+        err << "vn480ctl store: " << QDir::toNativeSeparators(path)
+            << " exists; give --force to replace it\n";
         return 1;
     }
     RunStore store;
@@ -117,7 +123,8 @@ int Export(const CtlArgs &args)
         return 1;
     }
     if (readings->times.empty()) {
-        err << "vn480ctl store: the store holds no readings of that logger in the period; no file was written\n";
+        err << "vn480ctl store: the store holds no readings of that logger in the period; no file was "
+               "written\n";
         return 1;
     }
     const auto set = SetFromReadings(*readings);
@@ -125,8 +132,8 @@ int Export(const CtlArgs &args)
         err << SaveFailureText(path, why) << "\n";
         return 1;
     }
-    out << QDir::toNativeSeparators(path) << ": " << set->size() << " records, " << set->INFOMATION_REC_HEAD_DATE()
-        << " to " << set->INFOMATION_REC_END_DATE() << "\n";
+    out << QDir::toNativeSeparators(path) << ": " << set->size() << " records, "
+        << set->INFOMATION_REC_HEAD_DATE() << " to " << set->INFOMATION_REC_END_DATE() << "\n";
     return 0;
 }
 
@@ -146,17 +153,23 @@ int RunStoreCommand(const QStringList &argsIn)
         return CtlUsageError("store", why);
     const QString action = args.Positional().value(0);
     if (action != QLatin1String("import") && action != QLatin1String("export"))
-        return CtlUsageError("store", action.isEmpty() ? QStringLiteral("say import or export")
-                                                       : QStringLiteral("unknown action \"%1\"; say import or export").arg(action));
+        return CtlUsageError("store",
+                             action.isEmpty()
+                                 ? QStringLiteral("say import or export")
+                                 : QStringLiteral("unknown action \"%1\"; say import or export").arg(action));
     if (args.Value(QStringLiteral("--db")).isEmpty())
-        return CtlUsageError("store", QStringLiteral("--db needs the store's location (sqlite:PATH or postgresql://USER@HOST[:PORT]/DBNAME)"));
+        return CtlUsageError(
+            "store",
+            QStringLiteral(
+                "--db needs the store's location (sqlite:PATH or postgresql://USER@HOST[:PORT]/DBNAME)"));
     QString location;
     if (!ParseStoreUrl(args.Value(QStringLiteral("--db")), &location))
         return CtlUsageError("store", location);
     if (action == QLatin1String("import")) {
         for (const char *option : {"--name", "--from", "--to", "--out", "--force"}) {
             if (args.Has(QString::fromLatin1(option)))
-                return CtlUsageError("store", QStringLiteral("%1 belongs to export").arg(QString::fromLatin1(option)));
+                return CtlUsageError("store",
+                                     QStringLiteral("%1 belongs to export").arg(QString::fromLatin1(option)));
         }
         return Import(args);
     }
@@ -165,6 +178,6 @@ int RunStoreCommand(const QStringList &argsIn)
 
 } // namespace
 
-VN480_CTL_COMMAND_DETAILS(store, "store",
-                          "store import|export ... --db URL   data files into the run store, a period out of it",
-                          RunStoreCommand, kStoreDetails);
+VN480_CTL_COMMAND_DETAILS(
+    store, "store", "store import|export ... --db URL   data files into the run store, a period out of it",
+    RunStoreCommand, kStoreDetails);
