@@ -141,6 +141,12 @@ public:
         done_ = db_.commit();
         return done_;
     }
+    void Rollback()
+    {
+        if (begun_ && !done_)
+            db_.rollback();
+        done_ = true;
+    }
     QString Error() const { return db_.lastError().text(); }
 
 private:
@@ -387,6 +393,23 @@ bool RunStore::CreateSchema(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
+    // A store that has its schema is only read here: a role that may read but not create
+    // tables (an export, a reporting account) opens it too.
+    {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT max(version) FROM schema_version")) && probe.next() &&
+            !probe.value(0).isNull()) {
+            const int version = probe.value(0).toInt();
+            if (version > kSchemaVersion) {
+                if (error)
+                    *error = QStringLiteral("the store has schema version %1; this program knows version %2 only")
+                                 .arg(version)
+                                 .arg(kSchemaVersion);
+                return false;
+            }
+            return true;
+        }
+    }
     // SQLite takes the write lock at once, so two processes do not both create the tables.
     if (engine_ == StoreEngine::SQLite) {
         if (!Exec(q, QStringLiteral("BEGIN IMMEDIATE"), error))
@@ -488,6 +511,12 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
     Transaction transaction(db);
     if (!transaction.Begun())
         return failed(transaction.Error());
+    // Rolled back while the statements still exist: PostgreSQL then frees them outside an
+    // aborted transaction.
+    auto abandon = [&](const QString &why) {
+        transaction.Rollback();
+        return failed(why);
+    };
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
         "INSERT INTO runs (serial, name, model, first_time, last_time, interval_seconds, records, "
@@ -499,7 +528,7 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
                               QVariant(NotNull(run.sourceFile)), QVariant(StationName()), QVariant(now)})
         q.addBindValue(v);
     if (!q.exec())
-        return failed(LastError(q));
+        return abandon(LastError(q));
     StoredRun stored;
     stored.newRun = q.numRowsAffected() > 0;
     q.prepare(
@@ -508,7 +537,7 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
     q.addBindValue(NotNull(run.name));
     q.addBindValue(firstTime);
     if (!q.exec() || !q.next())
-        return failed(q.lastError().isValid() ? LastError(q)
+        return abandon(q.lastError().isValid() ? LastError(q)
                                               : QStringLiteral("the run was not found after writing it"));
     stored.runId = q.value(0).toLongLong();
     const qint64 recordsBefore = q.value(1).toLongLong();
@@ -523,7 +552,7 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
                                   QVariant(StationName()), QVariant(now), QVariant(stored.runId)})
             q.addBindValue(v);
         if (!q.exec())
-            return failed(LastError(q));
+            return abandon(LastError(q));
     }
 
     // Readings in batches, one series at a time: the run, the series and its unit are bound once
@@ -557,7 +586,7 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
     };
     QSqlQuery full(db);
     if (!full.prepare(statement(batchSize)))
-        return failed(LastError(full));
+        return abandon(LastError(full));
     const QVariant runId(stored.runId);
     qint64 written = 0;
     std::vector<std::size_t> batch; // record indices of the series being written
@@ -614,9 +643,9 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
             batch.push_back(r);
             if (static_cast<int>(batch.size()) == batchSize) {
                 if (!flush(full, series, unit, values))
-                    return failed(LastError(full));
+                    return abandon(LastError(full));
                 if (batchHook_ && !batchHook_(written))
-                    return failed(QStringLiteral("abandoned after %1 readings").arg(written));
+                    return abandon(QStringLiteral("abandoned after %1 readings").arg(written));
             }
         }
         if (!batch.empty()) {
@@ -624,15 +653,15 @@ std::optional<StoredRun> RunStore::Store(const RunRecord &run, QString *error)
             QSqlQuery &insert = arrays ? full : tail;
             if ((!arrays && !tail.prepare(statement(static_cast<int>(batch.size())))) ||
                 !flush(insert, series, unit, values))
-                return failed(LastError(insert));
+                return abandon(LastError(insert));
             if (batchHook_ && !batchHook_(written))
-                return failed(QStringLiteral("abandoned after %1 readings").arg(written));
+                return abandon(QStringLiteral("abandoned after %1 readings").arg(written));
         }
     }
     full.finish();
     q.finish();
     if (!transaction.Commit())
-        return failed(transaction.Error());
+        return abandon(transaction.Error());
     return stored;
 }
 

@@ -260,6 +260,31 @@ TEST_P(RunStoreTest, TimesAreStoredAsAbsoluteTimes)
     EXPECT_EQ(epoch, start.toSecsSinceEpoch());
 }
 
+TEST_P(RunStoreTest, AStoreOfANewerSchemaIsRefusedAndLeftAsItIs)
+{
+    Store(*MakeRun(QStringLiteral("ROOM"), Local(2026, 3, 1), 10));
+    store_.Close();
+    ASSERT_EQ(Count(QStringLiteral("SELECT count(*) FROM runs")), 1);
+    // Written through a connection of its own, as a later program would.
+    const auto loc = ParseStoreUrl(url_, nullptr);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            loc->engine == StoreEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), QStringLiteral("newer"));
+        db.setDatabaseName(loc->engine == StoreEngine::SQLite ? loc->path : loc->database);
+        db.setHostName(loc->host);
+        db.setPort(loc->port);
+        db.setUserName(loc->user);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("UPDATE schema_version SET version = 2")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+    QString why;
+    EXPECT_FALSE(store_.Open(*loc, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("schema version 2"))) << why.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM runs")), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RunStoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto &info) { return std::string(info.param); });
 
