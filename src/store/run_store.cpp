@@ -37,14 +37,30 @@ QAtomicInteger<int> connectionCounter;
 
 // "2024-05-01T01:00:00+00:00": UTC with its offset, the same width for every time so that text
 // order is time order in SQLite. PostgreSQL reads it as a timestamptz.
-QString TimeText(const QDateTime &utc)
+QString TimeText(qint64 secs)
 {
-    const QDate d = utc.date();
-    const QTime t = utc.time();
-    char buffer[40];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d+00:00", d.year(),
-                                d.month(), d.day(), t.hour(), t.minute(), t.second());
+    // Civil date of the day (proleptic Gregorian).
+    const qint64 days = secs >= 0 ? secs / 86400 : (secs - 86399) / 86400;
+    const qint64 rest = secs - days * 86400;
+    const qint64 z = days + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const long long y = static_cast<long long>(yoe) + era * 400 + (m <= 2);
+    char buffer[48];
+    const int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02d+00:00", y, m, d,
+                                static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+                                static_cast<int>(rest % 60));
     return QString::fromLatin1(buffer, n);
+}
+
+QString TimeText(const QDateTime &time)
+{
+    return TimeText(time.toSecsSinceEpoch());
 }
 
 // Days from 1970-01-01 to a civil date (proleptic Gregorian).
@@ -227,8 +243,21 @@ RunRecord RunRecordFromSet(const Class_AllData &set, const QString &serial, cons
     run.sourceFile = sourceFile;
     const int n = set.size();
     run.times.reserve(static_cast<std::size_t>(n));
-    for (int r = 1; r <= n; ++r)
-        run.times.push_back(DateTimeFromDayNumber(set.RecDate->StoredValue(r)).toUTC());
+    // The desk's offset from UTC is looked up once per quarter of an hour of local time, not for
+    // every record (every change of a time zone's offset falls on a quarter of an hour).
+    const double epoch = DateSerial(1970, 1, 1);
+    qint64 bucket = std::numeric_limits<qint64>::min();
+    int offset = 0;
+    for (int r = 1; r <= n; ++r) {
+        const qint64 local = std::llround((set.RecDate->StoredValue(r) - epoch) * 86400.0);
+        const qint64 b = local >= 0 ? local / 900 : (local - 899) / 900;
+        if (b != bucket) {
+            bucket = b;
+            const QDateTime fields = QDateTime::fromSecsSinceEpoch(b * 900, Qt::UTC);
+            offset = QDateTime(fields.date(), fields.time(), Qt::LocalTime).offsetFromUtc();
+        }
+        run.times.push_back(local - offset);
+    }
     for (int s = 1; s <= set.DataValueCount(); ++s) {
         const auto series = set.DataValue(s);
         const Class_DataKind &kind = series->SUB_DATA_KIND();

@@ -55,7 +55,7 @@ struct RunRecord {
     QString model;
     int intervalSeconds = 0;
     QString sourceFile;
-    std::vector<QDateTime> times; // one per record, in UTC
+    std::vector<qint64> times; // one per record, seconds since 1970 UTC
     std::vector<StoreSeries> series;
     // values[s][r]: series s at record r; missing values are NaN and are not stored.
     std::vector<std::vector<double>> values;
