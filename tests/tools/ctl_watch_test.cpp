@@ -4,8 +4,10 @@
 
 #include "app/daydate.h"
 #include "data/all_data.h"
+#include "data/one_data.h"
 #include "files/data_file.h"
 #include "logger_emulator.h"
+#include "store/run_store.h"
 #include "support/temp_runtime_dir.h"
 #include "support/temp_settings.h"
 #include "ctl_runner.h"
@@ -106,6 +108,14 @@ protected:
                 list << e.value("event").toString();
         return list;
     }
+    // The same without the store's events, which come when the store has answered.
+    static QStringList CollectionOf(const std::vector<QJsonObject> &events, const QString &serial)
+    {
+        QStringList list = Of(events, serial);
+        list.removeAll(QStringLiteral("stored"));
+        list.removeAll(QStringLiteral("queued"));
+        return list;
+    }
     static QString FileOf(const std::vector<QJsonObject> &events, const QString &serial, const QString &event)
     {
         QString file;
@@ -170,9 +180,9 @@ TEST_F(CtlWatch, CollectsLoggersPresentAtTheStartAndPluggedInLaterAndSkipsDownlo
     });
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     const auto events = Events(r.out);
-    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E001")), QStringList({"found", "saved"})) << r.out.constData();
+    EXPECT_EQ(CollectionOf(events, QStringLiteral("ZEB0E001")), QStringList({"found", "saved"})) << r.out.constData();
     EXPECT_EQ(Of(events, QStringLiteral("ZEB0E002")), QStringList({"found", "already downloaded"}));
-    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E003")), QStringList({"found", "saved"}));
+    EXPECT_EQ(CollectionOf(events, QStringLiteral("ZEB0E003")), QStringList({"found", "saved"}));
     for (const QJsonObject &e : events) {
         EXPECT_TRUE(QDateTime::fromString(e.value("time").toString(), Qt::ISODate).isValid());
         if (e.value("serial").toString() == QLatin1String("ZEB0E001")) {
@@ -186,7 +196,7 @@ TEST_F(CtlWatch, CollectsLoggersPresentAtTheStartAndPluggedInLaterAndSkipsDownlo
     EXPECT_EQ(room.State().operation, LoggerState::Operation::Stopped);
     EXPECT_EQ(done.State().operation, LoggerState::Operation::Recording);
     EXPECT_EQ(done.State().downloadedMarks, 0);
-    EXPECT_EQ(QDir(OutDir()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(OutDir()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 2);
 
     const QString roomFile = FileOf(events, QStringLiteral("ZEB0E001"), QStringLiteral("saved"));
     EXPECT_TRUE(roomFile.startsWith(OutDir() + QStringLiteral("/ROOM_"))) << roomFile.toStdString();
@@ -218,7 +228,7 @@ TEST_F(CtlWatch, RestartStartsANewRunWithTheSettingsItHadAndTheReportIsWritten)
     });
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     const auto events = Events(r.out);
-    EXPECT_EQ(Of(events, QStringLiteral("ZEB0E010")), QStringList({"found", "saved", "report", "restarted"})) << r.out.constData();
+    EXPECT_EQ(CollectionOf(events, QStringLiteral("ZEB0E010")), QStringList({"found", "saved", "report", "restarted"})) << r.out.constData();
     const QString csv = FileOf(events, QStringLiteral("ZEB0E010"), QStringLiteral("saved"));
     const QString pdf = FileOf(events, QStringLiteral("ZEB0E010"), QStringLiteral("report"));
     EXPECT_EQ(QFileInfo(pdf).dir(), QFileInfo(csv).dir());
@@ -354,4 +364,102 @@ TEST_F(CtlWatch, TwoLoggersAreCollectedAtTheSameTime)
         << "block reads: " << span[0][0] << ".." << span[0][1] << " and " << span[1][0] << ".." << span[1][1];
     EXPECT_TRUE(a.State().downloaded);
     EXPECT_TRUE(b.State().downloaded);
+}
+
+namespace {
+
+// The run the store holds for a bridge: its record count, or -1 when it has none.
+qint64 StoredRecords(const QString &url, const QString &serial, const QString &name)
+{
+    RunStore store;
+    QString why;
+    if (!store.Open(*ParseStoreUrl(url, nullptr), &why))
+        return -1;
+    StoreExportFilter filter;
+    filter.serial = serial;
+    filter.name = name;
+    filter.from = QDateTime(QDate(1990, 1, 1), QTime(0, 0));
+    filter.to = QDateTime(QDate(2100, 1, 1), QTime(0, 0));
+    const auto got = store.Export(filter, &why);
+    return got && !got->times.empty() ? qint64(got->times.size()) : -1;
+}
+
+} // namespace
+
+TEST_F(CtlWatch, EveryCollectedRunAlsoGoesIntoTheFoldersStore)
+{
+    Plug(QStringLiteral("ZEB0E071"), "ROOM", 400);
+    const WatchRun r = Watch({}, [&](const auto &events) {
+        return Of(events, QStringLiteral("ZEB0E071")).contains(QStringLiteral("stored"));
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QStringList seen = Of(Events(r.out), QStringLiteral("ZEB0E071"));
+    EXPECT_LT(seen.indexOf(QStringLiteral("saved")), seen.indexOf(QStringLiteral("stored"))) << seen.join(u' ').toStdString();
+    EXPECT_EQ(StoredRecords(QStringLiteral("sqlite:") + QDir(OutDir()).filePath(QStringLiteral("vn480.sqlite")),
+                            QStringLiteral("ZEB0E071"), QStringLiteral("ROOM")),
+              400);
+}
+
+TEST_F(CtlWatch, AStoreThatCannotBeReachedNeverStopsCollectionAndGetsTheRunWhenItIsBack)
+{
+    LoggerEmulator &room = Plug(QStringLiteral("ZEB0E072"), "ROOM", 400);
+    // The store's folder is taken by a file until the run has been queued.
+    const QString folder = work_.filePath(QStringLiteral("central"));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString url = QStringLiteral("sqlite:") + folder + QStringLiteral("/vn480.sqlite");
+    const QString queue = QDir(OutDir()).filePath(QStringLiteral("vn480-store-queue.txt"));
+    bool queuedFileSeen = false;
+    const WatchRun r = Watch({QStringLiteral("--db"), url}, [&](const auto &events) {
+        const QStringList seen = Of(events, QStringLiteral("ZEB0E072"));
+        if (seen.contains(QStringLiteral("queued")) && QFileInfo(folder).isFile()) {
+            queuedFileSeen = QFileInfo::exists(queue);
+            QFile::remove(folder);
+            QDir().mkpath(folder);
+        }
+        return seen.contains(QStringLiteral("stored"));
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QStringList seen = Of(Events(r.out), QStringLiteral("ZEB0E072"));
+    EXPECT_EQ(seen.mid(seen.indexOf(QStringLiteral("saved"))),
+              (QStringList{QStringLiteral("saved"), QStringLiteral("queued"), QStringLiteral("stored")}));
+    // Collection went on: the logger was downloaded and marked while the store was away.
+    EXPECT_TRUE(room.State().downloaded);
+    EXPECT_TRUE(queuedFileSeen);
+    EXPECT_FALSE(QFileInfo::exists(queue));
+    EXPECT_EQ(StoredRecords(url, QStringLiteral("ZEB0E072"), QStringLiteral("ROOM")), 400);
+}
+
+TEST_F(CtlWatch, ARunLeftInTheQueueByAnEarlierWatchIsStoredAtTheNextStart)
+{
+    ASSERT_TRUE(QDir().mkpath(OutDir()));
+    Plug(QStringLiteral("ZEB0E073"), "ROOM", 100);
+    // The earlier watch saved a file and could not store it.
+    const QString file = QDir(OutDir()).filePath(QStringLiteral("EARLIER.csv"));
+    {
+        Class_AllData set;
+        set.HardStatus.HARDSTAT_RECOGNITION_NAME = QStringLiteral("OLD");
+        auto temp = std::make_shared<Class_OneData>(DataKindCode::TempC);
+        for (int i = 0; i < 50; ++i) {
+            set.RecDate->AddOneData(DateSerial(2026, 1, 1, 0, i));
+            set.DataType->AddOneData(i == 0);
+            temp->AddOneData(5 + i / 10.0);
+        }
+        set.DataValueAdd(temp);
+        ASSERT_TRUE(SaveDataFile(file, set));
+    }
+    QFile queue(QDir(OutDir()).filePath(QStringLiteral("vn480-store-queue.txt")));
+    ASSERT_TRUE(queue.open(QIODevice::WriteOnly));
+    queue.write("ZEB0E999\t" + file.toUtf8() + "\n");
+    queue.close();
+    const WatchRun r = Watch({}, [&](const auto &events) {
+        return Of(events, QStringLiteral("ZEB0E999")).contains(QStringLiteral("stored")) &&
+               Of(events, QStringLiteral("ZEB0E073")).contains(QStringLiteral("stored"));
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QString url = QStringLiteral("sqlite:") + QDir(OutDir()).filePath(QStringLiteral("vn480.sqlite"));
+    EXPECT_EQ(StoredRecords(url, QStringLiteral("ZEB0E999"), QStringLiteral("OLD")), 50);
+    EXPECT_EQ(StoredRecords(url, QStringLiteral("ZEB0E073"), QStringLiteral("ROOM")), 100);
+    EXPECT_FALSE(queue.exists());
 }

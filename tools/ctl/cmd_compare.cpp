@@ -160,7 +160,7 @@ int RunCompare(const QStringList &arguments)
         const QString option = QString::fromLatin1(name);
         if (!args.Has(option))
             continue;
-        const std::optional<double> at = CtlMinute(args.Value(option));
+        const std::optional<double> at = CtlMinuteDay(args.Value(option));
         if (!at)
             return CtlUsageError("compare", QStringLiteral("%1 takes a minute as \"YYYY/MM/DD HH:MM\", not \"%2\"")
                                                 .arg(option, args.Value(option)));

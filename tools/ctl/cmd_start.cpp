@@ -65,7 +65,7 @@ int RunStart(const QStringList &argsIn)
         return CtlUsageError("start", QStringLiteral("--mode takes onetime or loop, not \"%1\"").arg(args.Value(QStringLiteral("--mode"))));
     std::optional<double> at;
     if (args.Has(QStringLiteral("--at")))
-        at = CtlMinute(args.Value(QStringLiteral("--at")));
+        at = CtlMinuteDay(args.Value(QStringLiteral("--at")));
     if (args.Has(QStringLiteral("--at")) && !at)
         return CtlUsageError("start", QStringLiteral("--at takes a minute as \"YYYY/MM/DD HH:MM\", not \"%1\"")
                                           .arg(args.Value(QStringLiteral("--at"))));

@@ -23,6 +23,7 @@
 #include "device/recording_settings.h"
 #include "files/data_file.h"
 #include "platform/bridge_driver.h"
+#include "store/run_queue.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -48,6 +49,8 @@ constexpr int BridgeScanMs = 250;
 constexpr int WatchIntervalMs = 100;
 // After SIGTERM, how long the downloads on the wire may take to end before they are abandoned.
 constexpr int FinishGraceMs = 2000;
+// How often runs the store could not take are tried again.
+constexpr int StoreRetryMs = 2000;
 
 struct WatchOptions {
     QString dir;
@@ -55,6 +58,7 @@ struct WatchOptions {
     bool restart = false;
     bool json = false;
     QString serial; // empty: every logger bridge
+    RunQueue *store = nullptr; // where each saved run goes next
 };
 
 // One line per event on standard output, as text or as a JSON object.
@@ -329,6 +333,9 @@ private:
         }
         Emit(QStringLiteral("saved"), QDir::toNativeSeparators(got.path));
         log_.Summary(serial_, *got.data, QDir::toNativeSeparators(got.path));
+        // Into the store after the file is safe; the store's answer comes as its own event.
+        if (options_.store)
+            options_.store->Add(got.path, serial_);
         if (options_.pdf)
             Report(got);
         if (!connected || !got.marked || !held) {
@@ -422,6 +429,7 @@ int RunWatch(const QStringList &argsIn)
                      {QStringLiteral("--pdf")},
                      {QStringLiteral("--restart")},
                      {QStringLiteral("--serial"), true},
+                     {QStringLiteral("--db"), true},
                      {QStringLiteral("--json")}} + MqttOptionList(),
                     &why))
         return CtlUsageError("watch", why);
@@ -456,9 +464,19 @@ int RunWatch(const QStringList &argsIn)
         return 2;
     }
     options.dir = dir.absolutePath();
+    const QString dbUrl = args.Has(QStringLiteral("--db")) ? args.Value(QStringLiteral("--db"))
+                                                          : QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("vn480.sqlite"));
+    QString dbProblem;
+    const auto dbLocation = ParseStoreUrl(dbUrl, &dbProblem);
+    if (!dbLocation)
+        return CtlUsageError("watch", dbProblem);
 
     InstallInterruptHandler();
     EventLog log(options.json);
+    // Runs the store could not take yet wait in the folder's queue file and are tried again.
+    RunQueue store(*dbLocation, dir.filePath(QStringLiteral("vn480-store-queue.txt")),
+                   [&log](const RunQueue::Event &e) { log.Emit(e.serial, e.name, e.event, e.detail); }, StoreRetryMs);
+    options.store = &store;
     // One connection per logger, each with its own will.
     std::map<QString, std::unique_ptr<LivePublisher>> publishers;
     auto publisher = [&](const QString &serial) -> LivePublisher & {
@@ -513,14 +531,15 @@ int RunWatch(const QStringList &argsIn)
                    3000);
     for (auto &[serial, p] : publishers)
         FinishMqtt(*p, err, 0);
+    store.Finish();
     return 0;
 }
 
 } // namespace
 
 VN480_CTL_APP_COMMAND(watch, "watch",
-                      "watch --out DIR [--pdf] [--restart] [--serial PATTERN] [--json] [--mqtt URL]   collect "
-                      "every logger plugged in",
+                      "watch --out DIR [--db URL] [--pdf] [--restart] [--serial PATTERN] [--json] [--mqtt URL]   "
+                      "collect every logger plugged in",
                       RunWatch,
                       "Runs until SIGINT or SIGTERM. Every logger bridge (serial number containing \"ZEB\")\n"
                       "attached at the start or plugged in later is handled once per plug-in, all of them at\n"
@@ -531,6 +550,11 @@ VN480_CTL_APP_COMMAND(watch, "watch",
                       "\n"
                       "  --out DIR          the folder for the data files (created when missing; a folder\n"
                       "                     that cannot be written is refused before any logger is touched)\n"
+                      "  --db URL           the store every saved run is also written into (default\n"
+                      "                     sqlite:DIR/vn480.sqlite; or postgresql://USER@HOST[:PORT]/DBNAME,\n"
+                      "                     password from PGPASSWORD or ~/.pgpass). A store that cannot be\n"
+                      "                     reached never stops collection: the run waits in\n"
+                      "                     DIR/vn480-store-queue.txt and is written when the store is back\n"
                       "  --pdf              a PDF report beside each data file: the information block with\n"
                       "                     the statistics, then the graph\n"
                       "  --restart          then start a new run with the name, interval and recording mode\n"
@@ -543,5 +567,6 @@ VN480_CTL_APP_COMMAND(watch, "watch",
                       "\n"
                       "Each event is one line on standard output: the local time, the bridge's serial number,\n"
                       "the recognition name and what happened (found, downloading N% on a terminal, saved\n"
-                      "FILE, report FILE, restarted, already downloaded, unplugged, failed: reason).\n",
+                      "FILE, stored RUN, queued, report FILE, restarted, already downloaded, unplugged,\n"
+                      "failed: reason).\n",
                       MakeOffscreenWidgetApp);

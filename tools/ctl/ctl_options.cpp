@@ -94,12 +94,18 @@ std::optional<double> CtlDecimalNumber(const QString &text)
     return v;
 }
 
-std::optional<double> CtlMinute(const QString &text)
+std::optional<QDateTime> CtlMinute(const QString &text)
 {
     for (const char *format : {"yyyy/MM/dd HH:mm", "yyyy/M/d H:mm"}) {
         const QDateTime dt = QDateTime::fromString(text.simplified(), QLatin1String(format));
         if (dt.isValid())
-            return DayNumberFromDateTime(dt);
+            return dt;
     }
     return std::nullopt;
+}
+
+std::optional<double> CtlMinuteDay(const QString &text)
+{
+    const std::optional<QDateTime> dt = CtlMinute(text);
+    return dt ? std::optional<double>(DayNumberFromDateTime(*dt)) : std::nullopt;
 }

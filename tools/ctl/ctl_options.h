@@ -13,6 +13,7 @@
 // Device commands add DeviceOptionList() (--wait, --serial, --yes, --no) and read them with
 // DeviceOptions (ctl_device.h).
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -58,6 +59,8 @@ QList<CtlOption> DeviceOptionList();
 std::optional<long long> CtlWholeNumber(const QString &text, long long low, long long high);
 // A finite decimal number ("." point), or nothing when `text` is not one.
 std::optional<double> CtlDecimalNumber(const QString &text);
-// A minute written "2026/05/01 10:40" (also without leading zeros) as a day number; nothing
-// when the text is no such date.
-std::optional<double> CtlMinute(const QString &text);
+// A local date-time to the minute, "2026/05/01 10:40" (also without leading zeros), or
+// nothing when `text` is no such date.
+std::optional<QDateTime> CtlMinute(const QString &text);
+// The same minute as a day number.
+std::optional<double> CtlMinuteDay(const QString &text);
