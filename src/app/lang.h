@@ -57,6 +57,8 @@
     X(INFOMATION_REC_INTERVAL, u"記録間隔") \
     X(INFOMATION_RESERVATION_INTERVAL, u"記録間隔") \
     X(INFOMATION_REC_POINT, u"記録点数") \
+    X(INFOMATION_PRINT_RANGE, u"印刷範囲") \
+    X(Lang_RANGE_TO, u"から") \
     X(INFOMATION_NAME, u"機種名") \
     X(INFOMATION_VERSION, u"ﾌｧｰﾑｳｪｱﾊﾞｰｼﾞｮﾝ") \
     X(INFOMATION_STATE_OF_OPERATION, u"動作状態") \

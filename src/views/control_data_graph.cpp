@@ -799,6 +799,7 @@ void Control_DataGraph::DrawStrip(QPainter &p, int index, QSizeF size, Class_SUB
     const QFontMetricsF fm8(font8, device);
     const QFontMetricsF fm95(font95, device);
     ValueLevelSet(v, H, fm8.height());
+    ValueLabelLevelSet(v, H, fm8.height());
     font = font8;
 
     m.moniLeft = d.SUB_DATE_MONI_LEFT;
@@ -861,7 +862,12 @@ void Control_DataGraph::DrawStrip(QPainter &p, int index, QSizeF size, Class_SUB
 
     // The curve, with the statistics of the visible range: the extremes of each pixel
     // column of this device.
-    p.setPen(QPen(style.curve, pixel));
+    {
+        // Each kind in its own colour, inverted on paper like the rest of the strip.
+        const QColor own = QColor::fromRgb(CurveColourOfKind(baseData_->DataValue(index)->SUB_DATA_KIND().value_()));
+        const bool paper = style.background.lightness() > 128;
+        p.setPen(QPen(paper ? QColor(255 - own.red(), 255 - own.green(), 255 - own.blue()) : own, pixel));
+    }
     {
         const double reach = 4 * std::max(1.0, pixel);
         PainterSink sink(p, [&m](double date, double value) { return QPointF(m.px(date), m.py(value)); },
@@ -872,11 +878,18 @@ void Control_DataGraph::DrawStrip(QPainter &p, int index, QSizeF size, Class_SUB
     // Set limits as dashed lines across the plot (the curve keeps its own colour).
     {
         const SeriesLimits &limits = Limits(index);
-        p.setPen(QPen(LimitColour(), 1, Qt::DashLine));
+        // On paper a dark line, half a millimetre of dash, a quarter gap: plain in any print.
+        const bool paper = style.background.lightness() > 128;
+        QPen pen(paper ? QColor(40, 40, 40) : LimitColour(), paper ? 1.5 * pixel : 1);
+        if (paper)
+            pen.setDashPattern({4, 2});
+        else
+            pen.setStyle(Qt::DashLine);
+        p.setPen(pen);
         for (const std::optional<double> &limit : {limits.high, limits.low}) {
             if (!limit)
                 continue;
-            const double y = std::floor(m.py(*limit)) + 0.5;
+            const double y = paper ? m.py(*limit) : std::floor(m.py(*limit)) + 0.5;
             if (y >= yt - 0.5 && y <= yb + 0.5)
                 p.drawLine(QPointF(xl, y), QPointF(xr, y));
         }
@@ -892,9 +905,9 @@ void Control_DataGraph::DrawStrip(QPainter &p, int index, QSizeF size, Class_SUB
     // Value labels, ending at the plot's left edge, centred on their lines.
     p.setFont(font8);
     p.setPen(style.text);
-    const QString valuePattern = v.SUB_DATA_MONI_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011();
+    const QString valuePattern = v.SUB_DATA_LABEL_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011();
     const double lineH = fm8.height();
-    for (double t : valueTicks) {
+    for (double t : ValueLabelTicks(v)) {
         const QString text = FormatNumber(RoundTenth(t), valuePattern) + QStringLiteral(" ");
         drawText(cache8, fm8, QPointF(xl - textWidth(cache8, fm8, text), m.py(RoundTenth(t)) - lineH / 2), text);
     }
