@@ -32,6 +32,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -153,6 +154,8 @@ void MainForm::BuildMenus()
     file->setObjectName(QStringLiteral("MENU_MAIN_FILE"));
     fileOpen_ = file->addAction(lang.LANG_0048(), this, &MainForm::OpenFromMenu);
     fileOpen_->setObjectName(QStringLiteral("MENU_FILE_OPEN"));
+    fileOpen_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    fileOpen_->setShortcutContext(Qt::WindowShortcut);
     file->addSeparator()->setObjectName(QStringLiteral("MENU_FILE_SEPA"));
     fileEnd_ = file->addAction(lang.LANG_0094(), this, &QWidget::close);
     fileEnd_->setObjectName(QStringLiteral("MENU_FILE_END"));
@@ -230,6 +233,15 @@ void MainForm::BuildMenus()
         if (w && (w == panel_ || w->objectName() == QLatin1String("DataForm")))
             w->close();
     });
+    // Save and print act on the active data window, through its own buttons (and their guards).
+    auto dataButton = [this](QPushButton *(DataForm::*button)() const) {
+        auto *form = qobject_cast<DataForm *>(mdiArea_->activeSubWindow());
+        QPushButton *b = form ? (form->*button)() : nullptr;
+        if (b && b->isEnabled() && b->isVisible())
+            b->click();
+    };
+    saveKey_ = key("SaveKey", {QKeySequence(Qt::CTRL | Qt::Key_S)}, [dataButton] { dataButton(&DataForm::FileSaveCommand); });
+    printKey_ = key("PrintKey", {QKeySequence(Qt::CTRL | Qt::Key_P)}, [dataButton] { dataButton(&DataForm::PrintOutCommand); });
     nextWindow_ = key("NextWindowKey", {QKeySequence(Qt::CTRL | Qt::Key_Tab)}, [this] { mdiArea_->activateNextSubWindow(); });
     previousWindow_ = key("PreviousWindowKey",
                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
@@ -337,7 +349,9 @@ void MainForm::UpdateWindowMenu()
         QAction *item = windowItems_[static_cast<std::size_t>(k - 1)];
         if (k <= count) {
             QMdiSubWindow *w = childWindows_[static_cast<std::size_t>(k - 1)];
-            item->setText(QString::number(k) + QLatin1Char(' ') + MenuEscaped(w->windowTitle()));
+            // 1 to 9 are the items' keys in the open menu.
+            item->setText((k <= 9 ? QStringLiteral("&") : QString()) + QString::number(k) + QLatin1Char(' ') +
+                          MenuEscaped(w->windowTitle()));
             item->setChecked(w == active);
             item->setVisible(true);
         } else {
@@ -428,8 +442,11 @@ void MainForm::TileWindows()
         const int rows = (n + columns - 1) / columns;
         const int cellW = std::max(free.width() / columns, smallest.width());
         const int cellH = std::max(free.height() / rows, smallest.height());
-        for (int k = 0; k < n; ++k)
+        for (int k = 0; k < n; ++k) {
             sized[k]->setGeometry(free.left() + (k % columns) * cellW, free.top() + (k / columns) * cellH, cellW, cellH);
+            if (auto *form = qobject_cast<DataForm *>(sized[k]))
+                form->NoteArrangedSize();
+        }
     }
     if (active)
         mdiArea_->setActiveSubWindow(active);
