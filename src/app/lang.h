@@ -57,6 +57,8 @@
     X(INFOMATION_REC_INTERVAL, u"記録間隔") \
     X(INFOMATION_RESERVATION_INTERVAL, u"記録間隔") \
     X(INFOMATION_REC_POINT, u"記録点数") \
+    X(INFOMATION_PRINT_RANGE, u"印刷範囲") \
+    X(Lang_RANGE_TO, u"から") \
     X(INFOMATION_NAME, u"機種名") \
     X(INFOMATION_VERSION, u"ﾌｧｰﾑｳｪｱﾊﾞｰｼﾞｮﾝ") \
     X(INFOMATION_STATE_OF_OPERATION, u"動作状態") \
@@ -120,6 +122,7 @@
     X(LANG_0014, u"0123456789") \
     X(LANG_0016, u"csvﾌｧｲﾙ(*.csv)") \
     X(LANG_0017, u"dd日 hh時nn分") \
+    X(LANG_ReserveDateThisYear, u"mm月dd日 hh時nn分") \
     X(LANG_0018, u"https://vn480-th.invalid/") \
     X(LANG_0020, PRODUCT_NAME_VARNEL u"操作ﾊﾟﾈﾙ") \
     X(LANG_0021, PRODUCT_NAME_VARNEL u"操作ﾊﾟﾈﾙ表示(&L)") \
@@ -205,6 +208,13 @@
     X(LANG_0119, u"予約登録可能な日時は") \
     X(LANG_0120, u"ﾃﾞｰﾀ情報を印刷する") \
     X(LANG_0123, u"通信エラー") \
+    X(LANG_TimeOutAdvice, u"ロガーから応答がありません。\r\n" \
+                          u"USBケーブルの接続を確かめ、ロガーを挿し直してから、もう一度操作してください。") \
+    X(LANG_ComPortErrorAdvice, u"ロガーとの通信ポートが使えなくなりました（ロガーが取り外された可能性があります）。\r\n" \
+                               u"ロガーを挿し直し、ロガー情報が表示されてから、もう一度操作してください。") \
+    X(LANG_CommErrorAdvice, u"ロガーからの応答が正しくありません。\r\n" \
+                            u"USBケーブルの接続を確かめ、ロガーを挿し直してから、もう一度操作してください。") \
+    X(LANG_LoggerUnpluggedInRealTime, u"ロガーが取り外されたため、リアルタイム測定を終了しました。") \
     X(LANG_0124, u"リアルタイム測定を終了します") \
     X(LANG_0125, u"※リアルタイム測定は50万点で記録停止します。") \
     X(LANG_0126, u"記録間隔設定") \

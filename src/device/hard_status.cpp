@@ -182,7 +182,10 @@ QString Class_HardStatus::INFOMATION_RESERVATION_START_DATE() const
 {
     if (!HARDSTAT_RESERVE_REC_START_DATE)
         return Lang().LANG_0109();
-    return FormatDate(*HARDSTAT_RESERVE_REC_START_DATE, Lang().LANG_0017());
+    // Month and day always; the year too when it is not this year's.
+    const double date = *HARDSTAT_RESERVE_REC_START_DATE;
+    const bool thisYear = DateParts(date).year == DateParts(NowDayNumber()).year;
+    return FormatDate(date, thisYear ? Lang().LANG_ReserveDateThisYear() : Lang().LANG_0031());
 }
 
 QString Class_HardStatus::INFOMATION_REC_DATA_HEAD_DATE() const

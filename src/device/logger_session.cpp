@@ -193,6 +193,11 @@ void LoggerSession::Detach()
     deviceConnected_ = 0;
     bridge_ = Class_BridgeIdentity();
     ui_->RedrawPanel();
+    if (RealTimeStatus() != 0) {
+        // Said before the question about saving, and with the readings stopped under it.
+        RealStop();
+        ui_->ShowMessage(Lang().LANG_LoggerUnpluggedInRealTime(), AppName());
+    }
     RealEnd();
     ui_->SetMainWindowEnabled(true);
 }

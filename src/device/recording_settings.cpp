@@ -58,8 +58,52 @@ bool RecognitionNameValid(const QString &name)
     return true;
 }
 
+QString HalfWidthName(const QString &name)
+{
+    // Full-width katakana from ァ (U+30A1) to ヶ (U+30F6), each as its half-width form.
+    static const char16_t *const kKana[] = {
+        u"ｧ", u"ｱ", u"ｨ", u"ｲ", u"ｩ", u"ｳ", u"ｪ", u"ｴ", u"ｫ", u"ｵ", u"ｶ", u"ｶﾞ", u"ｷ", u"ｷﾞ", u"ｸ", u"ｸﾞ",
+        u"ｹ", u"ｹﾞ", u"ｺ", u"ｺﾞ", u"ｻ", u"ｻﾞ", u"ｼ", u"ｼﾞ", u"ｽ", u"ｽﾞ", u"ｾ", u"ｾﾞ", u"ｿ", u"ｿﾞ", u"ﾀ", u"ﾀﾞ",
+        u"ﾁ", u"ﾁﾞ", u"ｯ", u"ﾂ", u"ﾂﾞ", u"ﾃ", u"ﾃﾞ", u"ﾄ", u"ﾄﾞ", u"ﾅ", u"ﾆ", u"ﾇ", u"ﾈ", u"ﾉ", u"ﾊ", u"ﾊﾞ",
+        u"ﾊﾟ", u"ﾋ", u"ﾋﾞ", u"ﾋﾟ", u"ﾌ", u"ﾌﾞ", u"ﾌﾟ", u"ﾍ", u"ﾍﾞ", u"ﾍﾟ", u"ﾎ", u"ﾎﾞ", u"ﾎﾟ", u"ﾏ", u"ﾐ", u"ﾑ",
+        u"ﾒ", u"ﾓ", u"ｬ", u"ﾔ", u"ｭ", u"ﾕ", u"ｮ", u"ﾖ", u"ﾗ", u"ﾘ", u"ﾙ", u"ﾚ", u"ﾛ", u"ﾜ", u"ﾜ", u"ｲ",
+        u"ｴ", u"ｦ", u"ﾝ", u"ｳﾞ", u"ｶ", u"ｹ"};
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            out += QChar(char16_t(u - 0xFF01 + 0x21));
+        else if (u == 0x3000)
+            out += u' ';
+        else if (u >= 0x30A1 && u <= 0x30F6)
+            out += QString::fromUtf16(kKana[u - 0x30A1]);
+        else if (u == 0x30FC)
+            out += u'ｰ';
+        else if (u == 0x30FB)
+            out += u'･';
+        else if (u == 0x309B)
+            out += u'ﾞ';
+        else if (u == 0x309C)
+            out += u'ﾟ';
+        else if (u == 0x3002)
+            out += u'｡';
+        else if (u == 0x3001)
+            out += u'､';
+        else if (u == 0x300C)
+            out += u'｢';
+        else if (u == 0x300D)
+            out += u'｣';
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString RecognitionNameMessage(const QString &name)
 {
+    if (name.size() > kNameMaxChars)
+        return QStringLiteral("認識名称は半角%1文字までです（%2文字あります）").arg(kNameMaxChars).arg(name.size());
     for (QChar c : name) {
         if (QStringView(kForbidden).contains(c) || QStringView(kForbiddenWide).contains(c))
             break;
@@ -210,6 +254,27 @@ double ReserveSpinStep(double date, int *part, int value, double earliest, doubl
         *part = selected;
     const DateFields d = DateParts(day);
     return DateSerial(d.year, d.month, d.day, hour, minute, 0);
+}
+
+double ReserveTypedPart(double date, int part, int value, double earliest, double latest)
+{
+    const DateFields f = DateParts(date);
+    int day = f.day;
+    int hour = f.hour;
+    int minute = f.minute;
+    if (part == PartDay) {
+        const int daysInMonth = DateParts(DateSerial(f.year, f.month + 1, 1) - 1).day;
+        day = std::clamp(value, 1, daysInMonth);
+        const double chosen = std::clamp(DateSerial(f.year, f.month, day), DateOnly(earliest),
+                                         std::max(DateOnly(earliest), DateOnly(latest)));
+        const DateFields d = DateParts(chosen);
+        return DateSerial(d.year, d.month, d.day, hour, minute, 0);
+    }
+    if (part == PartHour)
+        hour = std::clamp(value, 0, 23);
+    else if (part == PartMinute)
+        minute = std::clamp(value, 0, 59);
+    return DateSerial(f.year, f.month, day, hour, minute, 0);
 }
 
 bool UndownloadedDataAtStart(const Class_HardStatus &status)

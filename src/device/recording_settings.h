@@ -22,6 +22,11 @@ QString ForbiddenNameCharacters();
 // code page 932 (the logger stores one byte a character: printable ASCII or half-width
 // katakana), so that nothing is ever sent garbled.
 bool RecognitionNameValid(const QString &name);
+// The name as the logger can store it: full-width letters, digits, signs and the ideographic
+// space in their ASCII forms, full-width katakana (and their marks) in half-width katakana,
+// a voiced one as its base and ﾞ or ﾟ (テスト → ﾃｽﾄ, ＲＯＯＭ → ROOM, ガ → ｶﾞ). Everything else
+// is left for RecognitionNameValid to judge.
+QString HalfWidthName(const QString &name);
 // The refusal of `name`: for a forbidden character (or no name given) LANG_0110, two
 // carriage returns and the forbidden-character list; for a character the logger cannot
 // store (not one byte of code page 932, such as kanji or full-width letters) a message of
@@ -65,6 +70,9 @@ enum ReservePart : int { PartNone = 0, PartMinute = 1, PartHour = 2, PartDay = 3
 // days of `earliest` and `latest`, hours and minutes wrap without carrying. Nothing selected
 // selects the minute. Returns the new date (seconds zero); `part` receives the part now selected.
 double ReserveSpinStep(double date, int *part, int value, double earliest, double latest);
+// The date with one part typed in: the day of the month (kept within the month and between
+// the days of earliest and latest), the hour (0-23) or the minute (0-59).
+double ReserveTypedPart(double date, int part, int value, double earliest, double latest);
 
 // --- Before a start -------------------------------------------------------------------
 

@@ -272,6 +272,30 @@ qint64 FieldCount(const char *from, const char *stop, qint64 limit)
     return fields;
 }
 
+} // namespace
+
+QByteArray RecodedFromUtf8(QByteArrayView bytes)
+{
+    static constexpr char kBom[] = "\xEF\xBB\xBF";
+    const bool bom = bytes.startsWith(QByteArrayView(kBom, 3));
+    if (!bom && !HasHighByte(bytes))
+        return {};
+    // Japanese in UTF-8 often passes as code page 932 too (as other characters), while code
+    // page 932 Japanese is almost never valid UTF-8 (the program's own header, "番号", is
+    // not): text that is valid UTF-8 is taken as UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bom ? bytes.sliced(3) : bytes);
+    if (utf8.hasError())
+        return {};
+    QStringEncoder encoder(AnsiCodec);
+    QByteArray recoded = encoder.encode(text);
+    if (encoder.hasError())
+        return {};
+    return recoded;
+}
+
+namespace {
+
 // The reader. `owner`, when given, holds `bytes` and is released as soon as the text has
 // been read into columns, so the file and the finished set are never held together.
 std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileName, DataFileError *error,
@@ -291,6 +315,17 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
     };
     if (bytes.isEmpty())
         return Fail(error, DataFileError::Empty);
+    // A file in UTF-8 is read through its code page 932 copy (and the note says so).
+    const QByteArray recoded = RecodedFromUtf8(bytes);
+    if (!recoded.isNull()) {
+        bytes = QByteArrayView(recoded);
+        found.readAsUtf8 = true;
+        if (notes)
+            notes->readAsUtf8 = true;
+        if (owner)
+            owner->clear();
+        owner = nullptr;
+    }
     const char *const begin = bytes.data();
     const char *const end = begin + bytes.size();
 
@@ -723,6 +758,8 @@ QString DataFileNotesText(const DataFileNotes &notes)
     if (notes.droppedLastLine > 0)
         lines << QStringLiteral("%1 行目（最後の行）は途中で切れていたため読み込みませんでした。")
                      .arg(notes.droppedLastLine);
+    if (notes.readAsUtf8)
+        lines << QStringLiteral("文字コード UTF-8 のファイルとして読み込みました。");
     return lines.join(u'\n');
 }
 

@@ -97,7 +97,13 @@ struct DataFileNotes {
     qint64 firstUnreadableLine = 0;
     // The last line, left out because the file ends inside it; 0 when none was.
     qint64 droppedLastLine = 0;
+    // The file was read as UTF-8 (as other programs save it), not as code page 932.
+    bool readAsUtf8 = false;
 };
+// Text another program saved as UTF-8 (with a byte-order mark, or valid UTF-8 with characters
+// beyond ASCII): the same text in code page 932, for the reader; null when the bytes are read
+// as they are (code page 932 or plain ASCII), or hold a character code page 932 lacks.
+QByteArray RecodedFromUtf8(QByteArrayView bytes);
 // The note shown after opening such a file (Japanese); empty when nothing was lacking.
 QString DataFileNotesText(const DataFileNotes &notes);
 // Why a file could not be read, for the user (Japanese), with the line when one is

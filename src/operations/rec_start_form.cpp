@@ -150,6 +150,13 @@ void RecStartForm::BuildUi()
     connect(reserveCheck_, &QCheckBox::clicked, this, &RecStartForm::ApplyReserveCheck);
     connect(reserveUp_, &QToolButton::clicked, this, [this] { ReserveDateSpin(+1); });
     connect(reserveDown_, &QToolButton::clicked, this, [this] { ReserveDateSpin(-1); });
+    connect(reservePicture_, &ReserveDatePicture::StepRequested, this, [this](int value) { ReserveDateSpin(value); });
+    connect(reservePicture_, &ReserveDatePicture::PartTyped, this, [this](int part, int value) {
+        if (!reserveCheck_->isChecked())
+            return;
+        reserveDate_ = ReserveTypedPart(reserveDate_, part, value, EarliestReserveDate(now_()), reserveDateMax_);
+        DrawReserveDate();
+    });
 
     intervalFrame_ = frame(lang.INFOMATION_REC_INTERVAL());
     intervalCombo_ = new QComboBox(intervalFrame_);
@@ -293,6 +300,26 @@ void RecStartForm::BuildUi()
     grid->setColumnMinimumWidth(0, TwipsX(this, 3000));
     grid->setColumnMinimumWidth(1, TwipsX(this, 4000));
 
+    // Tab in reading order: down the left column, then down the right, then the buttons
+    // (the frames were made in another order).
+    QWidget *previous = nullptr;
+    for (QWidget *block : {static_cast<QWidget *>(clockFrame_), static_cast<QWidget *>(nameFrame_),
+                           static_cast<QWidget *>(modeFrame_), static_cast<QWidget *>(reserveFrame_),
+                           static_cast<QWidget *>(intervalFrame_), static_cast<QWidget *>(alarmFrame_),
+                           static_cast<QWidget *>(measureFrame_), static_cast<QWidget *>(batteryFrame_),
+                           static_cast<QWidget *>(allInitButton_), static_cast<QWidget *>(correctionButton_),
+                           static_cast<QWidget *>(okButton_), static_cast<QWidget *>(cancelButton_)}) {
+        QList<QWidget *> chain{block};
+        chain += block->findChildren<QWidget *>();
+        for (QWidget *w : chain) {
+            if (!(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+
     // The alarm and measuring-range frames are reached only as single settings; the factory
     // extras only in the inspection build.
     alarmFrame_->hide();
@@ -410,8 +437,15 @@ void RecStartForm::AlarmLowerSpin(int value)
     AlarmSpin(value, AlarmLowerStep);
 }
 
-void RecStartForm::RecognitionNameChanged(const QString &text)
+void RecStartForm::RecognitionNameChanged(const QString &typed)
 {
+    // What an input method gives in full width becomes the half-width form the logger stores.
+    const QString text = HalfWidthName(typed);
+    if (text != typed && RecognitionNameValid(text)) {
+        const int cursor = nameText_->cursorPosition() + static_cast<int>(text.size() - typed.size());
+        nameText_->setText(text);
+        nameText_->setCursorPosition(std::clamp(cursor, 0, static_cast<int>(text.size())));
+    }
     if (RecognitionNameValid(text)) {
         status_.HARDSTAT_RECOGNITION_NAME = text;
         return;
@@ -510,9 +544,11 @@ void RecStartForm::Confirm()
     case Reserve: {
         const double now = now_();
         if (!ReserveDateValid(reserveDate_, now)) {
+            // The entry stays as typed, for the user to correct against the range given.
             session_.UI().ShowMessage(ReserveFailureMessage(now), AppName());
-            reserveCheck_->setChecked(true);
-            ApplyReserveCheck();
+            reserveDateMax_ = LatestReserveDate(now);
+            DrawReserveDate();
+            reservePicture_->setFocus(Qt::OtherFocusReason);
             return;
         }
         ApplyReservation(status_, reserveDate_);

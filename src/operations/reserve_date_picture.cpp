@@ -6,6 +6,8 @@
 #include "views/ui_metrics.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,7 +19,8 @@ ReserveDatePicture::ReserveDatePicture(QWidget *parent) : QWidget(parent)
 {
     setFont(UiFont(9));
     setAccessibleName(Lang().INFOMATION_RESERVE());
-    setFocusPolicy(Qt::ClickFocus);
+    // Reached by Tab too: the date is typed and stepped from the keyboard.
+    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
 }
 
@@ -41,8 +44,46 @@ void ReserveDatePicture::SetPart(int part)
     if (part_ == part)
         return;
     part_ = part;
+    typed_.clear();
     update();
     emit PartChanged(part_);
+}
+
+void ReserveDatePicture::focusInEvent(QFocusEvent *event)
+{
+    // Arriving by keyboard: the day is ready to be typed or stepped.
+    if (part_ == RecordingSettings::PartNone &&
+        (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason))
+        SetPart(RecordingSettings::PartDay);
+    QWidget::focusInEvent(event);
+}
+
+void ReserveDatePicture::keyPressEvent(QKeyEvent *event)
+{
+    using namespace RecordingSettings;
+    const int key = event->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (part_ == PartNone)
+            SetPart(PartMinute);
+        typed_.clear();
+        emit StepRequested(key == Qt::Key_Up ? 1 : -1);
+    } else if (key == Qt::Key_Left) {
+        SetPart(part_ == PartNone || part_ >= PartDay ? PartDay : part_ + 1);
+    } else if (key == Qt::Key_Right) {
+        SetPart(part_ == PartNone ? PartDay : std::max<int>(PartMinute, part_ - 1));
+    } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        if (part_ == PartNone)
+            SetPart(PartDay);
+        // Two digits make a part; a third starts it again.
+        if (typed_.size() >= 2)
+            typed_.clear();
+        typed_ += QChar(u'0' + (key - Qt::Key_0));
+        emit PartTyped(part_, typed_.toInt());
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void ReserveDatePicture::ComputeEdges()
@@ -104,4 +145,5 @@ void ReserveDatePicture::mousePressEvent(QMouseEvent *event)
         part = RecordingSettings::PartMinute;
     part_ = -1; // always redraw and report
     SetPart(part);
+    setFocus(Qt::MouseFocusReason);
 }

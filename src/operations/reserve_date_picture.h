@@ -1,6 +1,7 @@
 #pragma once
 // The reservation's date display: the reserved minute drawn as text whose day, hour and
-// minute parts are selected by a click and stepped by the spin beside it.
+// minute parts are selected by a click (or Left/Right), stepped by the spin beside it (or
+// Up/Down), and typed in as digits.
 
 #include <QWidget>
 
@@ -24,16 +25,23 @@ public:
 
 signals:
     void PartChanged(int part);
+    // Up (+1) or Down (-1) on the selected part.
+    void StepRequested(int value);
+    // Digits typed into the selected part: the number they make so far (one or two digits).
+    void PartTyped(int part, int value);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void ComputeEdges();
 
     double date_ = 0;
     int part_ = 0;
+    QString typed_; // digits typed into the selected part since it was selected
     std::array<int, 6> edges_{};
 };

@@ -34,36 +34,6 @@ QString DateText(double dayNumber)
     return FormatDate(dayNumber, u"yyyy/mm/dd hh:nn:ss");
 }
 
-// Column boundaries of the list: left edge, after 番号, after 日時, after each series, after 備考.
-// A table wider than the space between the margins (three series on A4) gives up the room
-// first from the remarks column (down to kMinRemarksColumn), so dates and values stay whole;
-// only a table still too wide is narrowed in proportion, so the remarks column is not cut off
-// at the paper's edge.
-constexpr double kMinRemarksColumn = 20;
-
-std::vector<double> ColumnBounds(int seriesCount, double rightEdge)
-{
-    const double space = rightEdge - kLeftMargin;
-    const double fixed = kNumberColumn + kDateColumn + kValueColumn * seriesCount;
-    const double remarks = std::clamp(space - fixed, kMinRemarksColumn, kRemarksColumn);
-    const double natural = fixed + remarks;
-    const double scale = space > 0 && natural > space ? space / natural : 1.0;
-    std::vector<double> b;
-    double x = kLeftMargin;
-    b.push_back(x);
-    x += kNumberColumn * scale;
-    b.push_back(x);
-    x += kDateColumn * scale;
-    b.push_back(x);
-    for (int i = 0; i < seriesCount; ++i) {
-        x += kValueColumn * scale;
-        b.push_back(x);
-    }
-    x += remarks * scale;
-    b.push_back(x);
-    return b;
-}
-
 void PreparePdfWriter(QPdfWriter &writer)
 {
     writer.setResolution(kPdfResolution);
@@ -94,7 +64,110 @@ PageGeometry MeasurePage(QPaintDevice *device)
     const QFontMetricsF metrics(PrintFont(), device);
     g.lineHeight = metrics.height() * kMmPerInch / dpiY;
     g.rowHeight = 1.3 * g.lineHeight;
+    const auto list = std::make_shared<QFontMetricsF>(ListFont(), device);
+    g.listRowHeight = 1.3 * list->height() * kMmPerInch / dpiY;
+    g.listTextWidth = [list, dpiX](const QString &text) { return list->horizontalAdvance(text) * kMmPerInch / dpiX; };
     return g;
+}
+
+QFont ListFont()
+{
+    return UiFont(kListFontPoints);
+}
+
+int ListPlan::RowsBelow(double y, const PageGeometry &page) const
+{
+    const int rows = static_cast<int>(std::floor((page.BottomEdge() - y - rowHeight) / rowHeight + 1e-9));
+    return std::max(1, rows);
+}
+
+ListPlan PlanList(const PageGeometry &page, const Class_AllData &data, int from, int to)
+{
+    from = std::max(from, 1);
+    to = std::min(to, data.size());
+    const auto &lang = Lang();
+    // Room for the text's inset either side, and a little for rounding.
+    constexpr double kPad = 2 * kListCellInset + 0.2;
+    auto wider = [&page](double width, const QString &text) { return std::max(width, page.ListTextWidth(text)); };
+    ListPlan plan;
+    plan.rowHeight = page.listRowHeight;
+    double x = kLeftMargin;
+    plan.bounds.push_back(x);
+    x += wider(page.ListTextWidth(lang.Lang_REC_NUMBER_NAME()), QString::number(std::max(to, 1))) + kPad;
+    plan.bounds.push_back(x);
+    x += wider(page.ListTextWidth(lang.Lang_REC_DATE_NAME()), QStringLiteral("0000/00/00 00:00:00")) + kPad;
+    plan.bounds.push_back(x);
+    std::vector<QString> remarks;
+    for (int i = 1; i <= data.DataValueCount(); ++i) {
+        const Class_OneData &series = *data.DataValue(i);
+        double width = page.ListTextWidth(series.SUB_DATA_KIND().title_());
+        // The widest printed value is one of the extremes of the range.
+        double low = 0, high = 0;
+        bool any = false;
+        for (int r = from; r <= to; ++r) {
+            if (series.IsMissing(r))
+                continue;
+            const double v = series.ConvertedValue(r);
+            low = any ? std::min(low, v) : v;
+            high = any ? std::max(high, v) : v;
+            any = true;
+        }
+        if (any) {
+            const QString format = series.DigitFormat();
+            width = wider(wider(width, FormatNumber(low, format)), FormatNumber(high, format));
+        }
+        // A long title is cut to the column of the fixed layout.
+        x += std::min(width + kPad, kValueColumn);
+        plan.bounds.push_back(x);
+    }
+    double remarksWidth = page.ListTextWidth(lang.Lang_REMARKS_NAME());
+    for (int r = from; r <= to; ++r) {
+        const QString remark = data.Reference(r);
+        if (!remark.isEmpty() && std::find(remarks.begin(), remarks.end(), remark) == remarks.end()) {
+            remarks.push_back(remark);
+            remarksWidth = wider(remarksWidth, remark);
+        }
+    }
+    x += std::min(remarksWidth + kPad, kRemarksColumn);
+    plan.bounds.push_back(x);
+    const double space = page.RightEdge() - kLeftMargin;
+    const double width = plan.Width();
+    if (width > space) {
+        // Wider than the page: narrowed in proportion, cells cut to fit.
+        const double scale = space / width;
+        for (double &b : plan.bounds)
+            b = kLeftMargin + (b - kLeftMargin) * scale;
+        plan.blocks = 1;
+    } else {
+        plan.blocks = std::clamp(static_cast<int>(std::floor((space + kListBlockGap) / (width + kListBlockGap))), 1, 3);
+    }
+    plan.blockPitch = plan.blocks > 1 ? (space - width) / (plan.blocks - 1) : 0;
+    return plan;
+}
+
+int EstimateListPages(const PageGeometry &page, const ListPlan &plan, int records, int infoLines)
+{
+    // The first page holds what the information block and its gap leave (the block may run
+    // over pages of its own); the table starts on the next page when not two rows fit.
+    double y = kTopMargin + std::max(0, infoLines) * page.lineHeight;
+    int pages = 1;
+    const double perPage = std::max(1.0, std::floor((page.BottomEdge() - kTopMargin) / page.lineHeight));
+    while (y > page.BottomEdge()) {
+        y -= perPage * page.lineHeight;
+        ++pages;
+    }
+    y += kBlockGap;
+    if (y + 2 * plan.rowHeight >= page.BottomEdge()) {
+        ++pages;
+        y = kTopMargin;
+    }
+    int left = std::max(0, records) - plan.blocks * plan.RowsBelow(y, page);
+    const int full = plan.blocks * plan.RowsBelow(kTopMargin, page);
+    while (left > 0) {
+        ++pages;
+        left -= full;
+    }
+    return pages;
 }
 
 int EstimatePages(const PageGeometry &page, int records, int infoLines)
@@ -180,6 +253,22 @@ QString BuildInfoText(const Class_AllData &data, PrintKind kind, int from, int t
     const Class_HardStatus &status = data.HardStatus;
     QString text = data.GetDataFormCaption() + u'\n';
     text += u'\n' + lang.INFOMATION_RECOGNITION_NAME() + u' ' + status.INFOMATION_RECOGNITION_NAME() + u'\n';
+    // The period the data covers, as the data window's information panel gives it.
+    text += u'\n' + lang.INFOMATION_REC_HEAD_DATE() + u' ' + data.INFOMATION_REC_HEAD_DATE();
+    text += u'\n' + lang.INFOMATION_REC_END_DATE() + u' ' + data.INFOMATION_REC_END_DATE();
+    text += u'\n' + lang.INFOMATION_REC_INTERVAL() + u' ' + status.INFOMATION_REC_INTERVAL();
+    text += u'\n' + lang.INFOMATION_REC_POINT() + u' ' + data.INFOMATION_REC_POINT();
+    if (kind == PrintKind::List) {
+        // The part of it the list prints.
+        const int first = std::max(from, 1);
+        const int last = std::min(to, data.size());
+        if (first <= last)
+            text += u'\n' + lang.INFOMATION_PRINT_RANGE() + u' ' + QString::number(first) + QStringLiteral(" - ") +
+                    DateText(data.RecDate->ConvertedValue(first)) + u' ' + lang.Lang_RANGE_TO() + u' '  + QString::number(last) +
+                    QStringLiteral(" - ") + DateText(data.RecDate->ConvertedValue(last)) + QStringLiteral(" (") +
+                    QString::number(last - first + 1) + lang.Lang_POINT() + u')';
+    }
+    text += u'\n';
     text += u'\n' + lang.INFOMATION_NAME() + u' ' + status.HARDSTAT_MODEL.HARDSTAT_NAME();
     text += u'\n' + lang.INFOMATION_VERSION() + u' ' + status.INFOMATION_VERSION();
     // The scaling in force, as the saved file notes it: the printed values are scaled ones.
@@ -311,42 +400,42 @@ void PrintJob::PrintInfo(const QStringList &lines, bool numberPages)
     }
 }
 
-void PrintJob::RuleAt(double y, double right)
+void PrintJob::RuleAt(double y, double left, double right)
 {
-    painter_.drawLine(QPointF(X(kLeftMargin), Y(y)), QPointF(X(right), Y(y)));
+    painter_.drawLine(QPointF(X(left), Y(y)), QPointF(X(right), Y(y)));
 }
 
-void PrintJob::RowRules(const std::vector<double> &bounds)
+void PrintJob::RowRules(const std::vector<double> &bounds, double top, double height)
 {
     for (double b : bounds)
-        painter_.drawLine(QPointF(X(b), Y(y_)), QPointF(X(b), Y(y_ + geometry_.rowHeight)));
+        painter_.drawLine(QPointF(X(b), Y(top)), QPointF(X(b), Y(top + height)));
 }
 
-void PrintJob::Cells(const std::vector<double> &bounds, const QStringList &cells, const std::vector<bool> &rightAligned)
+void PrintJob::Cells(const std::vector<double> &bounds, const QStringList &cells, double top, double height,
+                     const QFontMetricsF &metrics, const std::vector<bool> &rightAligned)
 {
-    // Text centred vertically in the row, 1 mm inside its column: from the left boundary, or
+    // Text centred vertically in the row, just inside its column: from the left boundary, or
     // for numbers (as in the list on screen) up to the right one.
-    const double baseline =
-        Y(y_) + (Y(geometry_.rowHeight) - metrics_->height()) / 2 + metrics_->ascent();
+    const double baseline = Y(top) + (Y(height) - metrics.height()) / 2 + metrics.ascent();
     for (int c = 0; c < cells.size() && c + 1 < static_cast<int>(bounds.size()); ++c) {
-        const double left = bounds[static_cast<std::size_t>(c)] + 1;
-        const double right = bounds[static_cast<std::size_t>(c) + 1] - 1;
-        const QString text = FitTextToWidth(cells.at(c), right - left, *metrics_, unitsX_);
+        const double left = bounds[static_cast<std::size_t>(c)] + kListCellInset;
+        const double right = bounds[static_cast<std::size_t>(c) + 1] - kListCellInset;
+        const QString text = FitTextToWidth(cells.at(c), right - left, metrics, unitsX_);
         if (text.isEmpty())
             continue;
         const bool alignRight = static_cast<std::size_t>(c) < rightAligned.size() && rightAligned[static_cast<std::size_t>(c)];
-        const double x = alignRight ? X(right) - metrics_->horizontalAdvance(text) : X(left);
+        const double x = alignRight ? X(right) - metrics.horizontalAdvance(text) : X(left);
         painter_.drawText(QPointF(x, baseline), text);
     }
 }
 
-void PrintJob::HeaderRow(const std::vector<double> &bounds, const QStringList &titles)
+void PrintJob::HeaderRow(const std::vector<double> &bounds, const QStringList &titles, double top, double height)
 {
-    RuleAt(y_, bounds.back());
-    Cells(bounds, titles);
-    RowRules(bounds);
-    y_ += geometry_.rowHeight;
-    RuleAt(y_, bounds.back());
+    const QFontMetricsF metrics(painter_.font(), device_);
+    RuleAt(top, bounds.front(), bounds.back());
+    Cells(bounds, titles, top, height, metrics);
+    RowRules(bounds, top, height);
+    RuleAt(top + height, bounds.front(), bounds.back());
 }
 
 void PrintJob::PageNumber(int estimatedPages)
@@ -355,7 +444,10 @@ void PrintJob::PageNumber(int estimatedPages)
     const double width = metrics_->horizontalAdvance(text);
     const double centreX = X((kLeftMargin + geometry_.RightEdge()) / 2);
     const double centreY = Y((geometry_.BottomEdge() + geometry_.pageHeight) / 2);
+    const QFont current = painter_.font();
+    painter_.setFont(font_);
     painter_.drawText(QPointF(centreX - width / 2, centreY - metrics_->height() / 2 + metrics_->ascent()), text);
+    painter_.setFont(current);
     if (estimatedPages > 0)
         Progress(static_cast<int>(100.0 * page_ / estimatedPages + 0.5));
 }
@@ -367,7 +459,8 @@ void PrintJob::PrintList(const Class_AllData &data, int from, int to, int estima
     from = std::max(from, 1);
     to = std::min(to, data.size());
     const int seriesCount = data.DataValueCount();
-    const std::vector<double> bounds = ColumnBounds(seriesCount, geometry_.RightEdge());
+    const ListPlan plan = PlanList(geometry_, data, from, to);
+    const double rowH = plan.rowHeight;
     const auto &lang = Lang();
     QStringList titles{lang.Lang_REC_NUMBER_NAME(), lang.Lang_REC_DATE_NAME()};
     std::vector<QString> formats;
@@ -381,21 +474,40 @@ void PrintJob::PrintList(const Class_AllData &data, int from, int to, int estima
     numbers[1] = false;
     numbers.back() = false;
 
+    const QFont listFont = ListFont();
+    painter_.setFont(listFont);
+    const QFontMetricsF metrics(listFont, device_);
+
     // The header and at least one record go together: a table that would start too near the
     // bottom edge (after a long information block) starts on the next page.
-    if (y_ + 2 * geometry_.rowHeight >= geometry_.BottomEdge() && y_ > kTopMargin) {
+    if (y_ + 2 * rowH >= geometry_.BottomEdge() && y_ > kTopMargin) {
         PageNumber(estimatedPages);
         if (!NewPage())
             return;
     }
-    HeaderRow(bounds, titles);
+    // Rows run down one block, then down the next beside it, from the same top.
+    double top = y_;
+    int block = 0;
+    std::vector<double> bounds = plan.bounds;
+    auto startBlock = [&] {
+        bounds = plan.bounds;
+        for (double &b : bounds)
+            b += block * plan.blockPitch;
+        HeaderRow(bounds, titles, top, rowH);
+        y_ = top + rowH;
+    };
+    startBlock();
     QStringList cells;
     for (int r = from; r <= to; ++r) {
-        if (y_ + geometry_.rowHeight >= geometry_.BottomEdge()) {
-            PageNumber(estimatedPages);
-            if (!NewPage())
-                return;
-            HeaderRow(bounds, titles);
+        if (y_ + rowH >= geometry_.BottomEdge() + 1e-9) {
+            if (++block >= plan.blocks) {
+                PageNumber(estimatedPages);
+                if (!NewPage())
+                    return;
+                block = 0;
+                top = kTopMargin;
+            }
+            startBlock();
         }
         cells.clear();
         cells << QString::number(r) << DateText(data.RecDate->ConvertedValue(r));
@@ -405,16 +517,17 @@ void PrintJob::PrintList(const Class_AllData &data, int from, int to, int estima
                                           : FormatNumber(series.ConvertedValue(r), formats[static_cast<std::size_t>(i - 1)]));
         }
         cells << data.Reference(r);
-        Cells(bounds, cells, numbers);
-        RowRules(bounds);
-        y_ += geometry_.rowHeight;
-        RuleAt(y_, bounds.back());
+        Cells(bounds, cells, y_, rowH, metrics, numbers);
+        RowRules(bounds, y_, rowH);
+        y_ += rowH;
+        RuleAt(y_, bounds.front(), bounds.back());
         if ((r - from + 1) % 100 == 0) {
             Events();
             if (failed_)
                 return;
         }
     }
+    painter_.setFont(font_);
     // A one-page printout carries no page number.
     if (page_ > 1)
         PageNumber(estimatedPages);
@@ -487,8 +600,9 @@ bool PrintDocument(QPagedPaintDevice *device, const Class_AllData &data, const P
     job.Advance(kBlockGap);
     if (request.kind == PrintKind::List) {
         const int records = std::max(0, std::min(request.to, data.size()) - std::max(request.from, 1) + 1);
+        const ListPlan plan = PlanList(job.Geometry(), data, request.from, request.to);
         job.PrintList(data, request.from, request.to,
-                      EstimatePages(job.Geometry(), records, request.printInfo ? static_cast<int>(lines.size()) : 0));
+                      EstimateListPages(job.Geometry(), plan, records, request.printInfo ? static_cast<int>(lines.size()) : 0));
     } else {
         job.PrintGraphs(request.graphStrips);
     }

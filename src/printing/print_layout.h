@@ -39,21 +39,57 @@ enum class PrintKind { Graph = 1, List = 2 };
 // The printed text font: the user-interface font at 10.5 points.
 QFont PrintFont();
 
+// The record list's text: smaller than the information block, so that a page holds two
+// blocks of rows side by side and about 70 rows in each.
+inline constexpr double kListFontPoints = 7;
+// The space between two blocks of list columns on a page.
+inline constexpr double kListBlockGap = 4;
+// The space between a list cell's text and its column's rules.
+inline constexpr double kListCellInset = 0.7;
+QFont ListFont();
+
 // The page geometry of one device: its printable area and the text's line and row heights.
 struct PageGeometry {
     double pageWidth = 210;   // printable width
     double pageHeight = 297;  // printable height
     double lineHeight = 5;    // printed height of "A"
     double rowHeight = 6.5;   // 1.3 x lineHeight
+    double listRowHeight = 4.6; // 1.3 x the list text's height
+    // The printed width (mm) of a text in the list's font; without a device, 2 mm a character.
+    std::function<double(const QString &)> listTextWidth;
     double RightEdge() const { return pageWidth - kRightMargin; }
     double BottomEdge() const { return pageHeight - kBottomMargin; }
     // Whole table rows between the margins, less one for the header (at least 1).
     int RowsPerPage() const;
+    double ListTextWidth(const QString &text) const
+    {
+        return listTextWidth ? listTextWidth(text) : 2.0 * static_cast<double>(text.size());
+    }
 };
 PageGeometry MeasurePage(QPaintDevice *device);
 
-// The estimate shown before printing a list: records plus information lines, per page, + 1.
+// The estimate of the single-column table at the information block's size: records plus
+// information lines, per page, + 1.
 int EstimatePages(const PageGeometry &page, int records, int infoLines);
+
+// How the record list is laid out: the column boundaries of its first block (from the left
+// margin) and how many blocks stand side by side, rows running down the first block, then
+// down the next, before the page turns.
+struct ListPlan {
+    std::vector<double> bounds;
+    int blocks = 1;
+    double blockPitch = 0; // from one block's left edge to the next one's
+    double rowHeight = 4.6;
+    double Width() const { return bounds.empty() ? 0 : bounds.back() - bounds.front(); }
+    // Record rows of one block whose header starts at y (at least 1).
+    int RowsBelow(double y, const PageGeometry &page) const;
+};
+// Columns as wide as the titles and the widest values of records from..to need; as many
+// blocks as fit between the margins (at most three).
+ListPlan PlanList(const PageGeometry &page, const Class_AllData &data, int from, int to);
+// The pages the list printout of `records` records takes after `infoLines` lines of
+// information (the dialog's estimate).
+int EstimateListPages(const PageGeometry &page, const ListPlan &plan, int records, int infoLines);
 
 // The information block: caption, recognition name, model and firmware; for the list
 // printout followed by each series' statistics over records from..to (1-based, inclusive).
@@ -133,10 +169,11 @@ private:
     double X(double mm) const { return mm * unitsX_; }
     double Y(double mm) const { return mm * unitsY_; }
     bool NewPage();
-    void RuleAt(double y, double right);
-    void RowRules(const std::vector<double> &bounds);
-    void HeaderRow(const std::vector<double> &bounds, const QStringList &titles);
-    void Cells(const std::vector<double> &bounds, const QStringList &cells, const std::vector<bool> &rightAligned = {});
+    void RuleAt(double y, double left, double right);
+    void RowRules(const std::vector<double> &bounds, double top, double height);
+    void HeaderRow(const std::vector<double> &bounds, const QStringList &titles, double top, double height);
+    void Cells(const std::vector<double> &bounds, const QStringList &cells, double top, double height,
+               const QFontMetricsF &metrics, const std::vector<bool> &rightAligned = {});
     void PageNumber(int estimatedPages);
     void Progress(int percent);
     void Events();

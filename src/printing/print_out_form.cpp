@@ -351,7 +351,13 @@ void PrintOutForm::UpdateEstimate()
                             ? listEndCombo_->currentIndex() - listStartCombo_->currentIndex() + 1
                             : 0;
     const int lines = infoCheck_->isChecked() ? infoText_->document()->blockCount() : 0;
-    estimatedPages_ = EstimatePages(geometry_, records, lines);
+    estimatedPages_ = 1;
+    if (records > 0 && data_) {
+        const int from = listStartCombo_->currentIndex() + 1;
+        estimatedPages_ = EstimateListPages(geometry_, PlanList(geometry_, *data_, from, from + records - 1), records, lines);
+    } else {
+        estimatedPages_ = EstimatePages(geometry_, records, lines);
+    }
     listAllPageNumLabel_->setText(Lang().LANG_0117() + u' ' + QString::number(estimatedPages_) + u' ' + Lang().LANG_0060());
 }
 

@@ -35,6 +35,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -156,6 +157,8 @@ void MainForm::BuildMenus()
     file->setObjectName(QStringLiteral("MENU_MAIN_FILE"));
     fileOpen_ = file->addAction(lang.LANG_0048(), this, &MainForm::OpenFromMenu);
     fileOpen_->setObjectName(QStringLiteral("MENU_FILE_OPEN"));
+    fileOpen_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    fileOpen_->setShortcutContext(Qt::WindowShortcut);
     fileCompare_ = file->addAction(QStringLiteral("比較表示(&C)..."), this, &MainForm::CompareFromMenu);
     fileCompare_->setObjectName(QStringLiteral("MENU_FILE_COMPARE"));
     file->addSeparator()->setObjectName(QStringLiteral("MENU_FILE_SEPA"));
@@ -235,6 +238,15 @@ void MainForm::BuildMenus()
         if (w && (w == panel_ || w->objectName() == QLatin1String("DataForm")))
             w->close();
     });
+    // Save and print act on the active data window, through its own buttons (and their guards).
+    auto dataButton = [this](QPushButton *(DataForm::*button)() const) {
+        auto *form = qobject_cast<DataForm *>(mdiArea_->activeSubWindow());
+        QPushButton *b = form ? (form->*button)() : nullptr;
+        if (b && b->isEnabled() && b->isVisible())
+            b->click();
+    };
+    saveKey_ = key("SaveKey", {QKeySequence(Qt::CTRL | Qt::Key_S)}, [dataButton] { dataButton(&DataForm::FileSaveCommand); });
+    printKey_ = key("PrintKey", {QKeySequence(Qt::CTRL | Qt::Key_P)}, [dataButton] { dataButton(&DataForm::PrintOutCommand); });
     nextWindow_ = key("NextWindowKey", {QKeySequence(Qt::CTRL | Qt::Key_Tab)}, [this] { mdiArea_->activateNextSubWindow(); });
     previousWindow_ = key("PreviousWindowKey",
                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
@@ -342,7 +354,9 @@ void MainForm::UpdateWindowMenu()
         QAction *item = windowItems_[static_cast<std::size_t>(k - 1)];
         if (k <= count) {
             QMdiSubWindow *w = childWindows_[static_cast<std::size_t>(k - 1)];
-            item->setText(QString::number(k) + QLatin1Char(' ') + MenuEscaped(w->windowTitle()));
+            // 1 to 9 are the items' keys in the open menu.
+            item->setText((k <= 9 ? QStringLiteral("&") : QString()) + QString::number(k) + QLatin1Char(' ') +
+                          MenuEscaped(w->windowTitle()));
             item->setChecked(w == active);
             item->setVisible(true);
         } else {
@@ -433,8 +447,11 @@ void MainForm::TileWindows()
         const int rows = (n + columns - 1) / columns;
         const int cellW = std::max(free.width() / columns, smallest.width());
         const int cellH = std::max(free.height() / rows, smallest.height());
-        for (int k = 0; k < n; ++k)
+        for (int k = 0; k < n; ++k) {
             sized[k]->setGeometry(free.left() + (k % columns) * cellW, free.top() + (k / columns) * cellH, cellW, cellH);
+            if (auto *form = qobject_cast<DataForm *>(sized[k]))
+                form->NoteArrangedSize();
+        }
     }
     if (active)
         mdiArea_->setActiveSubWindow(active);

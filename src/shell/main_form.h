@@ -106,6 +106,8 @@ public:
     // Ctrl+Shift+Tab).
     QAction *CloseWindowAction() const { return closeWindow_; }
     QAction *NextWindowAction() const { return nextWindow_; }
+    QAction *SaveKeyAction() const { return saveKey_; }
+    QAction *PrintKeyAction() const { return printKey_; }
     QAction *PreviousWindowAction() const { return previousWindow_; }
     // True while a data window is being filled (a close then waits for the filling to end).
     bool Filling() const { return fillDepth_ > 0; }
@@ -161,6 +163,8 @@ private:
     QAction *panelMenu_ = nullptr;
     QAction *closeWindow_ = nullptr;
     QAction *nextWindow_ = nullptr;
+    QAction *saveKey_ = nullptr;
+    QAction *printKey_ = nullptr;
     QAction *previousWindow_ = nullptr;
     QMenu *windowMenu_ = nullptr;
 

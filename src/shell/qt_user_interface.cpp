@@ -5,6 +5,7 @@
 #include "shell/main_form.h"
 #include "shell/message_form.h"
 #include "data/all_data.h"
+#include "device/form_command_control.h"
 #include "views/ui_metrics.h"
 
 
@@ -50,6 +51,35 @@ void FitTitle(QMessageBox &box)
 
 } // namespace
 
+QString MessageWithAdvice(const QString &text, bool *failure)
+{
+    const auto &lang = Lang();
+    QString shown = text;
+    // The logger's failures come as a bare word: the reason and what to do go below it.
+    const QString word = text.trimmed();
+    if (word == Form_CommandControl::COMMAND_MESSAGE_TIMEOUT())
+        shown = text + QStringLiteral("\r\n\r\n") + lang.LANG_TimeOutAdvice();
+    else if (word == Form_CommandControl::COMMAND_MESSAGE_COMPORT_ERROR())
+        shown = text + QStringLiteral("\r\n\r\n") + lang.LANG_ComPortErrorAdvice();
+    else if (word == lang.LANG_0123())
+        shown = text + QStringLiteral("\r\n\r\n") + lang.LANG_CommErrorAdvice();
+    if (failure) {
+        // Everything that went wrong or was refused; plain news ("設定しました") is not one.
+        const QString failures[] = {
+            Form_CommandControl::COMMAND_MESSAGE_TIMEOUT(), Form_CommandControl::COMMAND_MESSAGE_COMPORT_ERROR(),
+            lang.LANG_0123(), lang.LANG_0045(), lang.LANG_0057(), lang.LANG_0058(), lang.LANG_0107(), lang.LANG_0108(),
+            lang.LANG_0110(), lang.LANG_0119(), lang.LANG_PrintFailed(), lang.LANG_GraphExportFailed(),
+            lang.LANG_RealTimeJournalFailed().section(u'\r', 0, 0), lang.LANG_RealTimeJournalUnreadable(),
+            lang.LANG_LIMITS_ORDER(), lang.LANG_LoggerUnpluggedInRealTime(), QStringLiteral("設定できません"),
+            QStringLiteral("入力エラー")};
+        *failure = false;
+        for (const QString &f : failures)
+            if (!f.isEmpty() && word.startsWith(f))
+                *failure = true;
+    }
+    return shown;
+}
+
 QtUserInterface::QtUserInterface(MainForm *main) : main_(main) {}
 
 QtUserInterface::~QtUserInterface()
@@ -68,7 +98,10 @@ QWidget *QtUserInterface::DialogOwner() const
 
 void QtUserInterface::ShowMessage(const QString &text, const QString &title)
 {
-    QMessageBox box(QMessageBox::Information, title, BoxText(text), QMessageBox::Ok, DialogOwner());
+    bool failure = false;
+    const QString shown = MessageWithAdvice(text, &failure);
+    QMessageBox box(failure ? QMessageBox::Warning : QMessageBox::Information, title, BoxText(shown), QMessageBox::Ok,
+                    DialogOwner());
     box.setWindowIcon(AppIcon());
     FitTitle(box);
     box.exec();

@@ -10,6 +10,11 @@
 
 class QWidget;
 
+// The text a message box shows: a failure of the logger's line ("TimeOut", "ComPortError",
+// "通信エラー") gains its reason and what to do. `failure` tells whether the message reports
+// something that went wrong or was refused (shown with the warning icon).
+QString MessageWithAdvice(const QString &text, bool *failure = nullptr);
+
 class QtUserInterface : public IUserInterface
 {
 public:

@@ -78,8 +78,11 @@ void Control_DataGraph::DrawStrip(QPainter &p, int index, QSizeF size, Class_SUB
     if (!painter.Begin(d, v, m, font))
         return;
     painter.Grid();
-    painter.Curve(caches_, index);
-    painter.Limits(Limits(index), LimitColour());
+    // Each kind in its own colour, inverted on paper like the rest of the strip; limits dark on paper.
+    const bool paper = style.background.lightness() > 128;
+    const QColor own = QColor::fromRgb(CurveColourOfKind(baseData_->DataValue(index)->SUB_DATA_KIND().value_()));
+    painter.Curve(caches_, index, paper ? QColor(255 - own.red(), 255 - own.green(), 255 - own.blue()) : own);
+    painter.Limits(Limits(index), paper ? QColor(40, 40, 40) : LimitColour());
     painter.Margins();
     painter.ValueLabels();
     painter.TimeLabels();

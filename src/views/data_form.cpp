@@ -342,6 +342,7 @@ void DataForm::RestoreWindowSize()
     const int width = w ? fit(TwipsX(this, std::min(*w, 1e6)), minW, area.width()) : defaultW;
     const int height = h ? fit(TwipsY(this, std::min(*h, 1e6)), minH, area.height()) : defaultH;
     resize(std::max(width, minW), std::max(height, minH));
+    NoteArrangedSize();
 }
 
 QSize DataForm::SmallestRememberedSize() const
@@ -363,7 +364,9 @@ void DataForm::SetCaptionNumber(int number)
 void DataForm::SaveWindowSize()
 {
     const QSize smallest = SmallestRememberedSize();
-    if (isMinimized() || isMaximized() || width() < smallest.width() || height() < smallest.height())
+    // Only a size the user gave: not the opening size, nor one that tiling gave.
+    if (isMinimized() || isMaximized() || width() < smallest.width() || height() < smallest.height() ||
+        size() == arrangedSize_)
         return;
     WriteSetting(AppName(), kSection, kSizeW, QString::number(std::lround(PixelsToTwipsX(this, width()))));
     WriteSetting(AppName(), kSection, kSizeH, QString::number(std::lround(PixelsToTwipsY(this, height()))));

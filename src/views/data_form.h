@@ -106,6 +106,9 @@ public:
     void SetCaptionNumber(int number);
     // The smallest size the window opens with or remembers (pixels).
     QSize SmallestRememberedSize() const;
+    // Tells the window that the program, not the user, gave it its present size (tiling):
+    // closing at that size leaves the remembered size as it was.
+    void NoteArrangedSize() { arrangedSize_ = size(); }
 
 signals:
     void FormQueryUnload();  // first thing when asked to close
@@ -119,6 +122,7 @@ protected:
 private:
     int PanelHeight() const;
     void RestoreWindowSize();
+    QSize arrangedSize_; // the size the program last gave the window
     void SaveWindowSize();
     void UpdateCommandStates();
     void PlaceCanvas();

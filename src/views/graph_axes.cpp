@@ -1,7 +1,9 @@
 #include "views/graph_axes.h"
 
 #include "app/daydate.h"
+#include "data/data_kind.h"
 #include "data/one_data.h"
+#include "data/series_statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,6 +175,95 @@ void ValueLevelSet(Class_SUB_DATA &v, double surfaceHeight, double digitsHeight)
     for (int i = 0; i < 320 && step <= threshold; ++i)
         step *= 10;
     v.SUB_DATA_MONI_LEVEL = step;
+}
+
+void ValueLabelLevelSet(Class_SUB_DATA &v, double surfaceHeight, double digitsHeight)
+{
+    v.SUB_DATA_LABEL_LEVEL = ValueLabelStep(v, surfaceHeight, digitsHeight);
+    // Grid lines wider apart than the labels, or between them, would leave labels off the
+    // lines: the grid takes the largest power of ten the label step is a multiple of.
+    const double label = v.SUB_DATA_LABEL_LEVEL;
+    auto multiple = [label](double of) {
+        const double n = label / of;
+        return std::abs(n - std::round(n)) < 1e-9 * std::max(1.0, n);
+    };
+    double decade = 0.1;
+    for (int i = 0; i < 320 && decade * 10 <= label * (1 + 1e-9) && multiple(decade * 10); ++i)
+        decade *= 10;
+    if (v.SUB_DATA_MONI_LEVEL > decade)
+        v.SUB_DATA_MONI_LEVEL = decade;
+}
+
+namespace {
+
+// Labels within the range bottom..top at multiples of step.
+int LabelCount(double bottom, double top, double step)
+{
+    const double first = std::ceil(bottom / step - 1e-9);
+    const double last = std::floor(top / step + 1e-9);
+    return last >= first ? static_cast<int>(std::min(last - first + 1, 1e6)) : 0;
+}
+
+} // namespace
+
+double ValueLabelStep(const Class_SUB_DATA &v, double surfaceHeight, double digitsHeight)
+{
+    const double span = v.SUB_DATA_MONI_TOP - v.SUB_DATA_MONI_BOTTOM;
+    if (!(surfaceHeight > 0) || !(digitsHeight > 0) || !(span > 0) || !std::isfinite(span))
+        return std::max(v.SUB_DATA_MONI_LEVEL, 0.1);
+    const double pixelsPerUnit = surfaceHeight / span;
+    static constexpr double kMantissas[] = {1, 2, 2.5, 5};
+    std::vector<double> steps;
+    for (double decade = 0.1; decade < 1e300 && steps.size() < 1300; decade *= 10) {
+        for (double m : kMantissas) {
+            if (decade < 10 && m == 2.5)
+                continue; // 2.5 and 0.25 would need a decimal more than the labels have
+            steps.push_back(m * decade);
+        }
+        if (decade * pixelsPerUnit > kLabelPitch * digitsHeight * 10)
+            break;
+    }
+    std::size_t chosen = steps.size() - 1;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i] * pixelsPerUnit >= kLabelPitch * digitsHeight) {
+            chosen = i;
+            break;
+        }
+    }
+    const double bottom = v.SUB_DATA_DISP_BOTTOM;
+    const double top = v.SUB_DATA_DISP_TOP;
+    while (chosen > 0 && LabelCount(bottom, top, steps[chosen]) < 3 &&
+           steps[chosen - 1] * pixelsPerUnit >= kLabelMinPitch * digitsHeight)
+        --chosen;
+    return steps[chosen];
+}
+
+std::vector<double> ValueLabelTicks(const Class_SUB_DATA &v)
+{
+    std::vector<double> ticks;
+    const double s = v.SUB_DATA_LABEL_LEVEL;
+    if (!(s > 0) || !std::isfinite(v.SUB_DATA_DISP_BOTTOM) || !std::isfinite(v.SUB_DATA_DISP_TOP))
+        return ticks;
+    const double first = std::ceil(v.SUB_DATA_DISP_BOTTOM / s - 1e-9);
+    for (int i = 0; i < kMaxTicks; ++i) {
+        // Multiples computed afresh, not accumulated: 0.1 steps stay exact at one decimal.
+        const double t = std::round((first + i) * s * 100) / 100;
+        if (t > v.SUB_DATA_DISP_TOP + 1e-9 * std::max(1.0, std::abs(t)))
+            break;
+        ticks.push_back(t);
+    }
+    return ticks;
+}
+
+QRgb CurveColourOfKind(int valueKind)
+{
+    if (IsTemperatureKind(valueKind))
+        return qRgb(0, 255, 255); // cyan; red on paper
+    if (valueKind == DataKindCode::Humidity)
+        return qRgb(140, 255, 110); // light green; purple on paper
+    if (valueKind == DataKindCode::DewPointC || valueKind == DataKindCode::DewPointF)
+        return qRgb(255, 140, 255); // pink; green on paper
+    return qRgb(255, 255, 160); // pale yellow; dark blue on paper
 }
 
 double RoundTenth(double x)

@@ -45,6 +45,8 @@ public:
     double SUB_DATA_MONI_BOTTOM = 0;
     double SUB_DATA_VAL_PAR_PIX = 0;
     double SUB_DATA_MONI_LEVEL = 0.1;
+    // The step between labelled values: a multiple of the grid step, so labels sit on lines.
+    double SUB_DATA_LABEL_LEVEL = 0.1;
     int SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT = 0;
     int SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT = 0;
     double SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE = 0;
@@ -115,8 +117,23 @@ void DateScaleSet(Class_SUB_DATE &d, double surfaceWidth, double charWidth);
 void DateLevelSet(Class_SUB_DATE &d, double surfaceWidth, double labelWidth);
 // surfaceHeight H in pixels, charHeight the height of "A" in the surface's current font.
 void ValueScaleSet(Class_SUB_DATA &v, double surfaceHeight, double charHeight);
-// digitsHeight: the height of "0123456789" at 8 points.
+// digitsHeight: the height of "0123456789" at 8 points. Sets the grid step.
 void ValueLevelSet(Class_SUB_DATA &v, double surfaceHeight, double digitsHeight);
+// After ValueLevelSet: sets the label step (ValueLabelStep) and makes the grid step finer
+// where labels would otherwise fall off its lines.
+void ValueLabelLevelSet(Class_SUB_DATA &v, double surfaceHeight, double digitsHeight);
+// The step between value labels: from 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 25, 50, … the smallest
+// whose labels stand kLabelPitch text heights apart on this surface. Where that leaves fewer
+// than three labels in the shown range, a smaller step is taken as long as the labels still
+// stand kLabelMinPitch text heights apart, so they never touch.
+inline constexpr double kLabelPitch = 2.5;
+inline constexpr double kLabelMinPitch = 1.25;
+double ValueLabelStep(const Class_SUB_DATA &v, double surfaceHeight, double digitsHeight);
+// The labelled values: the multiples of the label step inside the shown range.
+std::vector<double> ValueLabelTicks(const Class_SUB_DATA &v);
+// The curve colour of a value kind on the dark screen strip: temperature, humidity and dew
+// point differ, so two strips of one set are told apart at a glance (and in print, inverted).
+QRgb CurveColourOfKind(int valueKind);
 double RoundTenth(double x);
 // The lowest value tick (first) and the step (second).
 std::pair<double, double> FirstValueTick(const Class_SUB_DATA &v);

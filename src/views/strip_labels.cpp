@@ -63,9 +63,9 @@ void StripPainter::ValueLabels()
     // Ending at the plot's left edge, centred on their lines.
     p_.setFont(font8_);
     p_.setPen(style_.text);
-    const QString valuePattern = v_->SUB_DATA_MONI_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011();
+    const QString valuePattern = v_->SUB_DATA_LABEL_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011();
     const double lineH = fm8_.height();
-    for (double t : valueTicks_) {
+    for (double t : ValueLabelTicks(*v_)) {
         const QString text = FormatNumber(RoundTenth(t), valuePattern) + QStringLiteral(" ");
         DrawText(cache8_, fm8_, QPointF(xl_ - TextWidth(cache8_, fm8_, text), m_->py(RoundTenth(t)) - lineH / 2), text);
     }

@@ -146,6 +146,7 @@ bool StripPainter::Begin(Class_SUB_DATE &d, Class_SUB_DATA &v, StripMap &m, QFon
         ValueScaleSet(v, H_, fm.height());
     }
     ValueLevelSet(v, H_, fm8_.height());
+    ValueLabelLevelSet(v, H_, fm8_.height());
     font = font8_;
 
     m.moniLeft = d.SUB_DATE_MONI_LEFT;
@@ -227,12 +228,19 @@ void StripPainter::Curve(const GraphCaches &caches, int series, QColor colour)
 
 void StripPainter::Limits(const SeriesLimits &limits, QColor colour)
 {
-    // Dashed lines across the plot (the curve keeps its own colour).
-    p_.setPen(QPen(colour, 1, Qt::DashLine));
+    // Dashed lines across the plot (the curve keeps its own colour). On paper a line of one and
+    // a half screen pixels, dashes twice their gaps: plain in any print.
+    const bool paper = style_.background.lightness() > 128;
+    QPen pen(colour, paper ? 1.5 * pixel_ : 1);
+    if (paper)
+        pen.setDashPattern({4, 2});
+    else
+        pen.setStyle(Qt::DashLine);
+    p_.setPen(pen);
     for (const std::optional<double> &limit : {limits.high, limits.low}) {
         if (!limit)
             continue;
-        const double y = std::floor(m_->py(*limit)) + 0.5;
+        const double y = paper ? m_->py(*limit) : std::floor(m_->py(*limit)) + 0.5;
         if (y >= yt_ - 0.5 && y <= yb_ + 0.5)
             p_.drawLine(QPointF(xl_, y), QPointF(xr_, y));
     }

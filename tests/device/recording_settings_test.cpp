@@ -43,6 +43,31 @@ TEST(RecordingName, ForbiddenFullWidthLongAndUncarriableNamesAreRefused)
               QString::fromUtf8("認識名称には次の文字は使えません\r\r\\ / : * ? \" < > |"));
 }
 
+TEST(RecordingName, FullWidthBecomesHalfWidthBeforeTheCheck)
+{
+    struct Case {
+        const char *typed;
+        const char *half;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"テスト", "ﾃｽﾄ", true},       {"ＲＯＯＭ", "ROOM", true},    {"ａ１－＃", "a1-#", true},
+        {"ガス", "ｶﾞｽ", true},         {"パン", "ﾊﾟﾝ", true},         {"ヴィ", "ｳﾞｨ", true},
+        {"ー・「」", "ｰ･｢｣", true},    {"Ａ　Ｂ", "A B", true},       {"ROOM", "ROOM", true},
+        {"ﾃｽﾄ", "ﾃｽﾄ", true},          {"＼", "\\", false},          {"？", "?", false},
+        {"漢字", "漢字", false},        {"ガガガ", "ｶﾞｶﾞｶﾞ", false},    {"ROOMS", "ROOMS", false},
+    };
+    for (const Case &c : cases) {
+        const QString half = HalfWidthName(QString::fromUtf8(c.typed));
+        EXPECT_EQ(half, QString::fromUtf8(c.half)) << c.typed;
+        EXPECT_EQ(RecognitionNameValid(half), c.valid) << c.typed;
+    }
+    // Too long says how many characters a name may have, not that a character is forbidden.
+    EXPECT_EQ(RecognitionNameMessage(QStringLiteral("ROOMS")), QStringLiteral("認識名称は半角4文字までです（5文字あります）"));
+    EXPECT_EQ(RecognitionNameMessage(HalfWidthName(QStringLiteral("ガガガ"))),
+              QStringLiteral("認識名称は半角4文字までです（6文字あります）"));
+}
+
 TEST(RecordingInterval, ListsAndFallbacks)
 {
     Class_HardModel th;

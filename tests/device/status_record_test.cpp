@@ -243,5 +243,9 @@ TEST(StatusRecord, DisplayTexts)
     EXPECT_EQ(s.INFOMATION_REC_MAX_POINT(), QStringLiteral("(60,000点日時)"));
     EXPECT_EQ(s.INFOMATION_LOOP(), QStringLiteral("2回"));
     EXPECT_EQ(s.INFOMATION_REC_START_DATE(), QStringLiteral("2024/03/01 12:00:00"));
-    EXPECT_EQ(s.INFOMATION_RESERVATION_START_DATE(), QStringLiteral("05日 07時30分"));
+    // Month and day always, and the year when it is not this year's.
+    EXPECT_EQ(s.INFOMATION_RESERVATION_START_DATE(), QStringLiteral("2024年03月05日 07時30分"));
+    const DateFields today = DateParts(NowDayNumber());
+    s.HARDSTAT_RESERVE_REC_START_DATE = DateSerial(today.year, 12, 31, 23, 5, 0);
+    EXPECT_EQ(s.INFOMATION_RESERVATION_START_DATE(), QStringLiteral("12月31日 23時05分"));
 }

@@ -240,10 +240,9 @@ TEST(DataFileRead, EveryFailureOfTheTableFailsAndLeavesNothingBehind)
          Cp932Lines({QStringLiteral("番号,日時,備考"), QStringLiteral("1,2024/05/01,x")}), DataFileError::NoValueColumn},
         {"no date column", QStringLiteral("nodatecol.csv"),
          Cp932Lines({QStringLiteral("番号,日時 ,温度[℃]"), QStringLiteral("1,2024/05/01,1")}), DataFileError::NoDateColumn},
-        {"UTF-8", QStringLiteral("utf8.csv"), (kHeader3 + QStringLiteral("\r\n1,2024/05/01,1,2,3\r\n")).toUtf8(),
-         DataFileError::NoHeader},
-        {"UTF-8 with mark", QStringLiteral("bom.csv"),
-         "\xEF\xBB\xBF" + (kHeader3 + QStringLiteral("\r\n1,2024/05/01,1,2,3\r\n")).toUtf8(), DataFileError::NoHeader},
+        // UTF-8 is read (see below) unless it holds a character code page 932 lacks.
+        {"UTF-8 beyond code page 932", QStringLiteral("utf8.csv"),
+         (kHeader3 + QStringLiteral("\r\n1,2024/05/01,1,2,3,\u00e9\u20ac\r\n")).toUtf8(), DataFileError::NoHeader},
     };
     for (const Case &c : cases) {
         const QString path = WriteBytes(dir, c.name, c.bytes);
@@ -503,4 +502,39 @@ TEST(DataFileRead, ALastLineCutShortIsDroppedWithANote)
                               &error, &line));
     EXPECT_EQ(error, DataFileError::BadDate);
     EXPECT_EQ(line, 3);
+}
+
+TEST(DataFileRead, Utf8WithAndWithoutByteOrderMarkReadsAsCodePage932AndSaysSo)
+{
+    const QStringList lines{QStringLiteral("ダウンロードデータ"), QStringLiteral("認識名称,ﾃｽﾄ"), kHeader3,
+                            QStringLiteral("1,2024/05/01 10:00:00,23.46,45.66,11.06"),
+                            QStringLiteral("2,2024/05/01 10:00:10,23.50,45.60,11.08")};
+    const QByteArray utf8 = lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    QTemporaryDir dir;
+    const QByteArray cp932 = Cp932Lines(lines);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool noted;
+    } cases[] = {
+        {"bom.csv", QByteArray("\xEF\xBB\xBF") + utf8, true},
+        {"plain.csv", utf8, true},
+        {"own.csv", cp932, false},
+    };
+    std::shared_ptr<Class_AllData> reference;
+    for (const Case &c : cases) {
+        DataFileError error = DataFileError::None;
+        DataFileNotes notes;
+        const auto set = ReadDataFile(WriteBytes(dir, QString::fromLatin1(c.name), c.bytes), &error, nullptr, &notes);
+        ASSERT_TRUE(set) << c.name << " " << DataFileErrorText(error, 0).toStdString();
+        EXPECT_EQ(set->size(), 2) << c.name;
+        EXPECT_EQ(set->DataValueCount(), 3) << c.name;
+        EXPECT_EQ(set->DataValue(1)->SUB_DATA_KIND().title_(), QStringLiteral("温度[℃]")) << c.name;
+        EXPECT_EQ(set->HardStatus.INFOMATION_RECOGNITION_NAME(), QStringLiteral("ﾃｽﾄ")) << c.name;
+        EXPECT_EQ(notes.readAsUtf8, c.noted) << c.name;
+        EXPECT_EQ(DataFileNotesText(notes).contains(QStringLiteral("UTF-8")), c.noted) << c.name;
+    }
+    // The program's own files are read as they are; UTF-8 becomes the same bytes they have.
+    EXPECT_TRUE(RecodedFromUtf8(cp932).isNull());
+    EXPECT_EQ(RecodedFromUtf8(utf8), cp932);
 }

@@ -117,9 +117,24 @@ TEST_F(RealTimeWindowTest, PullingTheLoggerOutEndsTheRunAndKeepsTheWindow)
     StartRealTime();
     ASSERT_TRUE(WaitFor([&] { return Records() >= 2; }, 60000));
     ui.answers = {false};
+    ui.messages.clear();
+    ui.questions.clear();
+    // The message comes first, with no question asked yet and the readings already stopped.
+    int questionsUnderMessage = -1;
+    int statusUnderMessage = -1;
+    ui.onMessage = [&](const QString &) {
+        questionsUnderMessage = static_cast<int>(ui.questions.size());
+        statusUnderMessage = ops->RealTime().Status_();
+    };
     emulator->Stop();
     Session().DeviceWatch();
+    ui.onMessage = nullptr;
     EXPECT_EQ(ops->RealTime().Status_(), 0);
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.front(), QStringLiteral("ロガーが取り外されたため、リアルタイム測定を終了しました。"));
+    EXPECT_EQ(questionsUnderMessage, 0);
+    EXPECT_EQ(statusUnderMessage, 0);
+    EXPECT_EQ(ui.questions.size(), 1); // then whether to save
     ASSERT_TRUE(forms[0]);
     EXPECT_GE(forms[0]->BaseData()->size(), 2);
     EXPECT_FALSE(forms[0]->RealFrame()->isVisible());

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -106,7 +107,7 @@ TEST_F(RecStartFormTest, ForbiddenNameCharactersAreRefusedAndThePreviousNameRest
     const QString forbidden = RecordingSettings::RecognitionNameMessage();
     const QString wide = QStringLiteral("認識名称に使えるのは半角の英字・数字・記号・ｶﾀｶﾅだけです\r\r使えない文字: ");
     const std::pair<const char *, QString> cases[] = {
-        {"?", forbidden}, {"＊", forbidden}, {"漢", wide + u'漢'}, {"Ａ", wide + u'Ａ'}};
+        {"?", forbidden}, {"＊", forbidden}, {"漢", wide + u'漢'}, {"é", wide + u'é'}};
     for (const auto &[typed, expected] : cases) {
         ui.messages.clear();
         TypeText(form.RecoNameText(), QString::fromUtf8(typed));
@@ -170,19 +171,99 @@ TEST_F(RecStartFormTest, ReservationPickerProposesClampsAndRefusesAPassedMinute)
     QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint((edges[2] + edges[3]) / 2, y));
     EXPECT_EQ(picture->Part(), RecordingSettings::PartHour);
 
-    // The clock passes the chosen minute: refused with the message, no job, the default again.
+    // The clock passes the chosen minute: refused with the message giving the allowed range,
+    // no job, and the entry kept for the user to correct.
     now = DateSerial(2026, 5, 1, 11, 0, 5); // 10:51 is now in the past
     const int commands = emulator->CommandsReceived();
     form.ActionCommand(0)->click();
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0], RecordingSettings::ReserveFailureMessage(now));
+    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("予約登録可能な日時は")));
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(emulator->CommandsReceived(), commands);
-    EXPECT_EQ(FormatDate(form.ReserveDate(), u"hh:nn"), QStringLiteral("11:10"));
+    EXPECT_EQ(FormatDate(form.ReserveDate(), u"yyyy/mm/dd hh:nn"), QStringLiteral("2026/05/01 10:51"));
+
+    // From the keyboard: digits typed into the selected part, Left/Right between the parts,
+    // Up/Down stepping the part.
+    struct Key {
+        QString keys; // digits typed, or one of < > ^ v
+        QString expected;
+        int part;
+    } keys[] = {
+        {QStringLiteral("<"), QStringLiteral("2026/05/01 10:51"), RecordingSettings::PartDay},
+        {QStringLiteral(">"), QStringLiteral("2026/05/01 10:51"), RecordingSettings::PartHour},
+        {QStringLiteral("13"), QStringLiteral("2026/05/01 13:51"), RecordingSettings::PartHour},
+        {QStringLiteral(">"), QStringLiteral("2026/05/01 13:51"), RecordingSettings::PartMinute},
+        {QStringLiteral("^"), QStringLiteral("2026/05/01 13:52"), RecordingSettings::PartMinute},
+        {QStringLiteral("v"), QStringLiteral("2026/05/01 13:51"), RecordingSettings::PartMinute},
+        {QStringLiteral("v"), QStringLiteral("2026/05/01 13:50"), RecordingSettings::PartMinute},
+        {QStringLiteral("05"), QStringLiteral("2026/05/01 13:05"), RecordingSettings::PartMinute},
+        {QStringLiteral("99"), QStringLiteral("2026/05/01 13:59"), RecordingSettings::PartMinute},
+        {QStringLiteral("<<"), QStringLiteral("2026/05/01 13:59"), RecordingSettings::PartDay},
+        {QStringLiteral("3"), QStringLiteral("2026/05/03 13:59"), RecordingSettings::PartDay},
+        {QStringLiteral("^"), QStringLiteral("2026/05/04 13:59"), RecordingSettings::PartDay},
+    };
+    picture->setFocus();
+    for (const Key &k : keys) {
+        for (const QChar c : k.keys) {
+            const auto key = c == u'<' ? Qt::Key_Left : c == u'>' ? Qt::Key_Right : c == u'^' ? Qt::Key_Up
+                             : c == u'v' ? Qt::Key_Down : Qt::Key(Qt::Key_0 + c.digitValue());
+            QTest::keyClick(picture, key);
+        }
+        EXPECT_EQ(FormatDate(form.ReserveDate(), u"yyyy/mm/dd hh:nn"), k.expected) << k.keys.toStdString();
+        EXPECT_EQ(picture->Part(), k.part) << k.keys.toStdString();
+    }
 
     // Unticking starts now again.
     form.ReserveCheck()->click();
     EXPECT_EQ(form.SettingMode(), RecStartForm::StartNow);
+}
+
+TEST_F(RecStartFormTest, NameTypedInFullWidthBecomesHalfWidth)
+{
+    Connect();
+    RecStartForm form(Session());
+    form.show();
+    form.RecoNameText()->setText(QString());
+    ui.messages.clear();
+    // As an input method hands over the word typed.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("テスト"));
+    QApplication::sendEvent(form.RecoNameText(), &commit);
+    EXPECT_EQ(form.RecoNameText()->text(), QStringLiteral("ﾃｽﾄ"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'|').toStdString();
+    EXPECT_EQ(form.StatusCopy().INFOMATION_RECOGNITION_NAME(), QStringLiteral("ﾃｽﾄ"));
+}
+
+TEST_F(RecStartFormTest, TabFollowsReadingOrderLeftColumnFirst)
+{
+    Connect();
+    RecStartForm form(Session());
+    form.show();
+    form.ReserveCheck()->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The Tab chain from the name: the mode (left column) before the reservation and the
+    // interval (right column), the buttons last.
+    std::vector<QWidget *> order;
+    QWidget *w = form.RecoNameText();
+    for (int i = 0; i < 60 && w; ++i) {
+        order.push_back(w);
+        w = w->nextInFocusChain();
+        if (w == form.RecoNameText())
+            break;
+    }
+    auto at = [&](QWidget *x) { return std::find(order.begin(), order.end(), x) - order.begin(); };
+    const auto n = static_cast<std::ptrdiff_t>(order.size());
+    EXPECT_LT(at(form.RecModeOneTimeOption()), at(form.ReserveCheck()));
+    EXPECT_LT(at(form.ReserveCheck()), at(form.ReserveCheckPicture()));
+    EXPECT_LT(at(form.ReserveCheckPicture()), at(form.IntervalCombo()));
+    EXPECT_LT(at(form.IntervalCombo()), at(form.ActionCommand(0)));
+    EXPECT_LT(at(form.ActionCommand(0)), n);
+    // Tab reaches the reservation picture, which then takes the day.
+    form.ReserveCheck()->setFocus();
+    QTest::keyClick(form.ReserveCheck(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.ReserveCheckPicture());
+    EXPECT_EQ(form.ReserveCheckPicture()->Part(), RecordingSettings::PartDay);
 }
 
 TEST_F(RecStartFormTest, ReservationAtTheProposedMinuteIsRegistered)

@@ -238,16 +238,47 @@ TEST(GraphPrint, StripsPrintAsTextAndLinesThatReadBackExactly)
                  << Lang().LANG_0090()
                  << FormatNumber(series.ConvertedValue(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MAX_POINT), digits)
                  << Lang().LANG_0114() << FormatNumber(v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_AVERAGE, digits);
-        for (double t : ValueTicks(v))
-            expected << FormatNumber(RoundTenth(t), v.SUB_DATA_MONI_LEVEL < 1 ? Lang().LANG_0012() : Lang().LANG_0011());
         expected << dates;
     }
+    // The value labels, chosen for the printed strip's own size, are checked apart (below).
+    const std::vector<PdfWord> words = PdfWords(path);
+    std::vector<double> titleTops;
+    for (const PdfWord &w : words)
+        for (int i = 1; i <= 3; ++i)
+            if (w.text == data->DataValue(i)->SUB_DATA_KIND().title_())
+                titleTops.push_back(w.page * 10000 + w.yMin); // strips may go on to the next page
+    ASSERT_EQ(titleTops.size(), 4u); // three strips, and the temperature in the information block
+    std::sort(titleTops.begin(), titleTops.end());
+    std::vector<std::vector<double>> labels(3);
     QStringList printed;
-    for (const PdfWord &w : PdfWords(path))
-        printed << w.text;
+    const double labelColumn = (printing::kLeftMargin + 15) * 72 / 25.4;
+    for (const PdfWord &w : words) {
+        bool number = false;
+        const double value = w.text.toDouble(&number);
+        const double at = w.page * 10000 + w.yMin;
+        if (number && w.xMax < labelColumn && at > titleTops[1]) {
+            const auto strip = static_cast<std::size_t>(std::upper_bound(titleTops.begin() + 1, titleTops.end(), at) - titleTops.begin() - 2);
+            labels[strip].push_back(value);
+        } else {
+            printed << w.text;
+        }
+    }
     expected.sort();
     printed.sort();
     EXPECT_EQ(printed, expected);
+    // Each strip: at least three labels, evenly stepped, inside the range shown.
+    for (int i = 1; i <= 3; ++i) {
+        const Class_SUB_DATA &v = *graph.GraphValueSub->Items(i);
+        std::vector<double> &l = labels[static_cast<std::size_t>(i - 1)];
+        std::sort(l.begin(), l.end());
+        ASSERT_GE(l.size(), 3u) << i << " range " << v.SUB_DATA_DISP_BOTTOM << ".." << v.SUB_DATA_DISP_TOP << " labels " << ::testing::PrintToString(l);
+        for (std::size_t k = 0; k < l.size(); ++k) {
+            EXPECT_GE(l[k], v.SUB_DATA_DISP_BOTTOM - 1e-9) << i;
+            EXPECT_LE(l[k], v.SUB_DATA_DISP_TOP + 1e-9) << i;
+            if (k >= 2)
+                EXPECT_NEAR(l[k] - l[k - 1], l[1] - l[0], 1e-6) << i;
+        }
+    }
 
     // Drawn, not pasted: the page holds no picture at all, and stays small.
     const QString images = QString::fromUtf8([&] {

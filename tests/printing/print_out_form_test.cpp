@@ -62,16 +62,27 @@ struct Dialog {
     }
 };
 
-int RowsPerPage()
+// The pages the list of records from..to takes on PDF paper after `infoLines` lines.
+int ListPages(const Class_AllData &data, int from, int to, int infoLines)
 {
-    return printing::PdfPageGeometry().RowsPerPage();
+    const printing::PageGeometry page = printing::PdfPageGeometry();
+    return printing::EstimateListPages(page, printing::PlanList(page, data, from, to), to - from + 1, infoLines);
+}
+
+// Records that fill the first page of a list without information, all blocks of it.
+int FirstPageRecords(const Class_AllData &data)
+{
+    const printing::PageGeometry page = printing::PdfPageGeometry();
+    const printing::ListPlan plan = printing::PlanList(page, data, 1, data.size());
+    return plan.blocks * plan.RowsBelow(printing::kTopMargin + printing::kBlockGap, page);
 }
 
 } // namespace
 
 TEST(PrintOutForm, OpensOnTheListWithTheFirstHundredRecordsAndPrintsExactlyThem)
 {
-    Dialog d(2, MakeSet(250, kTH));
+    const auto data = MakeSet(250, kTH);
+    Dialog d(2, data);
     EXPECT_TRUE(d.form.PrintFrame(2)->isVisible());
     EXPECT_FALSE(d.form.PrintFrame(1)->isVisible());
     EXPECT_EQ(d.form.ListStartCombo()->count(), 250);
@@ -80,8 +91,7 @@ TEST(PrintOutForm, OpensOnTheListWithTheFirstHundredRecordsAndPrintsExactlyThem)
     EXPECT_EQ(d.form.PrinterCombo()->itemText(d.form.PrinterCombo()->count() - 1), QStringLiteral("PDF ファイル"));
     EXPECT_TRUE(d.form.windowTitle().startsWith(QStringLiteral("印刷   (ダウンロードデータ")));
     EXPECT_EQ(d.form.ListAllPageNumLabel()->text(),
-              QStringLiteral("約 %1 ﾍﾟｰｼﾞ").arg(printing::EstimatePages(printing::PdfPageGeometry(), 100,
-                                                                     d.form.InfoText()->document()->blockCount())));
+              QStringLiteral("約 %1 ﾍﾟｰｼﾞ").arg(ListPages(*data, 1, 100, d.form.InfoText()->document()->blockCount())));
 
     ASSERT_TRUE(d.PrintTo(d.Path()));
     EXPECT_EQ(d.ui.proposedName, QStringLiteral("ROOM1_240501_100000.pdf"));
@@ -93,10 +103,12 @@ TEST(PrintOutForm, OpensOnTheListWithTheFirstHundredRecordsAndPrintsExactlyThem)
     EXPECT_EQ(RecordLines(text), expected);
     EXPECT_TRUE(text.contains(Norm(QStringLiteral("番号"))));
     EXPECT_FALSE(text.contains(RecordDate(101)));
-    // Every page repeats the header.
+    // Every page repeats the header, and so does every block of columns beside another.
     const int pages = PdfPages(d.Path());
-    EXPECT_GT(pages, 1);
-    EXPECT_EQ(text.count(Norm(QStringLiteral("温度[℃]"))), pages + 1); // headers + statistics
+    EXPECT_EQ(pages, d.form.EstimatedPages());
+    EXPECT_GT(text.count(Norm(QStringLiteral("温度[℃]"))), pages); // headers + statistics
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_TRUE(PdfText(d.Path(), p, p).contains(Norm(QStringLiteral("番号")))) << p;
 }
 
 TEST(PrintOutForm, SavedLimitsAddTheirLinesToTheListAndTheGraphInformation)
@@ -146,7 +158,7 @@ TEST(PrintOutForm, OnePageListHasNoPageNumberAndTwoPagesCarryOneAndTwo)
         EXPECT_TRUE(NumberOnlyLines(PdfText(d.Path())).isEmpty());
     }
     {
-        const int records = RowsPerPage() + 5;
+        const int records = FirstPageRecords(*MakeSet(1000, kTH)) + 5;
         Dialog d(2, MakeSet(records, kTH));
         d.form.InfoCheck()->setChecked(false);
         d.form.ListEndCombo()->setCurrentIndex(records - 1);
@@ -173,8 +185,7 @@ TEST(PrintOutForm, RangeListsStayCoupledAndRebuildTheStatistics)
     d.form.InfoText()->setPlainText(QStringLiteral("typed"));
     d.form.ListEndCombo()->setCurrentIndex(20);
     EXPECT_EQ(d.form.InfoText()->toPlainText(), printing::BuildInfoText(*data, PrintKind::List, 10, 21));
-    EXPECT_EQ(d.form.EstimatedPages(),
-              printing::EstimatePages(printing::PdfPageGeometry(), 12, d.form.InfoText()->document()->blockCount()));
+    EXPECT_EQ(d.form.EstimatedPages(), ListPages(*data, 10, 21, d.form.InfoText()->document()->blockCount()));
 }
 
 TEST(PrintOutForm, InformationBlockAndStatisticsKeepTheEarliestExtreme)
@@ -189,7 +200,10 @@ TEST(PrintOutForm, InformationBlockAndStatisticsKeepTheEarliestExtreme)
     const QStringList lines = d.form.InfoText()->toPlainText().split(u'\n');
     const QStringList expected{
         data->GetDataFormCaption(), QString(), QStringLiteral("認識名称 ROOM1"), QString(),
-        QStringLiteral("機種名 VN480-TH"), QStringLiteral("ﾌｧｰﾑｳｪｱﾊﾞｰｼﾞｮﾝ v1.05"), QString(), QString(),
+        QStringLiteral("先頭記録日時 ") + RecordDate(1), QStringLiteral("最終記録日時 ") + RecordDate(6),
+        QStringLiteral("記録間隔 ") + data->HardStatus.INFOMATION_REC_INTERVAL(), QStringLiteral("記録点数 6点"),
+        QStringLiteral("印刷範囲 1 - ") + RecordDate(1) + QStringLiteral(" から 6 - ") + RecordDate(6) + QStringLiteral(" (6点)"),
+        QString(), QStringLiteral("機種名 VN480-TH"), QStringLiteral("ﾌｧｰﾑｳｪｱﾊﾞｰｼﾞｮﾝ v1.05"), QString(), QString(),
         QStringLiteral("温度[℃]"), QStringLiteral("   最高 25.00 - ") + RecordDate(2) + u' ',
         QStringLiteral("   最低 19.00 - ") + RecordDate(5) + u' ', QStringLiteral("   平均 21.50"),
         QStringLiteral("   MKT 21.87"), QString(), QString(),
@@ -225,14 +239,15 @@ TEST(PrintOutForm, MissingValuesArePrintedEmptyAndLeftOutOfTheStatistics)
 
 TEST(PrintOutForm, UncheckedInformationDisablesTheTextAndPrintsNoBlock)
 {
-    Dialog d(2, MakeSet(30, kTH));
+    const auto data = MakeSet(30, kTH);
+    Dialog d(2, data);
     const int withInfo = d.form.InfoText()->document()->blockCount();
     d.form.ListEndCombo()->setCurrentIndex(29);
     const int before = d.form.EstimatedPages();
     d.form.InfoCheck()->click();
     EXPECT_FALSE(d.form.InfoText()->isEnabled());
-    EXPECT_EQ(d.form.EstimatedPages(), printing::EstimatePages(printing::PdfPageGeometry(), 30, 0));
-    EXPECT_EQ(before, printing::EstimatePages(printing::PdfPageGeometry(), 30, withInfo));
+    EXPECT_EQ(d.form.EstimatedPages(), ListPages(*data, 1, 30, 0));
+    EXPECT_EQ(before, ListPages(*data, 1, 30, withInfo));
     ASSERT_TRUE(d.PrintTo(d.Path()));
     const QString text = PdfText(d.Path());
     EXPECT_FALSE(text.contains(Norm(QStringLiteral("認識名称"))));
@@ -374,8 +389,7 @@ TEST(PrintLayout, FolderRemovedWhilePrintingLeavesNoFile)
     old.write("old");
     old.close();
     ASSERT_TRUE(printing::PrintToPdfFile(path, *data, request));
-    EXPECT_EQ(PdfPages(path), printing::EstimatePages(printing::PdfPageGeometry(), 300,
-                                                      static_cast<int>(request.infoText.split(u'\n').size())));
+    EXPECT_EQ(PdfPages(path), ListPages(*data, 1, 300, static_cast<int>(request.infoText.split(u'\n').size())));
 }
 
 TEST(PrintLayout, InformationLongerThanAPageContinuesOnTheNext)

@@ -1,5 +1,7 @@
 #include "print_test_support.h"
 
+#include <algorithm>
+
 #include "app/daydate.h"
 #include "data/all_data.h"
 
@@ -125,13 +127,17 @@ QStringList NumberOnlyLines(const QString &text)
 
 QStringList RecordLines(const QString &text)
 {
-    QStringList out;
-    const QRegularExpression re(QStringLiteral("^\\s*(\\d+)\\s+\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}"));
+    // Blocks of columns side by side put several records on one laid-out line.
+    std::vector<int> numbers;
+    const QRegularExpression re(QStringLiteral("(?:^|\\s)(\\d+)\\s+\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}"));
     for (const QString &line : text.split(u'\n')) {
-        const auto m = re.match(line);
-        if (m.hasMatch())
-            out << m.captured(1);
+        for (auto it = re.globalMatch(line); it.hasNext();)
+            numbers.push_back(it.next().captured(1).toInt());
     }
+    std::sort(numbers.begin(), numbers.end());
+    QStringList out;
+    for (int n : numbers)
+        out << QString::number(n);
     return out;
 }
 

@@ -63,7 +63,8 @@ QImage PdfPage(const QString &path, int page, int dpi);
 QString Norm(const QString &text);
 // Lines of the text that hold nothing but a number (page numbers).
 QStringList NumberOnlyLines(const QString &text);
-// Lines of the text that start with a record number followed by a date.
+// The record numbers of the text (each followed by its date), ascending: one per record row,
+// wherever its block of columns stands.
 QStringList RecordLines(const QString &text);
 
 } // namespace printtest

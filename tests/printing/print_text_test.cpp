@@ -95,8 +95,12 @@ TEST(PrintText, NumbersAreRightAlignedAndTextsLeftAligned)
                     cells.push_back(w);
             }
             std::sort(cells.begin(), cells.end(), [](const PdfWord &x, const PdfWord &y) { return x.xMin < y.xMin; });
-            if (!cells.empty() && cells.front().text == QString::number(record))
-                return cells;
+            // Blocks of columns side by side share the line: the record's own six words.
+            for (std::size_t k = 0; k + 6 <= cells.size(); ++k) {
+                if (cells[k].text == QString::number(record) && cells[k + 1].text == date)
+                    return std::vector<PdfWord>(cells.begin() + static_cast<std::ptrdiff_t>(k),
+                                                cells.begin() + static_cast<std::ptrdiff_t>(k) + 6);
+            }
         }
         return std::vector<PdfWord>{};
     };
@@ -105,11 +109,16 @@ TEST(PrintText, NumbersAreRightAlignedAndTextsLeftAligned)
     ASSERT_EQ(b.size(), 6u);
     EXPECT_EQ(a[3].text, QStringLiteral("26.25"));
     EXPECT_EQ(b[3].text, QStringLiteral("344.75"));
+    // Record 100 may stand in the next block of columns: positions are compared within the block.
+    const printing::PageGeometry page = printing::PdfPageGeometry();
+    const printing::ListPlan plan = printing::PlanList(page, *data, 1, 120);
+    const double shift = b[1].xMin - a[1].xMin;
+    const double pitch = plan.blockPitch * kPointsPerMm;
+    EXPECT_NEAR(shift, pitch * std::round(shift / std::max(pitch, 1.0)), 0.2); // dates start at their column's left
     for (std::size_t c : {0u, 3u, 4u, 5u}) {
-        EXPECT_NEAR(a[c].xMax, b[c].xMax, 0.2) << c;  // right edges line up
-        EXPECT_GT(std::abs(a[c].xMin - b[c].xMin), 1) << c;
+        EXPECT_NEAR(a[c].xMax + shift, b[c].xMax, 0.2) << c; // right edges line up
+        EXPECT_GT(std::abs(a[c].xMin + shift - b[c].xMin), 1) << c;
     }
-    EXPECT_NEAR(a[1].xMin, b[1].xMin, 0.2); // the date starts at its column's left
 }
 
 TEST(PrintText, HeaderNeverRunsIntoTheBottomMargin)
@@ -141,4 +150,58 @@ TEST(PrintText, HeaderNeverRunsIntoTheBottomMargin)
         EXPECT_GT(headerPage, 0) << lines;
         EXPECT_EQ(headerPage, firstRecordPage) << lines << " lines";
     }
+}
+
+TEST(PrintText, InformationGivesThePeriodAndTheListItsRange)
+{
+    QTemporaryDir dir;
+    const auto data = MixedSet(120);
+    for (const auto kind : {printing::PrintKind::List, printing::PrintKind::Graph}) {
+        printing::PrintRequest request;
+        request.kind = kind;
+        request.from = 11;
+        request.to = 20;
+        request.infoText = printing::BuildInfoText(*data, kind, 11, 20);
+        const QString text = PdfText(Print(dir, *data, request));
+        const QString first = FormatDate(data->RecDate->ConvertedValue(1), u"yyyy/mm/dd hh:nn:ss");
+        const QString last = FormatDate(data->RecDate->ConvertedValue(120), u"yyyy/mm/dd hh:nn:ss");
+        EXPECT_TRUE(text.contains(Norm(QStringLiteral("先頭記録日時 ") + first))) << text.toStdString();
+        EXPECT_TRUE(text.contains(Norm(QStringLiteral("最終記録日時 ") + last)));
+        EXPECT_TRUE(text.contains(Norm(QStringLiteral("記録間隔 ") + data->HardStatus.INFOMATION_REC_INTERVAL())));
+        EXPECT_TRUE(text.contains(Norm(QStringLiteral("記録点数 120点"))));
+        const QString range = QStringLiteral("印刷範囲 11 - %1 から 20 - %2 (10点)")
+                                  .arg(FormatDate(data->RecDate->ConvertedValue(11), u"yyyy/mm/dd hh:nn:ss"),
+                                       FormatDate(data->RecDate->ConvertedValue(20), u"yyyy/mm/dd hh:nn:ss"));
+        EXPECT_EQ(text.contains(Norm(range)), kind == printing::PrintKind::List);
+    }
+}
+
+TEST(PrintText, ListOfThreeSeriesFillsThePageInBlocksOfColumns)
+{
+    QTemporaryDir dir;
+    const auto data = MakeSet(2500, {DataKindCode::TempC, DataKindCode::Humidity, DataKindCode::DewPointC},
+                              [](int series, int record) {
+                                  return series == 1 ? 23.4 + std::sin(record / 300.0) : series == 2 ? 55 + 15 * std::sin(record / 200.0) : 12.5;
+                              });
+    printing::PrintRequest request;
+    request.to = 2500;
+    request.infoText = printing::BuildInfoText(*data, request.kind, 1, 2500);
+    const QString path = Print(dir, *data, request);
+    const int pages = PdfPages(path);
+    EXPECT_LE(pages, 20);
+    const printing::PageGeometry page = printing::PdfPageGeometry();
+    const printing::ListPlan plan = printing::PlanList(page, *data, 1, 2500);
+    EXPECT_GE(plan.blocks, 2);
+    EXPECT_EQ(pages, printing::EstimateListPages(page, plan, 2500,
+                                                 static_cast<int>(request.infoText.split(u'\n').size())));
+    // Every record once, in order, and the pages numbered.
+    QStringList expected;
+    for (int r = 1; r <= 2500; ++r)
+        expected << QString::number(r);
+    EXPECT_EQ(RecordLines(PdfText(path)), expected);
+    EXPECT_EQ(NumberOnlyLines(PdfText(path, pages, pages)), QStringList{QString::number(pages)});
+    // Both blocks of a full page: the second one's rows start where the first one's end.
+    const QStringList second = RecordLines(PdfText(path, 2, 2));
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(second.size(), plan.blocks * plan.RowsBelow(printing::kTopMargin, page));
 }

@@ -215,6 +215,43 @@ TEST_F(DialogsTest, MessageBoxesCarryTheTitleAndTheirButtons)
     session_->EndProgress();
 }
 
+TEST_F(DialogsTest, LineFailuresExplainThemselvesAndFailuresWarn)
+{
+    struct Case {
+        QString text;
+        QString advice; // what must follow the text after an empty line; empty for none
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {QStringLiteral("TimeOut"), QStringLiteral("ロガーから応答がありません。"), QMessageBox::Warning},
+        {QStringLiteral("ComPortError"), QStringLiteral("ロガーとの通信ポートが使えなくなりました"), QMessageBox::Warning},
+        {QStringLiteral("通信エラー"), QStringLiteral("ロガーからの応答が正しくありません。"), QMessageBox::Warning},
+        {QStringLiteral("ファイル保存できませんでした\r\n/x.csv"), QString(), QMessageBox::Warning},
+        {QStringLiteral("ロガーが取り外されたため、リアルタイム測定を終了しました。"), QString(), QMessageBox::Warning},
+        {QStringLiteral("設定しました"), QString(), QMessageBox::Information},
+        {QStringLiteral("ダウンロードデータはありません"), QString(), QMessageBox::Information},
+    };
+    for (const Case &c : cases) {
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        OnNextModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        });
+        ui_->ShowMessage(c.text, AppName());
+        EXPECT_EQ(icon, c.icon) << c.text.toStdString();
+        if (c.advice.isEmpty()) {
+            EXPECT_EQ(text, QString(c.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        } else {
+            EXPECT_TRUE(text.startsWith(c.text + QStringLiteral("\n\n") + c.advice)) << text.toStdString();
+            // And what to do about it.
+            EXPECT_TRUE(text.contains(QStringLiteral("ロガーを挿し直し"))) << text.toStdString();
+        }
+    }
+}
+
 TEST_F(DialogsTest, StandardButtonsSpeakJapaneseWithQtsTranslation)
 {
     QTranslator *translator = InstallQtTranslations();

@@ -35,6 +35,7 @@ public:
     // The path to choose in a file dialog; empty cancels it.
     QString file;
     QStringList texts;
+    QList<QMessageBox::Icon> icons;
     int fileDialogs = 0;
 
     Answerer()
@@ -44,6 +45,7 @@ public:
             QWidget *w = QApplication::activeModalWidget();
             if (auto *b = qobject_cast<QMessageBox *>(w)) {
                 texts << b->text();
+                icons << b->icon();
                 const auto answer = box(b->text());
                 if (QAbstractButton *button = b->button(answer))
                     button->click();
@@ -131,7 +133,7 @@ TEST_F(EndToEnd, StartUpConnectsWithIdentifyThenStatus)
 TEST_F(EndToEnd, HiddenPanelLeavesTheWindowMenuUntilShownAgain)
 {
     main_->WindowCheckTimer_Timer();
-    EXPECT_EQ(main_->MENU_TOOL_WINDOW_OpenDataForm(1)->text(), QStringLiteral("1 ") + main_->Panel()->windowTitle());
+    EXPECT_EQ(main_->MENU_TOOL_WINDOW_OpenDataForm(1)->text(), QStringLiteral("&1 ") + main_->Panel()->windowTitle());
     main_->Panel()->close();
     EXPECT_NE(main_->Panel(), nullptr) << "closing only hides the panel";
     main_->WindowCheckTimer_Timer();
@@ -194,6 +196,12 @@ TEST_F(EndToEnd, LoggerPulledOutDuringADownload)
     main_->Panel()->LogCommand(1)->click();
     ASSERT_TRUE(RunEventsUntil([&] { return !answers.texts.isEmpty(); }, 120000)) << "a message";
     EXPECT_FALSE(progressUnderMessage);
+    // The system's word, then in Japanese what happened and what to do.
+    const QString message = answers.texts.front();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("ComPortError\n\n")) || message.startsWith(QStringLiteral("TimeOut\n\n")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("ロガーを挿し直し"))) << message.toStdString();
+    EXPECT_EQ(answers.icons.value(0), QMessageBox::Warning);
     ASSERT_TRUE(RunEventsUntil([&] { return PanelText().contains(QStringLiteral("未接続")); }, 30000))
         << PanelText().toStdString();
     EXPECT_TRUE(DataWindows().isEmpty());

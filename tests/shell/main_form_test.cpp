@@ -5,12 +5,15 @@
 #include "app/app_common.h"
 #include "app/daydate.h"
 #include "app/lang.h"
+#include "data/all_data.h"
 #include "files/data_file.h"
 #include "shell/small_dialogs.h"
 #include "views/compare_form.h"
 #include "platform/settings_store.h"
+#include "views/data_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
@@ -75,6 +78,40 @@ TEST_F(MainFormTest, CaptionMenusAndNoWindowEntriesWithoutWindows)
     EXPECT_TRUE(main_->MENU_TOOL_APP_SETTING()->isEnabled());
 }
 
+TEST_F(MainFormTest, ControlKeysOpenSaveAndPrint)
+{
+    EXPECT_EQ(main_->MENU_FILE_OPEN()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(main_->SaveKeyAction()->shortcuts().value(0), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(main_->PrintKeyAction()->shortcuts().value(0), QKeySequence(Qt::CTRL | Qt::Key_P));
+    // Without a data window the keys do nothing.
+    main_->SaveKeyAction()->trigger();
+    main_->PrintKeyAction()->trigger();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // With one, they are its buttons: Ctrl+P opens its print dialog, Ctrl+S its save.
+    auto set = ReadDataFile(kExample);
+    ASSERT_TRUE(set);
+    set->FileSaveFlag = false;
+    DataForm *form = main_->NewDataWindow(set);
+    ASSERT_TRUE(form);
+    main_->MdiArea()->setActiveSubWindow(form);
+    QString printTitle;
+    OnNextModal([&](QWidget *w) {
+        printTitle = w->windowTitle();
+        static_cast<QDialog *>(w)->reject();
+    });
+    main_->PrintKeyAction()->trigger();
+    EXPECT_TRUE(printTitle.startsWith(QStringLiteral("印刷"))) << printTitle.toStdString();
+    if (form->FileSaveCommand()->isEnabled()) {
+        QString saveTitle;
+        OnNextModal([&](QWidget *w) {
+            saveTitle = w->windowTitle();
+            w->close();
+        });
+        main_->SaveKeyAction()->trigger();
+        EXPECT_FALSE(saveTitle.isEmpty());
+    }
+}
+
 TEST_F(MainFormTest, SettingsItemIsOffDuringRealTimeMeasurement)
 {
     struct Measuring : IRealTimeController {
@@ -102,8 +139,8 @@ TEST_F(MainFormTest, WindowMenuWithTenAndElevenWindows)
     main_->WindowCheckTimer_Timer();
 
     // The active window first, the others in creation order.
-    EXPECT_EQ(VisibleItemTexts(*main_), (QStringList{"1 W5", "2 W1", "3 W2", "4 W3", "5 W4", "6 W6", "7 W7", "8 W8",
-                                                     "9 W9", "10 W10"}));
+    EXPECT_EQ(VisibleItemTexts(*main_), (QStringList{"&1 W5", "&2 W1", "&3 W2", "&4 W3", "&5 W4", "&6 W6", "&7 W7", "&8 W8",
+                                                     "&9 W9", "10 W10"}));
     EXPECT_TRUE(main_->MENU_TOOL_WINDOW_OpenDataForm(1)->isChecked());
     EXPECT_FALSE(main_->MENU_TOOL_WINDOW_OpenDataForm(2)->isChecked());
     EXPECT_TRUE(main_->MENU_TOOL_WINDOW_SEPA()->isVisible());
@@ -114,7 +151,7 @@ TEST_F(MainFormTest, WindowMenuWithTenAndElevenWindows)
     main_->WindowCheckTimer_Timer();
     const QStringList texts = VisibleItemTexts(*main_);
     ASSERT_EQ(texts.size(), 10);
-    EXPECT_EQ(texts.front(), QStringLiteral("1 A&&B")) << "an ampersand of a caption is no mnemonic";
+    EXPECT_EQ(texts.front(), QStringLiteral("&1 A&&B")) << "an ampersand of a caption is no mnemonic";
     EXPECT_EQ(texts.back(), QStringLiteral("10 W9"));
     EXPECT_TRUE(main_->MENU_TOOL_WINDOW_WindowSelectForm()->isVisible());
     ASSERT_EQ(main_->ChildWindowList().size(), 11u);
@@ -150,7 +187,7 @@ TEST_F(MainFormTest, WindowMenuWithTenAndElevenWindows)
         windows[static_cast<std::size_t>(i)]->close();
     RunEventsUntil([&] { return DataWindows().size() == 1; }, 5000);
     main_->WindowCheckTimer_Timer();
-    EXPECT_EQ(VisibleItemTexts(*main_), QStringList{"1 A&&B"});
+    EXPECT_EQ(VisibleItemTexts(*main_), QStringList{"&1 A&&B"});
     EXPECT_FALSE(main_->MENU_TOOL_WINDOW_WindowSelectForm()->isVisible());
 }
 

@@ -86,6 +86,43 @@ TEST_F(WindowManagementTest, CascadeKeepsSizesAndATinySizeIsNeverRemembered)
     EXPECT_GE(later->width(), later->SmallestRememberedSize().width());
 }
 
+TEST_F(WindowManagementTest, TiledSizeIsNotRememberedButTheUsersIs)
+{
+    main_->resize(1200, 900);
+    QApplication::processEvents();
+    const QSize mine(700, 520);
+    DataForm *first = OpenExample();
+    first->resize(mine);
+    first->close();
+    ASSERT_TRUE(RunEventsUntil([&] { return DataWindows().isEmpty(); }, 5000));
+    std::vector<DataForm *> forms;
+    for (int i = 0; i < 4; ++i)
+        forms.push_back(OpenExample());
+    for (DataForm *f : forms)
+        EXPECT_EQ(f->size(), mine);
+    main_->MENU_TOOL_WINDOW_TITLE_LINE()->trigger();
+    QApplication::processEvents();
+    const QSize tiled = forms[0]->size();
+    ASSERT_NE(tiled, mine);
+    // Closed at the size tiling gave, then a restart: new windows still open at the user's size.
+    for (DataForm *f : forms)
+        f->close();
+    ASSERT_TRUE(RunEventsUntil([&] { return DataWindows().isEmpty(); }, 5000));
+    StopShell();
+    StartShell();
+    DataForm *again = OpenExample();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), mine);
+    // A size the user gives after tiling is remembered again.
+    main_->MENU_TOOL_WINDOW_TITLE_LINE()->trigger();
+    QApplication::processEvents();
+    again->resize(again->size() - QSize(10, 10));
+    const QSize changed = again->size();
+    again->close();
+    ASSERT_TRUE(RunEventsUntil([&] { return DataWindows().isEmpty(); }, 5000));
+    EXPECT_EQ(OpenExample()->size(), changed);
+}
+
 TEST_F(WindowManagementTest, TileFitsEveryWindowOrTheAreaScrolls)
 {
     main_->ShowDevicePanel();

@@ -150,7 +150,8 @@ TEST_F(CtlStart, UndownloadedDataIsDownloadedFirstOnYesAndNeverOverwrittenUnaske
 
 TEST_F(CtlStart, RefusedNamesAndIntervalsAreUsageErrorsThatSendNothing)
 {
-    for (const char *name : {"AB?C", "a:b", "ABCDE", "ＡＢ", "漢字", "温", "A｜B", "tab\t"}) {
+    // Full width counts once turned into half width: ＡＢＣＤＥ is five characters.
+    for (const char *name : {"AB?C", "a:b", "ABCDE", "ＡＢＣＤＥ", "漢字", "温", "A｜B", "tab\t", "é"}) {
         SCOPED_TRACE(name);
         // Forbidden characters and characters the logger cannot store have messages of their own.
         const QString message = RecordingSettings::RecognitionNameMessage(QString::fromUtf8(name));
@@ -175,6 +176,9 @@ TEST_F(CtlStart, RefusedNamesAndIntervalsAreUsageErrorsThatSendNothing)
     EXPECT_EQ(Ctl({"set", "colour"}).exitCode, 2);
     EXPECT_EQ(Ctl({"start", "--help"}).exitCode, 0);
     EXPECT_EQ(Ctl({"set", "--help"}).exitCode, 0);
+    // A name typed in full width is sent in half width, as the window does.
+    EXPECT_EQ(Ctl({"set", "name", "ＲＯＯＭ"}).exitCode, 0);
+    EXPECT_EQ(State().name, QByteArray("ROOM"));
 }
 
 TEST_F(CtlStart, EveryIntervalSpellingStartsTheSameRun)

@@ -3,6 +3,7 @@
 #include "app/daydate.h"
 #include "data/all_data.h"
 #include "platform/clock.h"
+#include "views/graph_axes.h"
 #include "views/graph_export_dialog.h"
 
 #include "data_view_fixture.h"
@@ -693,9 +694,13 @@ TEST_F(GraphFixture, GraphIsCopiedAndWrittenAsPngAndSvgAtTheShownOrAChosenSize)
         }
         ASSERT_EQ(read.size(), c.size) << c.name;
         EXPECT_EQ(read.pixel(2, 2) & 0xffffff, c.corner) << c.name;
-        // The curve is there: its colour (cyan, or red when inverted) somewhere in the picture.
-        const QRgb curve = c.look == Control_DataGraph::GraphLook::Screen ? kCyan : kRed;
-        EXPECT_GT(CountColour(read.convertToFormat(QImage::Format_RGB32), curve), c.size.width() / 4) << c.name;
+        // The curves are there: each in its kind's colour (the temperature's cyan, or red when
+        // inverted; the humidity's green, or purple), across the picture.
+        const QImage rgb = read.convertToFormat(QImage::Format_RGB32);
+        const bool screen = c.look == Control_DataGraph::GraphLook::Screen;
+        const QRgb humidity = CurveColourOfKind(DataKindCode::Humidity) & 0xffffff;
+        EXPECT_GT(CountColour(rgb, screen ? kCyan : kRed), c.size.width() / 8) << c.name;
+        EXPECT_GT(CountColour(rgb, screen ? humidity : ~humidity & 0xffffff), c.size.width() / 8) << c.name;
     }
     // A file that cannot be written is refused and leaves nothing.
     EXPECT_FALSE(graph.SaveGraph(dir.filePath(QStringLiteral("missing/graph.png")), shown,

@@ -642,3 +642,48 @@ TEST(GraphCurve, CachesAppendOnlyNewRecords)
 }
 
 } // namespace
+
+TEST(GraphAxes, ValueLabelsNeverTouchAndAreAtLeastThreeWhereThereIsRoom)
+{
+    constexpr double kText = 11; // 8-point digits on screen
+    struct Case { double low, high; };
+    for (const Case c : {Case{21.7, 25.1}, {40, 70}, {0, 100}, {-20, 60}, {20, 20.6}, {1000, 5000}, {-0.3, 0.3}}) {
+        int previousCount = 0;
+        double previousStep = 1e300;
+        for (double height = 60; height <= 2000; height *= 1.25) {
+            Class_SUB_DATA v;
+            v.Set_DispDataVal_AddBrank(c.low, c.high);
+            ValueScaleSet(v, height, 13);
+            ValueLevelSet(v, height, kText);
+            ValueLabelLevelSet(v, height, kText);
+            const double step = v.SUB_DATA_LABEL_LEVEL;
+            const double spacing = step * height / (v.SUB_DATA_MONI_TOP - v.SUB_DATA_MONI_BOTTOM);
+            // Never closer than the label height and a quarter: no overlap at any height.
+            EXPECT_GE(spacing, kLabelMinPitch * kText - 1e-9) << c.low << ".." << c.high << " at " << height;
+            // A taller strip never gets a coarser step.
+            EXPECT_LE(step, previousStep * (1 + 1e-12)) << c.low << " at " << height;
+            previousStep = step;
+            const std::vector<double> labels = ValueLabelTicks(v);
+            // Once the plot holds room for three labels, it has them, inside the range.
+            if (height - 4 * 13 >= 3 * 2 * kLabelMinPitch * kText) {
+                EXPECT_GE(labels.size(), 3u) << c.low << ".." << c.high << " at " << height;
+            }
+            for (double l : labels) {
+                EXPECT_GE(l, v.SUB_DATA_DISP_BOTTOM - 1e-9);
+                EXPECT_LE(l, v.SUB_DATA_DISP_TOP + 1e-9);
+                // Each label is on a grid line.
+                const double lines = l / v.SUB_DATA_MONI_LEVEL;
+                EXPECT_NEAR(lines, std::round(lines), 1e-6) << l << " / " << v.SUB_DATA_MONI_LEVEL;
+            }
+            previousCount = static_cast<int>(labels.size());
+        }
+        EXPECT_GE(previousCount, 3);
+    }
+    // A humidity strip of 40 to 70 %RH, 200 px high, is labelled every 5 or 10, not every 1.
+    Class_SUB_DATA rh;
+    rh.Set_DispDataVal_AddBrank(40, 70);
+    ValueScaleSet(rh, 200, 13);
+    ValueLevelSet(rh, 200, kText);
+    ValueLabelLevelSet(rh, 200, kText);
+    EXPECT_GE(rh.SUB_DATA_LABEL_LEVEL, 5);
+}

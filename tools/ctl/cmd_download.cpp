@@ -73,7 +73,7 @@ int RunDownload(const QStringList &argsIn)
     }
     if (!got.saved)
         return 1;
-    err << got.data->size() << " records written to " << got.path << "\n";
+    err << got.data->size() << (got.data->size() == 1 ? " record" : " records") << " written to " << got.path << "\n";
     if (!got.marked)
         err << "warning: the logger did not confirm the downloaded mark\n";
     if (Interrupted()) {

@@ -175,7 +175,7 @@ int RunRealtime(const QStringList &argsIn)
     if (outGiven && data) {
         saved = SaveOrRecover(out, *data, err);
         if (saved)
-            err << got << " records written to " << out << "\n";
+            err << got << (got == 1 ? " record" : " records") << " written to " << out << "\n";
     }
     if (Interrupted()) {
         err << "interrupted; ";

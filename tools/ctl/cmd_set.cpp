@@ -44,6 +44,8 @@ int RunSet(const QStringList &argsIn)
     }
     if (job < 0)
         return CtlUsageError("set", QStringLiteral("say what to set: clock, name NAME, or mode onetime|loop"));
+    if (job == JobNumber::RecoNameSetJob)
+        value = RecordingSettings::HalfWidthName(value); // as the window takes a name typed in full width
     if (job == JobNumber::RecoNameSetJob && !RecordingSettings::RecognitionNameValid(value))
         return CtlUsageError("set", RecordingSettings::RecognitionNameMessage(value).replace(u'\r', u'\n'));
     QTextStream err(stderr);

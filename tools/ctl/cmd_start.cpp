@@ -56,7 +56,7 @@ int RunStart(const QStringList &argsIn)
     const bool nameGiven = args.Has(QStringLiteral("--name"));
     const bool intervalGiven = args.Has(QStringLiteral("--interval"));
     const bool outGiven = args.Has(QStringLiteral("--out"));
-    const QString name = args.Value(QStringLiteral("--name"));
+    QString name = args.Value(QStringLiteral("--name"));
     const QString intervalText = args.Value(QStringLiteral("--interval"));
     // The save dialog's rule: a name without the extension gets it.
     const QString outPath = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
@@ -72,6 +72,8 @@ int RunStart(const QStringList &argsIn)
     if (outGiven && args.Value(QStringLiteral("--out")).isEmpty())
         return CtlUsageError("start", QStringLiteral("--out needs a file name"));
     // The dialog's own checks, before anything is sent.
+    if (nameGiven)
+        name = RecordingSettings::HalfWidthName(name); // as the window takes a name typed in full width
     if (nameGiven && !RecordingSettings::RecognitionNameValid(name))
         return CtlUsageError("start", RecordingSettings::RecognitionNameMessage(name).replace(u'\r', u'\n'));
     int intervalValue = 0, intervalUnit = 0;
@@ -130,7 +132,7 @@ int RunStart(const QStringList &argsIn)
                 err << "nothing was started\n";
                 return fail();
             }
-            err << got.data->size() << " records written to " << got.path << "\n";
+            err << got.data->size() << (got.data->size() == 1 ? " record" : " records") << " written to " << got.path << "\n";
             // The download changed the logger's state; the start goes on from the new status.
             const Class_HardStatus now = ui.Session().GetStatusCopy();
             settings.HARDSTAT_DOWNLOAD_FLAG = now.HARDSTAT_DOWNLOAD_FLAG;

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace {
 
 // The graph page's size when the data window opens at its smallest (twips).
@@ -41,8 +43,14 @@ bool PrintSetToPdf(const QString &pdf, const std::shared_ptr<Class_AllData> &set
     std::unique_ptr<Control_DataGraph> control;
     if (kind == printing::PrintKind::Graph) {
         control = std::make_unique<Control_DataGraph>(silent);
-        control->resize(TwipsX(control.get(), kGraphWidthTwips), TwipsY(control.get(), kGraphHeightTwips));
+        // A report shows every series, the dew point too, each strip as tall as two would be
+        // in the smallest window.
+        const int strips = std::max(2, set->DataValueCount());
+        control->resize(TwipsX(control.get(), kGraphWidthTwips), TwipsY(control.get(), kGraphHeightTwips * strips / 2));
         control->SetData(set);
+        control->DispChangeEnableFrag(true);
+        for (int i = 1; i <= set->DataValueCount(); ++i)
+            control->DataDispCheckValue(i, 1);
         control->show();
         QCoreApplication::processEvents();
         control->GraphLayout();
