@@ -684,17 +684,22 @@ void PrintJob::PrintTable(const std::vector<double> &widthsMm, const QStringList
     // The header and at least one row go together.
     if (y_ + 2 * geometry_.rowHeight >= geometry_.BottomEdge() && y_ > kTopMargin && !NewPage())
         return;
-    HeaderRow(bounds, titles);
+    const double height = geometry_.rowHeight;
+    auto header = [&] {
+        HeaderRow(bounds, titles, y_, height);
+        y_ += height;
+    };
+    header();
     for (const QStringList &row : rows) {
-        if (y_ + geometry_.rowHeight >= geometry_.BottomEdge()) {
+        if (y_ + height >= geometry_.BottomEdge()) {
             if (!NewPage())
                 return;
-            HeaderRow(bounds, titles);
+            header();
         }
-        Cells(bounds, row, rightAligned);
-        RowRules(bounds);
-        y_ += geometry_.rowHeight;
-        RuleAt(y_, bounds.back());
+        Cells(bounds, row, y_, height, *metrics_, rightAligned);
+        RowRules(bounds, y_, height);
+        y_ += height;
+        RuleAt(y_, bounds.front(), bounds.back());
     }
     pageHasContent_ = true;
 }

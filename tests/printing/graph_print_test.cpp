@@ -275,8 +275,9 @@ TEST(GraphPrint, StripsPrintAsTextAndLinesThatReadBackExactly)
         for (std::size_t k = 0; k < l.size(); ++k) {
             EXPECT_GE(l[k], v.SUB_DATA_DISP_BOTTOM - 1e-9) << i;
             EXPECT_LE(l[k], v.SUB_DATA_DISP_TOP + 1e-9) << i;
-            if (k >= 2)
+            if (k >= 2) {
                 EXPECT_NEAR(l[k] - l[k - 1], l[1] - l[0], 1e-6) << i;
+            }
         }
     }
 
