@@ -4,7 +4,9 @@
 #include <QSerialPort>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <poll.h>
+#include <sys/file.h>
 #endif
 #ifdef Q_OS_LINUX
 #include <linux/serial.h>
@@ -143,9 +145,23 @@ bool QtSerialPort::Open(const QString &path)
     }
     port_->setPortName(path);
     if (!port_->open(QIODevice::ReadWrite)) {
-        Fail(SerialPortError::OpenFailed, port_->errorString());
+        // QSerialPort locks the device and sets it exclusive: a port another program holds
+        // fails with a permission error about the lock or a busy device.
+        const QString text = port_->errorString();
+        const bool held = port_->error() == QSerialPort::PermissionError
+            && (text.contains(QLatin1String("lock"), Qt::CaseInsensitive)
+                || text.contains(QLatin1String("busy"), Qt::CaseInsensitive));
+        Fail(held ? SerialPortError::InUse : SerialPortError::OpenFailed, text);
         return false;
     }
+#ifdef Q_OS_UNIX
+    // Two programs must never talk to one logger at once. The lock file and TIOCEXCL do not
+    // hold against a program running as root, an advisory lock on the device does.
+    if (::flock(port_->handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        Fail(SerialPortError::InUse, QStringLiteral("another program is using this port"));
+        return false;
+    }
+#endif
     Configure();
     RequestLowLatency(path);
     // Whatever the device sent before we listened belongs to no command.

@@ -19,6 +19,7 @@ enum class SerialPortError {
     WriteFailed,
     DiscardFailed,
     DeviceLost,    // hang-up: unplugged bridge, vanished pseudo-terminal
+    InUse,         // another program holds the port (the open is exclusive)
 };
 
 class ISerialPort

@@ -4,7 +4,7 @@
 
 #include "app/platform_context.h"
 #include "app/user_interface.h"
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
 #include "device/form_command_control.h"

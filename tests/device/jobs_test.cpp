@@ -184,10 +184,11 @@ TEST_F(JobsTest, UnknownModelWalksThePortsDownThreeTimesThenAsks)
     EXPECT_FALSE(Session().HasCurrentStatus());
 }
 
-TEST_F(JobsTest, ConnectProbesOnlyThePortsOfLoggerBridges)
+TEST_F(JobsTest, ConnectProbesOnlyItsOwnBridge)
 {
     // The attached logger (port 3) names no known model; an adapter of other equipment sits
-    // on port 2 and would answer a model name; another logger bridge is on port 1.
+    // on port 2 and would answer a model name; another logger bridge is on port 1. A session
+    // is its bridge's: neither of the others may receive a byte from it.
     auto attached = Unannounced();
     attached->State().modelName = "XX480";
     auto other = Unannounced();
@@ -199,11 +200,11 @@ TEST_F(JobsTest, ConnectProbesOnlyThePortsOfLoggerBridges)
 
     Session().DeviceWatch();
     ASSERT_EQ(Session().BridgeComPort(), 3);
-    ASSERT_TRUE(WaitForIdle());
+    ASSERT_TRUE(WaitFor([&] { return ui.questions.size() == 1 && ui.panelEnabled; }));
     EXPECT_EQ(other->CommandsReceived(), 0) << "bytes went to a port that is not a logger's";
-    EXPECT_EQ(attached->CommandsReceived(), 1);
-    EXPECT_EQ(Commands().PortNumber, 1);
-    EXPECT_EQ(Session().GetStatusCopy().HARDSTAT_RECOGNITION_NAME, "LOW1");
+    EXPECT_EQ(lower->CommandsReceived(), 0) << "bytes went to another logger's port";
+    EXPECT_EQ(attached->CommandsReceived(), 3); // one identify on each of the three passes
+    EXPECT_FALSE(Session().HasCurrentStatus());
 }
 
 TEST_F(JobsTest, PortNumberAbove16ConnectsThroughThePortTable)

@@ -3,7 +3,7 @@
 // that cannot be written, Ctrl-C, and the emulator program's names and usage errors.
 
 #include "app/daydate.h"
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "logger_emulator.h"
 #include "support/temp_runtime_dir.h"
 #include "support/temp_settings.h"

@@ -2,6 +2,7 @@
 
 #include "ctl_command.h"
 #include "ctl_device.h"
+#include "ctl_task.h"
 #include "ctl_options.h"
 
 #include "app/app_common.h"
@@ -144,37 +145,43 @@ void PrintListing(const Class_HardStatus &s, QTextStream &out)
     line(L.INFOMATION_ALARM_LOWER_BOUND(), s.INFOMATION_ALARM_LOWER_BOUND());
 }
 
-int RunStatus(const QStringList &argsIn)
+// The command's steps; its waits are timer steps (see ctl_task.h).
+CtlTask<int> RunStatusSteps(QStringList argsIn)
 {
     CtlArgs args;
     QString why;
     DeviceOptions device;
     if (!args.Parse(argsIn, DeviceOptionList() << CtlOption{QStringLiteral("--json")}, &why)
         || !ReadDeviceOptions(args, device, &why))
-        return CtlUsageError("status", why);
+        co_return CtlUsageError("status", why);
     if (!args.Positional().isEmpty())
-        return CtlUsageError("status", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+        co_return CtlUsageError("status", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
     const bool json = args.Has(QStringLiteral("--json"));
     QTextStream err(stderr);
     InstallInterruptHandler();
     CtlDeviceUi ui(device.answer);
-    const bool connected = ConnectLogger(ui, device, err);
+    const bool connected = co_await ConnectLogger(ui, device, err);
     const Class_HardStatus status = ui.Session().GetStatusCopy();
     DisconnectLogger(ui);
     if (!connected) {
         if (Interrupted()) {
             err << "interrupted\n";
-            return InterruptedExitCode;
+            co_return InterruptedExitCode;
         }
         err << "the logger's status could not be read\n";
-        return 1;
+        co_return 1;
     }
     QTextStream out(stdout);
     if (json)
         out << QJsonDocument(StatusJson(status)).toJson(QJsonDocument::Compact) << "\n";
     else
         PrintListing(status, out);
-    return 0;
+    co_return 0;
+}
+
+int RunStatus(const QStringList &argsIn)
+{
+    return RunCommandTask(RunStatusSteps(argsIn));
 }
 
 } // namespace

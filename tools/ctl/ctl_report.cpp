@@ -42,7 +42,9 @@ bool PrintSetToPdf(const QString &pdf, const std::shared_ptr<Class_AllData> &set
         control->resize(TwipsX(control.get(), kGraphWidthTwips), TwipsY(control.get(), kGraphHeightTwips));
         control->SetData(set);
         control->show();
-        QCoreApplication::processEvents();
+        // The graph's own posted layout and resize events, delivered here without running the
+        // event loop (nothing else may run in the middle of a command step).
+        QCoreApplication::sendPostedEvents(control.get());
         control->GraphLayout();
         request.graphStrips = GraphPrintStrips(*control);
     }
