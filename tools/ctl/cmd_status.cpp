@@ -41,6 +41,30 @@ QJsonValue IsoJson(const std::optional<double> &v)
     return v ? QJsonValue(DateTimeFromDayNumber(*v).toString(Qt::ISODate)) : QJsonValue();
 }
 
+// The logger keeps only the day of the month, hour and minute of a reserved start: the date
+// is the first such moment from the logger's clock on (the computer's without one). Null
+// when nothing is reserved.
+QJsonValue ReservationIsoJson(const Class_HardStatus &s)
+{
+    if (s.HARDSTAT_STATE_OF_RESERVATION != StatusCode::RESERVING || !s.HARDSTAT_RESERVE_REC_START_DATE)
+        return QJsonValue();
+    const QDateTime stored = DateTimeFromDayNumber(*s.HARDSTAT_RESERVE_REC_START_DATE);
+    const QDateTime now = s.HARDSTAT_CLOCK ? DateTimeFromDayNumber(*s.HARDSTAT_CLOCK) : QDateTime::currentDateTime();
+    const int day = stored.date().day();
+    const QDate first(now.date().year(), now.date().month(), 1);
+    for (int i = 0; i < 13; ++i) {
+        const QDate month = first.addMonths(i);
+        if (day > month.daysInMonth())
+            continue;
+        QDateTime candidate = stored;
+        candidate.setDate(QDate(month.year(), month.month(), day));
+        // The reserved minute itself still counts as to come.
+        if (candidate.addSecs(60) > now)
+            return candidate.toString(Qt::ISODate);
+    }
+    return QJsonValue();
+}
+
 QJsonObject Pair(const Class_CV_One &cv)
 {
     return QJsonObject{{QStringLiteral("CV_Slope"), cv.CV_Slope},
@@ -80,7 +104,7 @@ QJsonObject StatusJson(const Class_HardStatus &s)
     o.insert("HARDSTAT_REC_POINT", s.HARDSTAT_REC_POINT());
     o.insert("INFOMATION_REC_POINT", s.INFOMATION_REC_POINT());
     o.insert("HARDSTAT_RESERVE_REC_START_DATE", Json(s.HARDSTAT_RESERVE_REC_START_DATE));
-    o.insert("HARDSTAT_RESERVE_REC_START_DATE_ISO8601", IsoJson(s.HARDSTAT_RESERVE_REC_START_DATE));
+    o.insert("HARDSTAT_RESERVE_REC_START_DATE_ISO8601", ReservationIsoJson(s));
     o.insert("INFOMATION_RESERVATION_START_DATE", s.INFOMATION_RESERVATION_START_DATE());
     o.insert("HARDSTAT_RESERVE_REC_INTERVAL_VAL", Json(s.HARDSTAT_RESERVE_REC_INTERVAL_VAL));
     o.insert("HARDSTAT_RESERVE_REC_INTERVAL_UNIT", Json(s.HARDSTAT_RESERVE_REC_INTERVAL_UNIT));

@@ -565,9 +565,12 @@ VN480_CTL_APP_COMMAND(watch, "watch",
                       "Runs until SIGINT or SIGTERM. Every logger bridge (serial number containing \"ZEB\")\n"
                       "attached at the start or plugged in later is handled once per plug-in, all of them at\n"
                       "the same time: a logger holding data not yet downloaded is stopped, downloaded and\n"
-                      "saved into DIR under its suggested file name (\"_2\", \"_3\" … when taken); only then\n"
-                      "is its memory marked as downloaded. A failed save writes the recovery file and leaves\n"
-                      "the memory unmarked. A logger already downloaded is reported and left alone.\n"
+                      "saved into DIR/<serial number>/ under its suggested file name (\"_2\", \"_3\" … when\n"
+                      "taken); only then is its memory marked as downloaded. A failed save writes the recovery\n"
+                      "file and leaves the memory unmarked. A logger already downloaded is reported and left\n"
+                      "alone. A logger that failed is tried again after 5, 10 and 20 s while it stays plugged\n"
+                      "in. On SIGTERM, running downloads and restarts get 12 s to finish; the rest is\n"
+                      "abandoned unmarked.\n"
                       "\n"
                       "  --out DIR          the folder for the data files (created when missing; a folder\n"
                       "                     that cannot be written is refused before any logger is touched)\n"
@@ -581,5 +584,5 @@ VN480_CTL_APP_COMMAND(watch, "watch",
                       "\n"
                       "Each event is one line on standard output: the local time, the bridge's serial number,\n"
                       "the recognition name and what happened (found, downloading N% on a terminal, saved\n"
-                      "FILE, report FILE, restarted, already downloaded, unplugged, failed: reason).\n",
+                      "FILE, report FILE, restarted, already downloaded, unplugged, retrying, failed: reason).\n",
                       MakeOffscreenWidgetApp);
