@@ -103,10 +103,19 @@ void LoggerSession::Initialize()
 
 void LoggerSession::Shutdown()
 {
-    // Nothing starts again on its own: only Initialize makes a new engine.
+    // The engine and the command set stay, stopped and refusing every job, so that nothing
+    // (a late call of the accessors) makes a new one: only Initialize starts again.
     shuttingDown_ = true;
     watchTimer_.stop();
-    RetireEngine();
+    pulseTimer_.stop();
+    pulseStep_ = 0;
+    pulseDone_ = nullptr;
+    if (commands_)
+        commands_->Retire();
+    if (engine_) {
+        engine_->StopTimers();
+        engine_->Port_Close();
+    }
     bridge_ = Class_BridgeIdentity();
     deviceConnected_ = 0;
     progressShown_ = false;

@@ -72,7 +72,8 @@ public:
     // logger as not connected, starts a fresh status record and redraws the panel. Calling it
     // again starts over (a running job is dropped).
     void Initialize();
-    // Drops the engine and the command set (the port closes). No command is sent.
+    // Stops the engine and the command set for good (the port closes); no command is sent and
+    // no job starts until Initialize. Nothing of the session runs afterwards.
     void Shutdown();
     // The program is ending: the port closes, the running job stops where it is and no further
     // job starts (a download that is still converting does not mark the logger's memory).

@@ -105,6 +105,7 @@ private:
     std::unique_ptr<QSerialPort> port_;
     TtyLowLatencyAccess lowLatency_;
     std::optional<int> savedTtyFlags_; // the tty's flags before we set low latency
+    int lockFd_ = -1;                   // holds the exclusive lock while the port is open
     SerialPortError error_ = SerialPortError::None;
     QString errorText_;
 };

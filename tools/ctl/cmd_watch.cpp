@@ -537,14 +537,15 @@ CtlTask<int> Collect(const WatchOptions &options)
     ticks.start(TickMs);
     tick();
 
-    co_await Until([] { return Interrupted(); }, -1);
+    // An idle desk looks rarely: the stations run from their own tick.
+    co_await Until([] { return Interrupted(); }, -1, TickMs);
     ticks.stop();
     // Downloads and restarts on the wire get one grace period together, then every station ends.
     co_await Until(
         [&] {
             return std::all_of(stations.begin(), stations.end(), [](const auto &entry) { return entry.second->Settled(); });
         },
-        FinishGraceMs);
+        FinishGraceMs, 20);
     for (auto &[serial, station] : stations)
         station->Shutdown();
     stations.clear();

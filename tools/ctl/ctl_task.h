@@ -68,11 +68,15 @@ private:
 };
 
 // co_await Until(condition, timeoutMs): goes on once the condition holds (true) or the time is
-// up (false), looking every 2 ms from a timer. A negative time-out waits without end.
+// up (false), looking every `everyMs` (2 ms unless told) from a timer. A negative time-out
+// waits without end.
 class Until
 {
 public:
-    Until(std::function<bool()> done, int timeoutMs) : done_(std::move(done)), timeoutMs_(timeoutMs) {}
+    Until(std::function<bool()> done, int timeoutMs, int everyMs = 2)
+        : done_(std::move(done)), timeoutMs_(timeoutMs), everyMs_(everyMs)
+    {
+    }
 
     bool await_ready()
     {
@@ -89,8 +93,9 @@ public:
 private:
     void Look(std::coroutine_handle<> h)
     {
-        // Short looks: the engine polls every millisecond and a coarse wait would slow it.
-        QTimer::singleShot(2, Qt::PreciseTimer, QCoreApplication::instance(), [this, h] {
+        // Short looks by default: the engine polls every millisecond and a coarse wait would
+        // slow a command down.
+        QTimer::singleShot(everyMs_, Qt::PreciseTimer, QCoreApplication::instance(), [this, h] {
             if (done_()) {
                 result_ = true;
                 h.resume();
@@ -105,6 +110,7 @@ private:
 
     std::function<bool()> done_;
     int timeoutMs_;
+    int everyMs_;
     QDeadlineTimer deadline_;
     bool result_ = false;
 };
