@@ -38,6 +38,37 @@ QString CtlPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/ctl/vn480ctl");
 }
 
+// `count` loggers at the line's pace with `points` recorded (serial numbers PREFIX001 …),
+// announced in the current runtime folder; false when one does not start.
+bool StartLoggers(std::vector<std::unique_ptr<LoggerEmulator>> &emulators, int count, const QString &prefix, int points,
+                  bool downloaded)
+{
+    for (int i = 0; i < count; ++i) {
+        EmulatorOptions options;
+        options.throttle = true;
+        options.serial = prefix + QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        emulators.push_back(std::make_unique<LoggerEmulator>(options));
+        RunProfile run;
+        run.points = points;
+        emulators.back()->State().Preload(run);
+        emulators.back()->State().downloaded = downloaded;
+        if (!emulators.back()->Start())
+            return false;
+    }
+    return true;
+}
+
+// The watch sees the emulators' bridges and keeps its settings and recovery files apart.
+void PrepareWatch(QProcess &watch, const QTemporaryDir &runtime, const QTemporaryDir &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    watch.setProcessEnvironment(env);
+    watch.setStandardInputFile(QProcess::nullDevice());
+}
+
 void BM_Station(benchmark::State &st)
 {
     const int loggers = static_cast<int>(st.range(0));
@@ -49,26 +80,12 @@ void BM_Station(benchmark::State &st)
         QTemporaryDir runtime, home, out;
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
         std::vector<std::unique_ptr<LoggerEmulator>> emulators;
-        for (int i = 0; i < loggers; ++i) {
-            EmulatorOptions options;
-            options.throttle = true;
-            options.serial = QStringLiteral("ZEB0B%1").arg(i + 1, 3, 10, QLatin1Char('0'));
-            emulators.push_back(std::make_unique<LoggerEmulator>(options));
-            RunProfile run;
-            run.points = 60000;
-            emulators.back()->State().Preload(run);
-            if (!emulators.back()->Start()) {
-                st.SkipWithError("emulator did not start");
-                return;
-            }
+        if (!StartLoggers(emulators, loggers, QStringLiteral("ZEB0B"), 60000, false)) {
+            st.SkipWithError("emulator did not start");
+            return;
         }
         QProcess watch;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-        watch.setProcessEnvironment(env);
-        watch.setStandardInputFile(QProcess::nullDevice());
+        PrepareWatch(watch, runtime, home);
 
         int reports = 0;
         QByteArray pending;
@@ -147,27 +164,12 @@ void BM_IdleStation(benchmark::State &st)
         QTemporaryDir runtime, home, out;
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
         std::vector<std::unique_ptr<LoggerEmulator>> emulators;
-        for (int i = 0; i < bridges; ++i) {
-            EmulatorOptions options;
-            options.throttle = true;
-            options.serial = QStringLiteral("ZEB0I%1").arg(i + 1, 3, 10, QLatin1Char('0'));
-            emulators.push_back(std::make_unique<LoggerEmulator>(options));
-            RunProfile run;
-            run.points = 100;
-            emulators.back()->State().Preload(run);
-            emulators.back()->State().downloaded = true;
-            if (!emulators.back()->Start()) {
-                st.SkipWithError("emulator did not start");
-                return;
-            }
+        if (!StartLoggers(emulators, bridges, QStringLiteral("ZEB0I"), 100, true)) {
+            st.SkipWithError("emulator did not start");
+            return;
         }
         QProcess watch;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-        watch.setProcessEnvironment(env);
-        watch.setStandardInputFile(QProcess::nullDevice());
+        PrepareWatch(watch, runtime, home);
         int reported = 0;
         QByteArray pending;
         QEventLoop loop;
