@@ -8,7 +8,7 @@
 // conversion, dates), from the same answers, without the line.
 
 #include "app/user_interface.h"
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "data/all_data.h"
 #include "data/sensor_data.h"
 #include "device/command_zeb02001.h"

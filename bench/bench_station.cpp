@@ -4,13 +4,18 @@
 // until every logger's PDF report is written. Counters: wire_ms, the line time of one logger's
 // exchange (the bytes its emulator sent and received, 10 bits a byte), and ratio = time /
 // wire_ms. One logger should take at most 1.10 x its wire time, two together at most 1.2 x the
-// time of one (their ratios side by side). found_ms, saved_ms and report_ms show where the time
-// goes.
+// time of one (their ratios side by side), eight together at most 1.3 x. found_ms, saved_ms and
+// report_ms show where the time goes; saved_ratio = saved_ms / wire_ms is the download with the
+// others on the wire at the same time.
+//
+// BM_IdleStation/N: N bridges of loggers with nothing to collect; once each is reported, the
+// watch's CPU time over 10 s of idling (cpu_percent of one core, from /proc).
 
 #include "logger_emulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -24,11 +29,44 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 QString CtlPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/ctl/vn480ctl");
+}
+
+// `count` loggers at the line's pace with `points` recorded (serial numbers PREFIX001 …),
+// announced in the current runtime folder; false when one does not start.
+bool StartLoggers(std::vector<std::unique_ptr<LoggerEmulator>> &emulators, int count, const QString &prefix, int points,
+                  bool downloaded)
+{
+    for (int i = 0; i < count; ++i) {
+        EmulatorOptions options;
+        options.throttle = true;
+        options.serial = prefix + QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        emulators.push_back(std::make_unique<LoggerEmulator>(options));
+        RunProfile run;
+        run.points = points;
+        emulators.back()->State().Preload(run);
+        emulators.back()->State().downloaded = downloaded;
+        if (!emulators.back()->Start())
+            return false;
+    }
+    return true;
+}
+
+// The watch sees the emulators' bridges and keeps its settings and recovery files apart.
+void PrepareWatch(QProcess &watch, const QTemporaryDir &runtime, const QTemporaryDir &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    watch.setProcessEnvironment(env);
+    watch.setStandardInputFile(QProcess::nullDevice());
 }
 
 void BM_Station(benchmark::State &st)
@@ -42,26 +80,12 @@ void BM_Station(benchmark::State &st)
         QTemporaryDir runtime, home, out;
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
         std::vector<std::unique_ptr<LoggerEmulator>> emulators;
-        for (int i = 0; i < loggers; ++i) {
-            EmulatorOptions options;
-            options.throttle = true;
-            options.serial = QStringLiteral("ZEB0B%1").arg(i + 1, 3, 10, QLatin1Char('0'));
-            emulators.push_back(std::make_unique<LoggerEmulator>(options));
-            RunProfile run;
-            run.points = 60000;
-            emulators.back()->State().Preload(run);
-            if (!emulators.back()->Start()) {
-                st.SkipWithError("emulator did not start");
-                return;
-            }
+        if (!StartLoggers(emulators, loggers, QStringLiteral("ZEB0B"), 60000, false)) {
+            st.SkipWithError("emulator did not start");
+            return;
         }
         QProcess watch;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-        watch.setProcessEnvironment(env);
-        watch.setStandardInputFile(QProcess::nullDevice());
+        PrepareWatch(watch, runtime, home);
 
         int reports = 0;
         QByteArray pending;
@@ -110,8 +134,80 @@ void BM_Station(benchmark::State &st)
         st.counters["found_ms"] = foundMs;
         st.counters["saved_ms"] = savedMs;
         st.counters["report_ms"] = totalMs - savedMs;
+        st.counters["saved_ratio"] = wireMs > 0 ? savedMs / wireMs : 0;
     }
 }
-BENCHMARK(BM_Station)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Station)->Arg(1)->Arg(2)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// User and system time of a process so far, in clock ticks.
+long long CpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // After the name: state is field 3, utime 14, stime 15 (1-based in proc(5)).
+    if (fields.size() < 13)
+        return -1;
+    return fields[11].toLongLong() + fields[12].toLongLong();
+}
+
+void BM_IdleStation(benchmark::State &st)
+{
+    const int bridges = static_cast<int>(st.range(0));
+    if (!QFileInfo::exists(CtlPath())) {
+        st.SkipWithError("vn480ctl is not built beside the benchmarks");
+        return;
+    }
+    for (auto _ : st) {
+        QTemporaryDir runtime, home, out;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        std::vector<std::unique_ptr<LoggerEmulator>> emulators;
+        if (!StartLoggers(emulators, bridges, QStringLiteral("ZEB0I"), 100, true)) {
+            st.SkipWithError("emulator did not start");
+            return;
+        }
+        QProcess watch;
+        PrepareWatch(watch, runtime, home);
+        int reported = 0;
+        QByteArray pending;
+        QEventLoop loop;
+        QObject::connect(&watch, &QProcess::readyReadStandardOutput, [&] {
+            pending += watch.readAllStandardOutput();
+            qsizetype nl;
+            while ((nl = pending.indexOf('\n')) >= 0) {
+                const QJsonObject e = QJsonDocument::fromJson(pending.left(nl)).object();
+                pending.remove(0, nl + 1);
+                if (e.value("event").toString() == QLatin1String("already downloaded") && ++reported == bridges)
+                    loop.quit();
+            }
+        });
+        QObject::connect(&watch, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        watch.start(CtlPath(), {QStringLiteral("watch"), QStringLiteral("--out"), out.path(), QStringLiteral("--json")});
+        loop.exec();
+        if (reported != bridges) {
+            watch.terminate();
+            watch.waitForFinished(20000);
+            st.SkipWithError("not every logger was reported");
+            return;
+        }
+        const long long before = CpuTicks(watch.processId());
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop idle;
+        QTimer::singleShot(10000, &idle, &QEventLoop::quit);
+        idle.exec();
+        const long long after = CpuTicks(watch.processId());
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        watch.terminate();
+        watch.waitForFinished(20000);
+        const double cpuSeconds = (after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        st.SetIterationTime(seconds);
+        st.counters["cpu_percent"] = seconds > 0 ? cpuSeconds / seconds * 100.0 : 0;
+    }
+}
+BENCHMARK(BM_IdleStation)->Arg(16)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -245,6 +245,7 @@
     X(LANG_Range_A, u"0～10μA") \
     X(LANG_Range_B, u"0～100μA") \
     X(LANG_PrintFailed, u"印刷できませんでした") \
+    X(LANG_PortInUse, u"このロガーは別のプログラムが使用中です") \
     X(LANG_PdfPrinter, u"PDF ファイル") \
     X(LANG_GraphCopy, u"グラフをコピー") \
     X(LANG_GraphExport, u"グラフを書き出す...") \

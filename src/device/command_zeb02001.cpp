@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -132,8 +133,8 @@ void CommandZEB02001::AddClockCommand()
 
 void CommandZEB02001::StartJob(int number)
 {
-    // Nothing more goes to the logger once the program is ending.
-    if (session_.ShuttingDown())
+    // Nothing more goes to the logger once the program is ending or the set was replaced.
+    if (session_.ShuttingDown() || retired_)
         return;
     session_.UI().SetPanelEnabled(false);
     CommandJob = std::make_shared<Class_CommandParameter>();
@@ -165,7 +166,14 @@ void CommandZEB02001::StartJob(int number)
 
 void CommandZEB02001::RunJob()
 {
-    engine_.Port_Setting(PortNumber);
+    // The port of the session's bridge now: other bridges coming and going renumber ports.
+    if (!session_.BridgeIdentity().SerialNumber.isEmpty()) {
+        const QString path = session_.BridgePortPath();
+        PortNumber = session_.BridgeComPort();
+        engine_.Port_SettingPath(path, PortNumber);
+    } else {
+        engine_.Port_Setting(PortNumber);
+    }
     engine_.ComStart(CommandJob);
 }
 
@@ -304,18 +312,23 @@ void CommandZEB02001::ConnectJob()
 void CommandZEB02001::ConnectAttempt()
 {
     --ConnectTriesLeft;
-    session_.PulseBridge();
     engine_.Port_Close();
-    const int port = session_.BridgeComPort();
-    const int start = port > 0 ? port : EngineLimits::HighestPortNumber;
-    // From the bridge's own port downwards, but only ports of logger bridges: a port of other
-    // USB-serial equipment must never receive our bytes.
-    probePorts_.clear();
-    for (int p : session_.LoggerBridgePorts())
-        if (p <= start && std::find(probePorts_.begin(), probePorts_.end(), p) == probePorts_.end())
-            probePorts_.push_back(p);
-    std::sort(probePorts_.begin(), probePorts_.end(), std::greater<>());
-    ProbeNextPort();
+    session_.PulseBridge([this] {
+        if (retired_)
+            return;
+        // Unplugged during the pulse: the device watch has detached it; nothing to ask.
+        if (session_.GetDeviceConnected() == 0) {
+            session_.UI().SetPanelEnabled(true);
+            return;
+        }
+        // Only the port of this session's own bridge: another logger's port belongs to its
+        // own session, and other USB-serial equipment must never receive our bytes.
+        probePorts_.clear();
+        const int port = session_.BridgeComPort();
+        if (port > 0)
+            probePorts_.push_back(port);
+        ProbeNextPort();
+    });
 }
 
 void CommandZEB02001::ProbeNextPort()
@@ -324,6 +337,12 @@ void CommandZEB02001::ProbeNextPort()
         PortNumber = probePorts_.front();
         probePorts_.erase(probePorts_.begin());
         StartJob(JobNumber::IdentifyJob);
+        return;
+    }
+    // Another program holds the logger: asking again would not help; the user is told why.
+    if (engine_.PortInUse()) {
+        session_.UI().ShowMessage(Lang().LANG_PortInUse(), AppName());
+        session_.UI().SetPanelEnabled(true);
         return;
     }
     if (ConnectTriesLeft > 0) {
@@ -388,7 +407,8 @@ void CommandZEB02001::JobEnd()
         if (failed) {
             // A real-time read that fails after measurement was ended is dropped silently.
             const bool silent = IsRealTimeRead(failed->OutComNumber) && session_.RealTimeStatus() == 0;
-            AbortJob(silent ? QString() : failed->InCommand_STR);
+            const QString reason = engine_.PortInUse() ? Lang().LANG_PortInUse() : failed->InCommand_STR;
+            AbortJob(silent ? QString() : reason);
         } else {
             bool allAnswered = true;
             for (int i = 0; i <= job->Count(); ++i) {
@@ -409,7 +429,8 @@ void CommandZEB02001::JobEnd()
     }
     // A follow-up job with a single command has none left after its first one either, so the
     // panel also waits until no job is running: it must not start a job over a running one.
-    if (engine_.NumberOfRemainder() == 0 && !engine_.Running())
+    // Nor while the bridge pulse of a connect or the hand-over of a download is still to come.
+    if (engine_.NumberOfRemainder() == 0 && !engine_.Running() && !session_.Pulsing() && !handOverPending_)
         session_.UI().SetPanelEnabled(true);
 }
 
@@ -560,6 +581,20 @@ void CommandZEB02001::DownloadEnd()
     }
     all->HardStatus = BuildingStatus.GetDeepCopy();
     BuildingStatus.AlarmCheck(*all);
+    // The progress display shows the conversion's end before the receiver takes the set.
+    handOverPending_ = true;
+    QTimer::singleShot(0, &engine_, [this, all] {
+        handOverPending_ = false;
+        if (retired_)
+            return;
+        HandOverDownload(all);
+        if (!engine_.Running())
+            session_.UI().SetPanelEnabled(true);
+    });
+}
+
+void CommandZEB02001::HandOverDownload(std::shared_ptr<Class_AllData> all)
+{
     session_.OpenDataWindow(all);
     converting_ = false;
     session_.UI().SetBusyCursor(false);

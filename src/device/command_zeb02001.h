@@ -73,6 +73,9 @@ public:
     // says so here: the memory is marked as downloaded only when `kept` returns true for the
     // set just handed over. Unset, every set is kept (a data window holds it).
     void SetDownloadKeptCheck(std::function<bool(const Class_AllData &)> kept) { downloadKept_ = std::move(kept); }
+    // The session took this set out of use (started over or shut down): steps still pending
+    // from its timers do nothing.
+    void Retire() { retired_ = true; }
     // A fresh status record for the jobs (start-up, detach).
     void NewBuildingStatus() { BuildingStatus = Class_HardStatus(); }
 
@@ -110,6 +113,9 @@ private:
     void IdentifyEnd();
     void JobEnding(int number);
     void DownloadEnd();
+    // The second step of a download's end, from the next turn of the event loop: the set goes
+    // to its receiver, then the memory is marked.
+    void HandOverDownload(std::shared_ptr<Class_AllData> all);
     void RealReadEnd();
     void CloseAndMessage(const QString &text);
 
@@ -118,6 +124,8 @@ private:
     std::vector<int> probePorts_; // ports of the connect walk still to try, in order
     Class_CorrectionValue correctionToWrite_;
     std::function<bool(const Class_AllData &)> downloadKept_;
+    bool retired_ = false;
+    bool handOverPending_ = false;
     bool converting_ = false;
     std::uint32_t convertStartMs_ = 0;
 };

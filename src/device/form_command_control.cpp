@@ -1,6 +1,5 @@
 #include "device/form_command_control.h"
 
-#include "app/wait.h"
 #include "platform/bridge_driver.h"
 #include "platform/serial_port.h"
 
@@ -19,6 +18,9 @@ Form_CommandControl::Form_CommandControl(QObject *parent)
     connect(&inputTimer_, &QTimer::timeout, this, &Form_CommandControl::InputTimerTick);
     connect(&comEndTimer_, &QTimer::timeout, this, &Form_CommandControl::ComEndTimerTick);
     connect(&mousePointerTimer_, &QTimer::timeout, this, &Form_CommandControl::MousePointerTimerTick);
+    sendTimer_.setTimerType(Qt::PreciseTimer);
+    sendTimer_.setSingleShot(true);
+    connect(&sendTimer_, &QTimer::timeout, this, &Form_CommandControl::SendTimerTick);
     // All three timers are stopped until a job starts.
     SetTimer(inputTimer_, 0);
     SetTimer(comEndTimer_, 0);
@@ -27,9 +29,17 @@ Form_CommandControl::Form_CommandControl(QObject *parent)
 
 Form_CommandControl::~Form_CommandControl()
 {
-    ++sendGeneration_;
+    StopTimers();
     if (port_)
         port_->Close();
+}
+
+void Form_CommandControl::StopTimers()
+{
+    inputTimer_.stop();
+    comEndTimer_.stop();
+    mousePointerTimer_.stop();
+    sendTimer_.stop();
 }
 
 void Form_CommandControl::SetTimer(QTimer &timer, int interval)
@@ -55,10 +65,18 @@ void Form_CommandControl::Port_Setting(int &port_number)
     portPath_ = BridgeDriver().PortPath(port_number);
 }
 
+void Form_CommandControl::Port_SettingPath(const QString &path, int number)
+{
+    Port_Close();
+    port_->Configure();
+    portNumber_ = number;
+    portPath_ = path;
+}
+
 void Form_CommandControl::Port_Open()
 {
     if (!port_->IsOpen())
-        port_->Open(portPath_);
+        portInUse_ = !port_->Open(portPath_) && port_->Error() == SerialPortError::InUse;
 }
 
 void Form_CommandControl::Port_Close()
@@ -82,7 +100,7 @@ bool Form_CommandControl::NextCommand()
 void Form_CommandControl::ComStart(std::shared_ptr<Class_CommandParameter> job)
 {
     // A new job replaces every piece of state of the previous one.
-    ++sendGeneration_;
+    sendTimer_.stop();
     sending_ = false;
     ending_ = false;
     running_ = true;
@@ -162,30 +180,41 @@ void Form_CommandControl::FailPort()
     EndJob();
 }
 
+// The logger needs a quiet moment before each command and a pause after each byte. Both are
+// timer steps: the event loop runs on between them, and a job that ends or is replaced stops
+// the timer, so nothing of an old command goes out afterwards.
 void Form_CommandControl::SendCurrentCommand()
 {
-    const quint64 generation = ++sendGeneration_;
     sending_ = true;
-    WaitMs(EngineLimits::PreSendWaitMs);
-    if (generation != sendGeneration_)
-        return; // the job ended or was replaced during the wait
-    inputBuffer_.clear();
-    port_->DiscardInput();
-    if (PortFailed())
+    settled_ = false;
+    outBytes_ = currentCommand_->OutCommand();
+    outPos_ = 0;
+    sendTimer_.start(EngineLimits::PreSendWaitMs);
+}
+
+void Form_CommandControl::SendTimerTick()
+{
+    if (!running_ || ending_ || !sending_ || !currentCommand_)
         return;
-    SetTimer(inputTimer_, EngineLimits::PollIntervalMs);
-    const QByteArray bytes = currentCommand_->OutCommand();
-    for (char byte : bytes) {
-        port_->Write(QByteArray(1, byte));
+    if (!settled_) {
+        settled_ = true;
+        inputBuffer_.clear();
+        port_->DiscardInput();
         if (PortFailed())
             return;
-        ++bytesWritten_;
-        WaitMs(EngineLimits::InterByteWaitMs);
-        if (generation != sendGeneration_)
-            return;
+        SetTimer(inputTimer_, EngineLimits::PollIntervalMs);
     }
-    sending_ = false;
-    SetTimer(inputTimer_, EngineLimits::PollIntervalMs);
+    if (outPos_ >= outBytes_.size()) {
+        // The last byte's pause has passed: the answer is judged from now on.
+        sending_ = false;
+        return;
+    }
+    port_->Write(outBytes_.mid(outPos_, 1));
+    if (PortFailed())
+        return;
+    ++outPos_;
+    ++bytesWritten_;
+    sendTimer_.start(EngineLimits::InterByteWaitMs);
 }
 
 void Form_CommandControl::InputTimerTick()
@@ -251,7 +280,7 @@ void Form_CommandControl::InputTimerTick()
 
 void Form_CommandControl::EndJob()
 {
-    ++sendGeneration_;
+    sendTimer_.stop();
     sending_ = false;
     ending_ = true;
     SetTimer(inputTimer_, 0);

@@ -47,7 +47,12 @@ public:
 
     // Closes the port and configures it for `port_number` (0 becomes 1, also in the caller's variable).
     void Port_Setting(int &port_number);
+    // Configures the port for the device at `path` (the bridge's port looked up by its serial
+    // number at this moment); `number` is only remembered.
+    void Port_SettingPath(const QString &path, int number);
     void Port_Open();
+    // True when the last open failed because another program holds the port.
+    bool PortInUse() const { return portInUse_; }
     void Port_Close();
     bool PortIsOpen() const;
 
@@ -72,10 +77,15 @@ public:
     QTimer &InputTimer() { return inputTimer_; }
     QTimer &ComEndTimer() { return comEndTimer_; }
     QTimer &MousePointerTimer() { return mousePointerTimer_; }
+    // Paces a command onto the wire: the settle time before it, then one byte per step.
+    QTimer &SendTimer() { return sendTimer_; }
+    // Stops every timer of the engine: nothing of the job runs any more.
+    void StopTimers();
 
 private:
     static void SetTimer(QTimer &timer, int interval);
     void SendCurrentCommand();
+    void SendTimerTick();
     void InputTimerTick();
     void ComEndTimerTick();
     void MousePointerTimerTick();
@@ -88,10 +98,12 @@ private:
     std::unique_ptr<ISerialPort> port_;
     QString portPath_;
     int portNumber_ = 1;
+    bool portInUse_ = false;
 
     QTimer inputTimer_;
     QTimer comEndTimer_;
     QTimer mousePointerTimer_;
+    QTimer sendTimer_;
     std::function<void()> jobEnd_;
     std::function<void(bool)> busyCursor_;
 
@@ -105,8 +117,10 @@ private:
 
     bool running_ = false;
     bool ending_ = false;   // the job end is armed; no more polling
-    bool sending_ = false;  // inside the byte-by-byte write
-    quint64 sendGeneration_ = 0;
+    bool sending_ = false;  // from the settle time until the last byte's pause has passed
+    bool settled_ = false;  // the settle time of the command going out has passed
+    QByteArray outBytes_;   // the command going out
+    qsizetype outPos_ = 0;  // its next byte
     qint64 bytesWritten_ = 0;
     qint64 bytesReceived_ = 0;
 };

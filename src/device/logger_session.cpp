@@ -3,20 +3,18 @@
 #include "app/app_common.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
-#include "app/wait.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
 #include "device/form_command_control.h"
 #include "platform/bridge_driver.h"
 
-#include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace {
 
-// Wait before reading each bridge, and the wake-up pulse timing.
-constexpr int ScanWaitMs = 100;
+// The wake-up pulse timing.
 constexpr int PulseLeadMs = 200;
 constexpr int PulseHighMs = 150;
 constexpr int PulseLowMs = 150;
@@ -28,27 +26,67 @@ LoggerSession::LoggerSession(IUserInterface &ui, QString bridgeSerial)
     , serialFilter_(std::move(bridgeSerial))
 {
     QObject::connect(&watchTimer_, &QTimer::timeout, [this] { DeviceWatch(); });
+    pulseTimer_.setSingleShot(true);
+    pulseTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pulseTimer_, &QTimer::timeout, [this] { PulseStep(); });
+    reaper_.setSingleShot(true);
+    QObject::connect(&reaper_, &QTimer::timeout, [this] {
+        retiredCommands_.clear();
+        retiredEngines_.clear();
+    });
 }
 
 LoggerSession::~LoggerSession()
 {
     watchTimer_.stop();
+    pulseTimer_.stop();
+    reaper_.stop();
     // The command set refers to the engine: it goes first.
+    retiredCommands_.clear();
+    retiredEngines_.clear();
     commands_.reset();
     engine_.reset();
+}
+
+void LoggerSession::RetireEngine()
+{
+    pulseTimer_.stop();
+    pulseStep_ = 0;
+    pulseDone_ = nullptr;
+    if (commands_) {
+        commands_->Retire();
+        retiredCommands_.push_back(std::move(commands_));
+    }
+    if (engine_) {
+        engine_->StopTimers();
+        engine_->Port_Close();
+        engine_->SetJobEndHandler({});
+        engine_->SetBusyCursorHandler({});
+        retiredEngines_.push_back(std::move(engine_));
+    }
+    if (!retiredCommands_.empty() || !retiredEngines_.empty())
+        reaper_.start(0);
+}
+
+bool LoggerSerialMatches(const QString &serial, const QString &pattern)
+{
+    if (!serial.contains(QStringView(LoggerBridgeMark)))
+        return false;
+    if (pattern.isEmpty())
+        return true;
+    if (pattern.contains(u'*') || pattern.contains(u'?'))
+        return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)).match(serial).hasMatch();
+    return serial == pattern;
 }
 
 bool LoggerSession::TakesBridge(const QString &serial) const
 {
-    if (!serialFilter_.isEmpty())
-        return serial == serialFilter_;
-    return serial.contains(QStringView(LoggerBridgeMark));
+    return LoggerSerialMatches(serial, serialFilter_);
 }
 
 void LoggerSession::Initialize()
 {
-    commands_.reset();
-    engine_.reset();
+    RetireEngine();
     bridge_ = Class_BridgeIdentity();
     engine_ = std::make_unique<Form_CommandControl>();
     engine_->SetBusyCursorHandler([this](bool busy) { ui_->SetBusyCursor(busy); });
@@ -65,8 +103,19 @@ void LoggerSession::Initialize()
 
 void LoggerSession::Shutdown()
 {
-    commands_.reset();
-    engine_.reset();
+    // The engine and the command set stay, stopped and refusing every job, so that nothing
+    // (a late call of the accessors) makes a new one: only Initialize starts again.
+    shuttingDown_ = true;
+    watchTimer_.stop();
+    pulseTimer_.stop();
+    pulseStep_ = 0;
+    pulseDone_ = nullptr;
+    if (commands_)
+        commands_->Retire();
+    if (engine_) {
+        engine_->StopTimers();
+        engine_->Port_Close();
+    }
     bridge_ = Class_BridgeIdentity();
     deviceConnected_ = 0;
     progressShown_ = false;
@@ -77,16 +126,19 @@ void LoggerSession::BeginShutdown()
 {
     shuttingDown_ = true;
     watchTimer_.stop();
+    pulseTimer_.stop();
+    pulseStep_ = 0;
+    pulseDone_ = nullptr;
     if (engine_) {
-        engine_->InputTimer().stop();
-        engine_->ComEndTimer().stop();
-        engine_->MousePointerTimer().stop();
+        engine_->StopTimers();
         engine_->Port_Close();
     }
 }
 
 Form_CommandControl &LoggerSession::CommandControl()
 {
+    // A session used before Initialize starts itself; one that was shut down is started again
+    // only by Initialize (its command set refuses every job).
     if (!engine_)
         Initialize();
     return *engine_;
@@ -111,7 +163,14 @@ bool LoggerSession::JobRunning() const
 
 void LoggerSession::DeviceWatch()
 {
-    const int r = ScanBridges();
+    DeviceWatch(BridgeDriver().BridgeSerialNumbers());
+}
+
+void LoggerSession::DeviceWatch(const QStringList &serials)
+{
+    if (shuttingDown_)
+        return;
+    const int r = ScanBridges(serials);
     if (deviceConnected_ == 0 && r == 2)
         Attach();
     else if (deviceConnected_ == 1 && r == 0)
@@ -131,38 +190,45 @@ void LoggerSession::StopDeviceWatch()
 
 int LoggerSession::ScanBridges()
 {
-    IBridgeDriver &driver = BridgeDriver();
+    return ScanBridges(BridgeDriver().BridgeSerialNumbers());
+}
+
+int LoggerSession::ScanBridges(const QStringList &serials)
+{
     // Other USB-serial adapters may stay plugged in: only a logger's bridge counts, and the
     // attached one only while its own serial number is still listed.
-    const QStringList serials = driver.BridgeSerialNumbers();
     if (!bridge_.SerialNumber.isEmpty())
         return serials.contains(bridge_.SerialNumber) ? 1 : 0;
-    const bool anyLogger =
-        std::any_of(serials.begin(), serials.end(), [this](const QString &serial) { return TakesBridge(serial); });
-    if (!anyLogger)
+    const auto taken =
+        std::find_if(serials.begin(), serials.end(), [this](const QString &serial) { return TakesBridge(serial); });
+    if (taken == serials.end())
         return 0;
-    // The waits below let further watch ticks run; they must not start a second scan.
-    if (scanning_)
-        return 1;
-    const int count = driver.BridgeCount();
-    scanning_ = true;
-    int result = 1;
-    for (int i = 0; i < count; ++i) {
-        WaitMs(ScanWaitMs);
-        const QString serial = driver.BridgeSerialNumber(i);
-        const QString description = driver.BridgeDescription(i);
-        const int port = driver.BridgeComPortNumber(i);
-        if (TakesBridge(serial)) {
-            bridge_.DeviceIndex = i;
-            bridge_.ComPortNumber = port;
-            bridge_.SerialNumber = serial;
-            bridge_.Description = description;
-            result = 2;
-            break;
-        }
-    }
-    scanning_ = false;
-    return result;
+    // From here on the session is bound to this serial number; where its bridge is (index,
+    // port) is looked up again at every use.
+    const auto where = BridgeDriver().LocateBridge(*taken);
+    if (!where)
+        return 0;
+    bridge_.SerialNumber = *taken;
+    bridge_.DeviceIndex = where->index;
+    bridge_.ComPortNumber = where->number;
+    bridge_.Description = where->description;
+    return 2;
+}
+
+int LoggerSession::BridgeComPort() const
+{
+    if (bridge_.SerialNumber.isEmpty())
+        return 0;
+    const auto where = BridgeDriver().LocateBridge(bridge_.SerialNumber);
+    return where ? where->number : 0;
+}
+
+QString LoggerSession::BridgePortPath() const
+{
+    if (bridge_.SerialNumber.isEmpty())
+        return {};
+    const auto where = BridgeDriver().LocateBridge(bridge_.SerialNumber);
+    return where ? where->path : QString();
 }
 
 std::vector<int> LoggerSession::LoggerBridgePorts() const
@@ -182,6 +248,8 @@ std::vector<int> LoggerSession::LoggerBridgePorts() const
 
 void LoggerSession::Attach()
 {
+    if (shuttingDown_)
+        return;
     ui_->SetMainWindowEnabled(true);
     deviceConnected_ = 1;
     CommandZEB().StartJob(JobNumber::ConnectJob);
@@ -202,14 +270,45 @@ void LoggerSession::Detach()
     ui_->SetMainWindowEnabled(true);
 }
 
-void LoggerSession::PulseBridge()
+void LoggerSession::PulseBridge(std::function<void()> done)
 {
-    const int index = bridge_.DeviceIndex;
-    WaitMs(PulseLeadMs);
-    BridgeDriver().SetBridgeCbus(index, 1, 1, 1, 1);
-    WaitMs(PulseHighMs);
-    BridgeDriver().SetBridgeCbus(index, 0, 0, 0, 0);
-    WaitMs(PulseLowMs);
+    if (shuttingDown_)
+        return;
+    pulseDone_ = std::move(done);
+    pulseStep_ = 1;
+    pulseTimer_.start(PulseLeadMs);
+}
+
+void LoggerSession::PulseStep()
+{
+    const QString &serial = bridge_.SerialNumber;
+    switch (pulseStep_) {
+    case 1:
+        BridgeDriver().SetBridgeCbusOf(serial, 1, 1, 1, 1);
+        pulseStep_ = 2;
+        pulseTimer_.start(PulseHighMs);
+        return;
+    case 2:
+        BridgeDriver().SetBridgeCbusOf(serial, 0, 0, 0, 0);
+        pulseStep_ = 3;
+        pulseTimer_.start(PulseLowMs);
+        return;
+    case 3: {
+        pulseStep_ = 0;
+        const std::function<void()> done = std::move(pulseDone_);
+        pulseDone_ = nullptr;
+        if (done && !shuttingDown_)
+            done();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+bool LoggerSession::PortInUse() const
+{
+    return engine_ && engine_->PortInUse();
 }
 
 Class_HardStatus LoggerSession::GetStatusCopy() const
@@ -288,7 +387,6 @@ void LoggerSession::EndProgress()
 
 void LoggerSession::OpenDataWindow(std::shared_ptr<Class_AllData> all_data)
 {
-    QCoreApplication::processEvents();
     fillingDataForm_ = all_data;
     ui_->OpenDataWindow(std::move(all_data));
     fillingDataForm_.reset();

@@ -47,12 +47,17 @@ struct Class_BridgeIdentity
 // The serial number part that marks the logger's bridge.
 inline constexpr char16_t LoggerBridgeMark[] = u"ZEB";
 
+// What a serial number given by the user means, everywhere: a logger bridge whose serial
+// number is exactly `pattern`, or matches it when it holds * or ?. Empty: every logger bridge.
+bool LoggerSerialMatches(const QString &serial, const QString &pattern);
+
 class LoggerSession
 {
 public:
     // `ui` receives this logger's messages, questions, panel and progress; it must outlive the
-    // session. With `bridgeSerial` the session takes only the bridge with that serial number
-    // (and probes only its port); empty, it takes the first logger bridge it finds.
+    // session. With `bridgeSerial` the session takes only a bridge that matches it
+    // (LoggerSerialMatches); empty, it takes the first logger bridge it finds. Once it has
+    // taken one, it is bound to that serial number until the bridge goes.
     // The bridges are read through the installed bridge driver.
     explicit LoggerSession(IUserInterface &ui, QString bridgeSerial = QString());
     ~LoggerSession();
@@ -67,7 +72,8 @@ public:
     // logger as not connected, starts a fresh status record and redraws the panel. Calling it
     // again starts over (a running job is dropped).
     void Initialize();
-    // Drops the engine and the command set (the port closes). No command is sent.
+    // Stops the engine and the command set for good (the port closes); no command is sent and
+    // no job starts until Initialize. Nothing of the session runs afterwards.
     void Shutdown();
     // The program is ending: the port closes, the running job stops where it is and no further
     // job starts (a download that is still converting does not mark the logger's memory).
@@ -83,6 +89,8 @@ public:
 
     // Device watch, once per tick of the 100 ms watch timer.
     void DeviceWatch();
+    // The same on a list of serial numbers read once for several sessions (a station's tick).
+    void DeviceWatch(const QStringList &serials);
     // Runs DeviceWatch from the session's own timer every `intervalMs` (the first tick at once).
     void StartDeviceWatch(int intervalMs = 100);
     void StopDeviceWatch();
@@ -90,6 +98,7 @@ public:
     // 1 the attached logger's bridge is still there (or a scan is already running),
     // 2 found a logger's bridge and took it as the attached one.
     int ScanBridges();
+    int ScanBridges(const QStringList &serials);
     // The port numbers of every bridge this session may take (those the driver could read).
     std::vector<int> LoggerBridgePorts() const;
     void Attach();
@@ -97,9 +106,17 @@ public:
     int GetDeviceConnected() const { return deviceConnected_; }
     void SetDeviceConnected(int connected) { deviceConnected_ = connected; }
     const Class_BridgeIdentity &BridgeIdentity() const { return bridge_; }
-    int BridgeComPort() const { return bridge_.ComPortNumber; }
-    // The bridge's wake-up pulse: 200 ms, CBUS pins high, 150 ms, pins low, 150 ms.
-    void PulseBridge();
+    // The attached bridge's port number now (looked up by its serial number; 0 when gone).
+    int BridgeComPort() const;
+    // The attached bridge's port device now; empty when it is gone.
+    QString BridgePortPath() const;
+    // The bridge's wake-up pulse: 200 ms, CBUS pins high, 150 ms, pins low, 150 ms, as timer
+    // steps; then `done` runs (not when the session is shut down or started over meanwhile).
+    // The pins are those of the bridge with this session's serial number at that moment.
+    void PulseBridge(std::function<void()> done);
+    bool Pulsing() const { return pulseStep_ > 0; }
+    // True once the last port open found the logger held by another program.
+    bool PortInUse() const;
 
     // Status records; every exchange is a deep copy.
     Class_HardStatus GetStatusCopy() const;
@@ -118,7 +135,7 @@ public:
     int ProgressMode() const { return progressMode_; }
     // The value (0-100) and text the progress display shows now.
     double ProgressValue(QString *text = nullptr) const;
-    // Lets pending events run, then hands the set to a new data window.
+    // Hands the set to a new data window.
     void OpenDataWindow(std::shared_ptr<Class_AllData> all_data);
     // The data window being filled reports its own progress (0-100) through this while it fills.
     void SetFillingProgressSource(std::function<double()> source) { fillingProgress_ = std::move(source); }
@@ -138,6 +155,10 @@ public:
 
 private:
     bool TakesBridge(const QString &serial) const;
+    // Takes the engine and the command set out of use. Their code may be on the stack (a job's
+    // end that led here), so they are destroyed from the next turn of the event loop.
+    void RetireEngine();
+    void PulseStep();
 
     IUserInterface *ui_;
     QString serialFilter_;
@@ -152,8 +173,13 @@ private:
     IRealTimeController *realTime_ = nullptr;
     std::unique_ptr<Form_CommandControl> engine_;
     std::unique_ptr<CommandZEB02001> commands_;
+    std::vector<std::unique_ptr<Form_CommandControl>> retiredEngines_;
+    std::vector<std::unique_ptr<CommandZEB02001>> retiredCommands_;
+    QTimer reaper_;
     QTimer watchTimer_;
-    bool scanning_ = false;
+    QTimer pulseTimer_;
+    int pulseStep_ = 0;
+    std::function<void()> pulseDone_;
     bool shuttingDown_ = false;
     bool allMemory_ = false;
 };

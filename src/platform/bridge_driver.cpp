@@ -125,10 +125,47 @@ public:
         if (number < 1)
             return {};
         Refresh();
-        for (const VirtualBridge &v : virtual_)
-            if (v.number == number)
-                return v.port;
-        return QStringLiteral("/dev/ttyUSB%1").arg(number - 1);
+        return PathOf(number);
+    }
+
+    // One enumeration for the whole answer, so nothing can be renumbered in between.
+    std::optional<BridgeLocation> LocateBridge(const QString &serial) override
+    {
+        if (serial.isEmpty())
+            return std::nullopt;
+        Refresh();
+        BridgeLocation where;
+        for (size_t i = 0; i < usb_.size(); ++i) {
+            if (usb_[i].serial == serial) {
+                where.index = static_cast<int>(i);
+                where.number = usb_[i].number;
+                where.description = usb_[i].description;
+                break;
+            }
+        }
+        for (size_t i = 0; where.index < 0 && i < virtual_.size(); ++i) {
+            if (virtual_[i].serial == serial) {
+                where.index = static_cast<int>(usb_.size() + i);
+                where.number = virtual_[i].number;
+                where.description = virtual_[i].description;
+            }
+        }
+        if (where.index < 0)
+            return std::nullopt;
+        where.path = where.number > 0 ? PathOf(where.number) : QString();
+        return where;
+    }
+
+    void SetBridgeCbusOf(const QString &serial, int cbus0, int cbus1, int cbus2, int cbus3) override
+    {
+        const auto where = LocateBridge(serial);
+        if (!where)
+            return;
+        const unsigned char mask = CbusMask(cbus0, cbus1, cbus2, cbus3);
+        if (const UsbBridge *b = Usb(where->index))
+            (void)WriteUsbCbus(*b, mask);
+        else if (const VirtualBridge *v = Virtual(where->index))
+            AppendVirtualCbus(*v, mask);
     }
 
 private:
@@ -142,6 +179,14 @@ private:
             if (b.number > 0)
                 taken.push_back(b.number);
         AssignVirtualNumbers(virtual_, taken);
+    }
+
+    QString PathOf(int number) const
+    {
+        for (const VirtualBridge &v : virtual_)
+            if (v.number == number)
+                return v.port;
+        return QStringLiteral("/dev/ttyUSB%1").arg(number - 1);
     }
 
     const UsbBridge *Usb(int index) const

@@ -10,7 +10,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
+
+// Where the bridge with a given serial number is at one moment.
+struct BridgeLocation
+{
+    int index = -1;
+    int number = 0;   // port number, as BridgeComPortNumber
+    QString path;     // the port's device, empty without a port number
+    QString description;
+};
 
 class IBridgeDriver
 {
@@ -38,6 +48,31 @@ public:
         for (int i = 0; i < count; ++i)
             serials << BridgeSerialNumber(i);
         return serials;
+    }
+
+    // The bridge with serial number `serial` as the driver sees it now, read at one moment;
+    // nothing when it is not attached. A logger is known by its serial number: indices and
+    // port numbers change when other bridges come and go, so they are looked up at each use.
+    virtual std::optional<BridgeLocation> LocateBridge(const QString &serial)
+    {
+        if (serial.isEmpty())
+            return std::nullopt;
+        const QStringList serials = BridgeSerialNumbers();
+        const qsizetype i = serials.indexOf(serial);
+        if (i < 0)
+            return std::nullopt;
+        BridgeLocation where;
+        where.index = static_cast<int>(i);
+        where.number = BridgeComPortNumber(where.index);
+        where.path = where.number > 0 ? PortPath(where.number) : QString();
+        where.description = BridgeDescription(where.index);
+        return where;
+    }
+    // Drives the CBUS pins of the bridge with that serial number; nothing when it is gone.
+    virtual void SetBridgeCbusOf(const QString &serial, int cbus0, int cbus1, int cbus2, int cbus3)
+    {
+        if (const auto where = LocateBridge(serial))
+            SetBridgeCbus(where->index, cbus0, cbus1, cbus2, cbus3);
     }
 
     // The port table: the device path of port number `number` (a virtual

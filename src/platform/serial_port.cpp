@@ -4,8 +4,13 @@
 #include <QSerialPort>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <poll.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
+#include <QFile>
 #ifdef Q_OS_LINUX
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -141,9 +146,31 @@ bool QtSerialPort::Open(const QString &path)
         Fail(SerialPortError::OpenFailed, QStringLiteral("no device for this port"));
         return false;
     }
+#ifdef Q_OS_UNIX
+    // Two programs must never talk to one logger at once. The lock is taken on a descriptor of
+    // our own before QSerialPort touches the device (its open sets the line up, which would
+    // disturb a transfer under way), and it holds also against a program running as root,
+    // which TIOCEXCL and lock files do not.
+    lockFd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(lockFd_);
+        lockFd_ = -1;
+        if (held) {
+            Fail(SerialPortError::InUse, QStringLiteral("another program is using this port"));
+            return false;
+        }
+    }
+#endif
     port_->setPortName(path);
     if (!port_->open(QIODevice::ReadWrite)) {
-        Fail(SerialPortError::OpenFailed, port_->errorString());
+        // QSerialPort locks the device and sets it exclusive: a port another program holds
+        // fails with a permission error about the lock or a busy device.
+        const QString text = port_->errorString();
+        const bool held = port_->error() == QSerialPort::PermissionError
+            && (text.contains(QLatin1String("lock"), Qt::CaseInsensitive)
+                || text.contains(QLatin1String("busy"), Qt::CaseInsensitive));
+        Fail(held ? SerialPortError::InUse : SerialPortError::OpenFailed, text);
         return false;
     }
     Configure();
@@ -172,6 +199,13 @@ void QtSerialPort::RequestLowLatency(const QString &path)
 // Every close goes through here: the tty gets back the flags it had before we changed them.
 void QtSerialPort::ClosePort()
 {
+#ifdef Q_OS_UNIX
+    // The lock goes with the port (also after a failed open).
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+#endif
     if (!port_->isOpen())
         return;
     if (savedTtyFlags_ && lowLatency_.WriteFlags)

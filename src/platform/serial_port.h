@@ -19,6 +19,7 @@ enum class SerialPortError {
     WriteFailed,
     DiscardFailed,
     DeviceLost,    // hang-up: unplugged bridge, vanished pseudo-terminal
+    InUse,         // another program holds the port (the open is exclusive)
 };
 
 class ISerialPort
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<QSerialPort> port_;
     TtyLowLatencyAccess lowLatency_;
     std::optional<int> savedTtyFlags_; // the tty's flags before we set low latency
+    int lockFd_ = -1;                   // holds the exclusive lock while the port is open
     SerialPortError error_ = SerialPortError::None;
     QString errorText_;
 };

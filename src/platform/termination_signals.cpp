@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
@@ -14,9 +15,12 @@ volatile std::sig_atomic_t g_received = 0;
 
 void OnSignal(int)
 {
+    // The interrupted code may be about to read errno: the write must not change it.
+    const int saved = errno;
     g_received = 1;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &c, 1);
+    errno = saved;
 }
 
 } // namespace

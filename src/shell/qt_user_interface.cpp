@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -210,6 +211,10 @@ void QtUserInterface::ShowProgressRatio(double value, const QString &text, const
 
 void QtUserInterface::OpenDataWindow(std::shared_ptr<Class_AllData> allData)
 {
+    // The progress display repaints and the window stays responsive between the files of a
+    // long drop. Only the window layer lets events run here; the device link below hands the
+    // set over from a timer step of its own and is safe against what runs meanwhile.
+    QCoreApplication::processEvents();
     if (main_)
         main_->NewDataWindow(std::move(allData));
 }

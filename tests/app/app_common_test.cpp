@@ -1,6 +1,6 @@
 #include "app/app_common.h"
 #include "app/platform_context.h"
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 #include "support/temp_settings.h"

@@ -4,7 +4,7 @@
 
 #include "app/platform_context.h"
 #include "app/user_interface.h"
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
 #include "device/form_command_control.h"
@@ -59,13 +59,17 @@ public:
     {
         if (session)
             fillingProgress = session->ProgressValue(&fillingText);
-        windows.push_back(std::move(allData));
+        windows.push_back(allData);
+        if (onWindow)
+            onWindow(allData);
     }
 
     // The session whose progress a new window reads.
     LoggerSession *session = nullptr;
     // Runs while a message is shown (what the program does under an open message box).
     std::function<void(const QString &)> onMessage;
+    // Runs when a set is handed over (what a data window's owner may do meanwhile).
+    std::function<void(const std::shared_ptr<Class_AllData> &)> onWindow;
     QStringList messages;
     QStringList titles;
     QStringList questions;

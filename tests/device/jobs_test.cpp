@@ -184,10 +184,11 @@ TEST_F(JobsTest, UnknownModelWalksThePortsDownThreeTimesThenAsks)
     EXPECT_FALSE(Session().HasCurrentStatus());
 }
 
-TEST_F(JobsTest, ConnectProbesOnlyThePortsOfLoggerBridges)
+TEST_F(JobsTest, ConnectProbesOnlyItsOwnBridge)
 {
     // The attached logger (port 3) names no known model; an adapter of other equipment sits
-    // on port 2 and would answer a model name; another logger bridge is on port 1.
+    // on port 2 and would answer a model name; another logger bridge is on port 1. A session
+    // is its bridge's: neither of the others may receive a byte from it.
     auto attached = Unannounced();
     attached->State().modelName = "XX480";
     auto other = Unannounced();
@@ -199,11 +200,48 @@ TEST_F(JobsTest, ConnectProbesOnlyThePortsOfLoggerBridges)
 
     Session().DeviceWatch();
     ASSERT_EQ(Session().BridgeComPort(), 3);
-    ASSERT_TRUE(WaitForIdle());
+    ASSERT_TRUE(WaitFor([&] { return ui.questions.size() == 1 && ui.panelEnabled; }));
     EXPECT_EQ(other->CommandsReceived(), 0) << "bytes went to a port that is not a logger's";
-    EXPECT_EQ(attached->CommandsReceived(), 1);
-    EXPECT_EQ(Commands().PortNumber, 1);
-    EXPECT_EQ(Session().GetStatusCopy().HARDSTAT_RECOGNITION_NAME, "LOW1");
+    EXPECT_EQ(lower->CommandsReceived(), 0) << "bytes went to another logger's port";
+    EXPECT_EQ(attached->CommandsReceived(), 3); // one identify on each of the three passes
+    EXPECT_FALSE(Session().HasCurrentStatus());
+}
+
+TEST_F(JobsTest, StartingOverDuringTheDownloadEndMarksNothingAndLeavesAUsableSession)
+{
+    // The session starts over while the download's end is on the stack (the bridge went and
+    // the owner reacts at once): the old engine must outlive that, and no mark may follow.
+    Ready();
+    Preload(1500);
+    ui.onWindow = [&](const std::shared_ptr<Class_AllData> &) { Session().Initialize(); };
+    Commands().StartJob(JobNumber::RecStopJob);
+    ASSERT_TRUE(WaitFor([&] { return ui.windows.size() == 1 && ui.panelEnabled; }, 60000));
+    ui.onWindow = nullptr;
+    WaitFor([] { return false; }, 300); // whatever was still to come of the old engine
+    EXPECT_FALSE(emulator->State().downloaded) << "marked by a session that was started over";
+    EXPECT_EQ(emulator->State().downloadedMarks, 0);
+    // The new engine connects as a fresh one does.
+    Session().DeviceWatch();
+    ASSERT_EQ(Session().GetDeviceConnected(), 1);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(Session().HasCurrentStatus()) << ui.messages.join(" | ").toStdString();
+}
+
+TEST_F(JobsTest, UnpluggedDuringTheConnectPulseAsksNothing)
+{
+    StartEmulator(1).Faults().dropCodes = {"00"};
+    Session().DeviceWatch();
+    ASSERT_EQ(Session().GetDeviceConnected(), 1);
+    ASSERT_TRUE(Session().Pulsing());
+    emulator->Stop();
+    Session().DeviceWatch();
+    EXPECT_EQ(Session().GetDeviceConnected(), 0);
+    ASSERT_TRUE(WaitFor([&] { return ui.panelEnabled && !Session().Pulsing() && !Session().JobRunning(); }));
+    // Nothing follows later either: no retry question about a logger that is gone.
+    WaitFor([] { return false; }, 1500);
+    EXPECT_TRUE(ui.questions.isEmpty()) << ui.questions.join(" | ").toStdString();
+    EXPECT_FALSE(Session().Pulsing());
+    EXPECT_FALSE(Session().JobRunning());
 }
 
 TEST_F(JobsTest, PortNumberAbove16ConnectsThroughThePortTable)

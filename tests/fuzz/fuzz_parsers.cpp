@@ -55,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     InRange(building.HARDSTAT_REC_INTERVAL_UNIT, 0, 1);
     InRange(building.HARDSTAT_RESERVE_REC_INTERVAL_VAL, 1, 255);
     InRange(building.HARDSTAT_INTERVAL_OF_REC_DATA_VAL, 1, 255);
-    InRange(building.HARDSTAT_LOOP_COUNT, 0, 4);
+    // The laps as the logger reports them (two hex digits); one-time recording has none.
+    InRange(building.HARDSTAT_LOOP_COUNT, 0, 255);
+    if (building.HARDSTAT_REC_MODE_RECORDED == StatusCode::ONE_TIME && QLatin1String(code) == QLatin1String("44"))
+        Check(building.HARDSTAT_LOOP_COUNT == 0);
     InRange(building.HARDSTAT_REC_MEMORY_POINTER, 0, 65535);
     InRange(building.HARDSTAT_REC_MODE_RECORDED, 13, 14);
     InRange(building.HARDSTAT_REC_MODE_NOW_SETTING, 13, 14);

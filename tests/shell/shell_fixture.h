@@ -5,7 +5,7 @@
 #include "device/logger_session.h"
 #include "shell/main_form.h"
 #include "shell/qt_user_interface.h"
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "support/temp_runtime_dir.h"
 #include "support/temp_settings.h"
 #include "views/ui_metrics.h"

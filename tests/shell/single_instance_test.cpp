@@ -1,6 +1,6 @@
 // One controller per user: the lock and the local socket, in process and as real programs.
 
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "shell/controller_main.h"
 #include "shell/single_instance.h"
 #include "support/temp_settings.h"

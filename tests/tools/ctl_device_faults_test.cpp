@@ -3,7 +3,7 @@
 // that cannot be written, Ctrl-C, and the emulator program's names and usage errors.
 
 #include "app/daydate.h"
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "logger_emulator.h"
 #include "support/temp_runtime_dir.h"
 #include "support/temp_settings.h"
@@ -105,7 +105,9 @@ TEST_F(CtlDeviceFaults, SerialPicksOneOfSeveralLoggersAndStatusJsonHasIsoDates)
     const QString iso = o.value("HARDSTAT_CLOCK_ISO8601").toString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")).match(iso).hasMatch()) << iso.toStdString();
     EXPECT_EQ(iso, DateTimeFromDayNumber(o.value("HARDSTAT_CLOCK").toDouble()).toString(Qt::ISODate));
-    for (const char *key : {"HARDSTAT_REC_START_DATE", "HARDSTAT_RESERVE_REC_START_DATE"}) {
+    // Nothing is reserved: no reserved date either.
+    EXPECT_TRUE(o.value("HARDSTAT_RESERVE_REC_START_DATE_ISO8601").isNull());
+    for (const char *key : {"HARDSTAT_REC_START_DATE"}) {
         const QJsonValue day = o.value(QLatin1String(key));
         const QJsonValue text = o.value(QLatin1String(key) + QStringLiteral("_ISO8601"));
         ASSERT_TRUE(o.contains(QLatin1String(key) + QStringLiteral("_ISO8601"))) << key;
@@ -189,6 +191,33 @@ TEST_F(CtlDeviceFaults, DownloadChecksTheOutputFirstAndRecoversAFailedSave)
         << nowhere.err.constData();
     EXPECT_FALSE(emulator.State().downloaded);
     EXPECT_EQ(emulator.State().downloadedMarks, 1);
+}
+
+TEST_F(CtlDeviceFaults, StatusJsonGivesTheReservedStartWithItsYearAndMonth)
+{
+    // The logger keeps day, hour and minute: the date is the next such moment on its clock.
+    struct Case {
+        int year, month, day; // the logger's clock, at noon
+        const char *reservation;
+        const char *iso;
+    };
+    const Case cases[] = {
+        {2026, 12, 1, "14 0D0D1C", "2026-12-13T13:28:00"},
+        {2026, 12, 20, "14 0D0D1C", "2027-01-13T13:28:00"},
+        {2027, 2, 5, "14 1F0000", "2027-03-31T00:00:00"},
+    };
+    for (const Case &c : cases) {
+        emulators_.clear();
+        LoggerEmulator &emulator = StartEmulator(Fast());
+        emulator.State().SetClock(LoggerState::SecondsFromDate(c.year, c.month, c.day, 12, 0, 0));
+        emulator.State().Handle(c.reservation);
+        ASSERT_TRUE(emulator.State().reservationPending);
+        const CtlRun r = Ctl({QStringLiteral("status"), QStringLiteral("--json")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_EQ(QJsonDocument::fromJson(r.out).object().value("HARDSTAT_RESERVE_REC_START_DATE_ISO8601").toString(),
+                  QString::fromLatin1(c.iso))
+            << c.reservation << " at " << c.year << "/" << c.month << "/" << c.day;
+    }
 }
 
 TEST_F(CtlDeviceFaults, DownloadLeavesAPendingReservationAndWritesNothing)

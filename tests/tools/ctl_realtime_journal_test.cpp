@@ -5,7 +5,7 @@
 #include "support/temp_runtime_dir.h"
 #include "ctl_runner.h"
 
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "data/all_data.h"
 #include "files/real_time_journal.h"
 

@@ -10,7 +10,7 @@
 #include "app/app_common.h"
 #include "app/daydate.h"
 #include "app/lang.h"
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "device/recording_settings.h"
 
 #include <gtest/gtest.h>

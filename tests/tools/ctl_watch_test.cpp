@@ -11,6 +11,7 @@
 #include "support/temp_runtime_dir.h"
 #include "support/temp_settings.h"
 #include "ctl_runner.h"
+#include "platform/bridge_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -196,10 +197,13 @@ TEST_F(CtlWatch, CollectsLoggersPresentAtTheStartAndPluggedInLaterAndSkipsDownlo
     EXPECT_EQ(room.State().operation, LoggerState::Operation::Stopped);
     EXPECT_EQ(done.State().operation, LoggerState::Operation::Recording);
     EXPECT_EQ(done.State().downloadedMarks, 0);
-    EXPECT_EQ(QDir(OutDir()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 2);
+    // One folder per logger.
+    EXPECT_EQ(QDir(OutDir() + QStringLiteral("/ZEB0E001")).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(OutDir() + QStringLiteral("/ZEB0E003")).entryList(QDir::Files).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(OutDir() + QStringLiteral("/ZEB0E002")));
 
     const QString roomFile = FileOf(events, QStringLiteral("ZEB0E001"), QStringLiteral("saved"));
-    EXPECT_TRUE(roomFile.startsWith(OutDir() + QStringLiteral("/ROOM_"))) << roomFile.toStdString();
+    EXPECT_TRUE(roomFile.startsWith(OutDir() + QStringLiteral("/ZEB0E001/ROOM_"))) << roomFile.toStdString();
     ExpectFileIsTheMemory(roomFile, room);
     ExpectFileIsTheMemory(FileOf(events, QStringLiteral("ZEB0E003"), QStringLiteral("saved")), *late);
 }
@@ -260,7 +264,7 @@ TEST_F(CtlWatch, ALoggerPulledOutDuringItsDownloadIsCollectedWhenItComesBack)
             ++plugs;
         } else if (plugs == 1 && of.contains(QStringLiteral("unplugged"))) {
             EXPECT_FALSE(room.State().downloaded);
-            EXPECT_TRUE(QDir(OutDir()).entryList(QDir::Files).isEmpty());
+            EXPECT_TRUE(QDir(OutDir() + QStringLiteral("/ZEB0E020")).entryList(QDir::Files).isEmpty());
             EXPECT_TRUE(room.Start());
             ++plugs;
         } else if (plugs == 2 && of.count(QStringLiteral("saved")) == 1) {
@@ -300,19 +304,75 @@ TEST_F(CtlWatch, AFolderThatCannotBeWrittenIsRefusedBeforeAnyLoggerIsTouched)
     EXPECT_EQ(room.CommandsReceived(), 0);
 }
 
-TEST_F(CtlWatch, SigtermDuringADownloadEndsWithinSecondsAndLeavesTheMemoryUnmarkedOrSaved)
+TEST_F(CtlWatch, SigtermDuringTwoDownloadsFinishesTheShortOneAndAbandonsTheLongOneUnmarked)
 {
-    LoggerEmulator &big = Plug(QStringLiteral("ZEB0E040"), "BIG ", 30000, true);
+    // At the line's pace: the short download ends within the grace period, the long one not.
+    LoggerEmulator &small = Plug(QStringLiteral("ZEB0E041"), "SMAL", 2000, true);
+    LoggerEmulator &big = Plug(QStringLiteral("ZEB0E040"), "BIG ", 60000, true);
     const WatchRun r = Watch({}, [&](const auto &events) {
-        return Of(events, QStringLiteral("ZEB0E040")).contains(QStringLiteral("found")) && big.BytesSent() > 50000;
+        return Of(events, QStringLiteral("ZEB0E040")).contains(QStringLiteral("found"))
+               && Of(events, QStringLiteral("ZEB0E041")).contains(QStringLiteral("found")) && big.BytesSent() > 5000
+               && small.BytesSent() > 2000;
     });
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_GE(r.msAfterTerm, 0);
-    EXPECT_LT(r.msAfterTerm, 5000);
-    // Abandoned: nothing marked and nothing half-written; finished: marked only with its file.
-    const QStringList files = QDir(OutDir()).entryList(QDir::Files);
-    EXPECT_EQ(big.State().downloaded, files.size() == 1) << r.out.constData();
-    EXPECT_LE(files.size(), 1);
+    EXPECT_LT(r.msAfterTerm, 15000);
+    const auto events = Events(r.out);
+    EXPECT_TRUE(Of(events, QStringLiteral("ZEB0E041")).contains(QStringLiteral("saved"))) << r.out.constData();
+    EXPECT_TRUE(small.State().downloaded);
+    ExpectFileIsTheMemory(FileOf(events, QStringLiteral("ZEB0E041"), QStringLiteral("saved")), small);
+    // Abandoned: nothing marked and nothing half-written.
+    EXPECT_FALSE(big.State().downloaded) << r.out.constData();
+    EXPECT_TRUE(QDir(OutDir() + QStringLiteral("/ZEB0E040")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(CtlWatch, EightLoggersComingAndGoingAreAllCollectedMarkedOnlyWithAFileAndRecordingAgain)
+{
+    // Eight loggers at the line's pace; three of them are pulled out during their download
+    // (each at a different moment) and plugged in again, the rest go on meanwhile.
+    std::vector<LoggerEmulator *> loggers;
+    std::vector<int> points;
+    for (int i = 0; i < 8; ++i) {
+        points.push_back(800 + 300 * i);
+        loggers.push_back(&Plug(QStringLiteral("ZEB0E08%1").arg(i), QByteArray("LG0") + QByteArray::number(i), points.back(), true));
+    }
+    const std::vector<int> pulled = {1, 4, 6};
+    std::vector<int> state(8, 0); // 0 not yet pulled, 1 pulled, 2 back
+    const WatchRun r = Watch({QStringLiteral("--restart")}, [&](const auto &events) {
+        bool all = true;
+        for (int i = 0; i < 8; ++i) {
+            const QString serial = loggers[i]->Options().serial;
+            const QStringList of = Of(events, serial);
+            const bool isPulled = std::find(pulled.begin(), pulled.end(), i) != pulled.end();
+            if (isPulled && state[i] == 0 && of.contains(QStringLiteral("found")) && loggers[i]->BytesSent() > 1500 + 1000 * i) {
+                loggers[i]->Stop();
+                state[i] = 1;
+            } else if (state[i] == 1 && of.contains(QStringLiteral("unplugged"))) {
+                EXPECT_TRUE(loggers[i]->Start());
+                state[i] = 2;
+            }
+            all = all && of.contains(QStringLiteral("restarted")) && (!isPulled || state[i] == 2);
+        }
+        return all;
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const auto events = Events(r.out);
+    for (int i = 0; i < 8; ++i) {
+        LoggerEmulator &e = *loggers[i];
+        const QString serial = e.Options().serial;
+        const QStringList of = Of(events, serial);
+        SCOPED_TRACE(serial.toStdString());
+        // Marked exactly once, and only with its file: the whole memory of the run collected.
+        EXPECT_EQ(of.count(QStringLiteral("saved")), 1) << r.out.constData();
+        EXPECT_EQ(e.State().downloadedMarks, 1);
+        const QString file = FileOf(events, serial, QStringLiteral("saved"));
+        EXPECT_TRUE(file.startsWith(OutDir() + QLatin1Char('/') + serial + QLatin1Char('/'))) << file.toStdString();
+        DataFileError error = DataFileError::None;
+        const auto set = ReadDataFile(file, &error);
+        ASSERT_TRUE(set) << file.toStdString();
+        EXPECT_EQ(set->size(), points[i]);
+        EXPECT_EQ(e.State().operation, LoggerState::Operation::Recording);
+    }
 }
 
 TEST_F(CtlWatch, ALoggerWhoseSaveFailsIsRecoveredAndNotMarked)
@@ -463,3 +523,65 @@ TEST_F(CtlWatch, ARunLeftInTheQueueByAnEarlierWatchIsStoredAtTheNextStart)
     EXPECT_EQ(StoredRecords(url, QStringLiteral("ZEB0E073"), QStringLiteral("ROOM")), 100);
     EXPECT_FALSE(queue.exists());
 }
+
+// vn480ctl's device commands against loggers that come and go beside them.
+class CtlIdentity : public CtlWatch
+{
+};
+
+TEST_F(CtlIdentity, UnpluggingALowerNumberedLoggerDoesNotDisturbAnothersDownloadOrItsMark)
+{
+    LoggerEmulator &first = Plug(QStringLiteral("ZEB0E091"), "ONE ", 6000, true);
+    LoggerEmulator &second = Plug(QStringLiteral("ZEB0E092"), "TWO ", 6000, true);
+    // The one with the higher port number is downloaded; the other one is pulled out under it,
+    // so the driver numbers the remaining bridge anew.
+    const auto a = BridgeDriver().LocateBridge(first.Options().serial);
+    const auto b = BridgeDriver().LocateBridge(second.Options().serial);
+    ASSERT_TRUE(a && b);
+    LoggerEmulator &lower = a->number < b->number ? first : second;
+    LoggerEmulator &target = a->number < b->number ? second : first;
+    const QString out = work_.filePath(QStringLiteral("target.csv"));
+    bool pulled = false;
+    const CtlRun r = RunCtlPoking({QStringLiteral("download"), QStringLiteral("--serial"), target.Options().serial,
+                                   QStringLiteral("--out"), out},
+                                  Env(), work_.path(), [&](QProcess &, const QByteArray &) {
+                                      if (!pulled && target.BytesSent() > 15000) {
+                                          lower.Stop();
+                                          pulled = true;
+                                      }
+                                      return pulled;
+                                  });
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_FALSE(r.err.contains("warning")) << r.err.constData();
+    EXPECT_TRUE(target.State().downloaded);
+    EXPECT_EQ(lower.State().downloadedMarks, 0);
+    ExpectFileIsTheMemory(out, target);
+}
+
+TEST_F(CtlIdentity, ASecondProgramOnTheSameLoggerIsToldAnotherProgramIsUsingIt)
+{
+    LoggerEmulator &room = Plug(QStringLiteral("ZEB0E093"), "ROOM", 6000, true);
+    const QString out = work_.filePath(QStringLiteral("room.csv"));
+    CtlRun second;
+    bool tried = false;
+    const CtlRun first = RunCtlPoking({QStringLiteral("download"), QStringLiteral("--serial"), room.Options().serial,
+                                       QStringLiteral("--out"), out},
+                                      Env(), work_.path(), [&](QProcess &, const QByteArray &) {
+                                          if (!tried && room.BytesSent() > 5000) {
+                                              tried = true;
+                                              second = RunCtl({QStringLiteral("status"), QStringLiteral("--serial"),
+                                                               room.Options().serial},
+                                                              Env(), work_.path());
+                                          }
+                                          return tried;
+                                      });
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(second.exitCode, 1) << second.err.constData();
+    EXPECT_TRUE(second.err.contains("another program is using the logger")) << second.err.constData();
+    // The first one was not disturbed.
+    EXPECT_EQ(first.exitCode, 0) << first.err.constData();
+    EXPECT_TRUE(room.State().downloaded);
+    ExpectFileIsTheMemory(out, room);
+}
+

@@ -3,6 +3,7 @@
 
 #include "ctl_command.h"
 #include "ctl_device.h"
+#include "ctl_task.h"
 #include "ctl_download.h"
 #include "ctl_files.h"
 
@@ -15,35 +16,36 @@
 
 namespace {
 
-int RunDownload(const QStringList &argsIn)
+// The command's steps; its waits are timer steps (see ctl_task.h).
+CtlTask<int> RunDownloadSteps(QStringList argsIn)
 {
     CtlArgs args;
     QString why;
     DeviceOptions device;
     if (!args.Parse(argsIn, DeviceOptionList() << CtlOption{QStringLiteral("--out"), true}, &why)
         || !ReadDeviceOptions(args, device, &why))
-        return CtlUsageError("download", why);
+        co_return CtlUsageError("download", why);
     if (!args.Positional().isEmpty())
-        return CtlUsageError("download", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+        co_return CtlUsageError("download", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
     const bool outGiven = args.Has(QStringLiteral("--out"));
     if (outGiven && args.Value(QStringLiteral("--out")).isEmpty())
-        return CtlUsageError("download", QStringLiteral("--out needs a file name"));
+        co_return CtlUsageError("download", QStringLiteral("--out needs a file name"));
     // The save dialog's rule: a name without the extension gets it.
     const QString out = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
     QTextStream err(stderr);
     if (!CheckDownloadOutput(out, err))
-        return 1;
+        co_return 1;
 
     InstallInterruptHandler();
     CtlDeviceUi ui(device.answer);
-    if (!ConnectLogger(ui, device, err)) {
+    if (!co_await ConnectLogger(ui, device, err)) {
         DisconnectLogger(ui);
         if (Interrupted()) {
             err << "interrupted; the logger was not stopped and nothing was saved\n";
-            return InterruptedExitCode;
+            co_return InterruptedExitCode;
         }
         err << "the logger's status could not be read\n";
-        return 1;
+        co_return 1;
     }
 
     // The panel's button would cancel a pending reservation; a download asked for a file must
@@ -54,33 +56,38 @@ int RunDownload(const QStringList &argsIn)
         err << "the logger is waiting for its reserved start (" << status.INFOMATION_RESERVATION_START_DATE()
             << "): nothing is recorded yet, so there is nothing to download; the reservation was left as it is "
                "and no file was written\n";
-        return 1;
+        co_return 1;
     }
 
-    const DownloadOutcome got = StopAndDownload(ui, out, err);
+    const DownloadOutcome got = co_await StopAndDownload(ui, out, err);
     // Data already taken from the logger has been saved even when interrupted: it exists nowhere else.
     const bool interrupted = Interrupted() && !got.data;
     DisconnectLogger(ui);
 
     if (interrupted) {
         err << "interrupted; the logger was stopped and nothing was saved (its memory is not marked as downloaded)\n";
-        return InterruptedExitCode;
+        co_return InterruptedExitCode;
     }
     if (!got.data) {
         // The message has been shown (no data, download failed, port error ...).
         err << "no file was written\n";
-        return 1;
+        co_return 1;
     }
     if (!got.saved)
-        return 1;
+        co_return 1;
     err << got.data->size() << (got.data->size() == 1 ? " record" : " records") << " written to " << got.path << "\n";
     if (!got.marked)
         err << "warning: the logger did not confirm the downloaded mark\n";
     if (Interrupted()) {
         err << "interrupted after the download; the data was saved\n";
-        return InterruptedExitCode;
+        co_return InterruptedExitCode;
     }
-    return 0;
+    co_return 0;
+}
+
+int RunDownload(const QStringList &argsIn)
+{
+    return RunCommandTask(RunDownloadSteps(argsIn));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "ctl_command.h"
 #include "ctl_device.h"
+#include "ctl_task.h"
 #include "ctl_files.h"
 #include "ctl_mqtt.h"
 
@@ -64,7 +65,8 @@ int IntervalSeconds(const QString &text)
     return seconds >= 2 && seconds <= 240 * 60 ? static_cast<int>(seconds) : 0;
 }
 
-int RunRealtime(const QStringList &argsIn)
+// The command's steps; its waits are timer steps (see ctl_task.h).
+CtlTask<int> RunRealtimeSteps(QStringList argsIn)
 {
     CtlArgs args;
     QString why;
@@ -75,24 +77,24 @@ int RunRealtime(const QStringList &argsIn)
                                         << CtlOption{QStringLiteral("--count"), true} << MqttOptionList(),
                     &why)
         || !ReadDeviceOptions(args, device, &why))
-        return CtlUsageError("realtime", why);
+        co_return CtlUsageError("realtime", why);
     if (!args.Positional().isEmpty())
-        return CtlUsageError("realtime", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+        co_return CtlUsageError("realtime", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
     if (!args.Has(QStringLiteral("--count")))
-        return CtlUsageError("realtime", QStringLiteral("--count N is required (how many readings to take)"));
+        co_return CtlUsageError("realtime", QStringLiteral("--count N is required (how many readings to take)"));
     const auto count = CtlWholeNumber(args.Value(QStringLiteral("--count")), 1, 500000);
     if (!count)
-        return CtlUsageError("realtime", QStringLiteral("--count takes a whole number from 1 to 500000, not \"%1\"")
+        co_return CtlUsageError("realtime", QStringLiteral("--count takes a whole number from 1 to 500000, not \"%1\"")
                                              .arg(args.Value(QStringLiteral("--count"))));
     const QString intervalText = args.Value(QStringLiteral("--interval"));
     const int interval = args.Has(QStringLiteral("--interval")) ? IntervalSeconds(intervalText) : 2;
     if (interval <= 0)
-        return CtlUsageError("realtime", QStringLiteral("\"%1\" is not a valid interval; valid are 2秒 to 59秒, 1分 "
+        co_return CtlUsageError("realtime", QStringLiteral("\"%1\" is not a valid interval; valid are 2秒 to 59秒, 1分 "
                                                         "to 240分, or a number of seconds from 2 to 14400")
                                              .arg(intervalText));
     const bool outGiven = args.Has(QStringLiteral("--out"));
     if (outGiven && args.Value(QStringLiteral("--out")).isEmpty())
-        return CtlUsageError("realtime", QStringLiteral("--out needs a file name"));
+        co_return CtlUsageError("realtime", QStringLiteral("--out needs a file name"));
     // The save dialog's rule: a name without the extension gets it.
     const QString out = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
     std::optional<MqttTarget> mqtt;
@@ -102,19 +104,19 @@ int RunRealtime(const QStringList &argsIn)
     QString problem;
     if (outGiven && !CanWriteDataFile(out, &problem)) {
         err << SaveFailureText(out, problem) << "\n";
-        return 1;
+        co_return 1;
     }
 
     InstallInterruptHandler();
     CtlDeviceUi ui(device.answer);
-    if (!ConnectLogger(ui, device, err)) {
+    if (!co_await ConnectLogger(ui, device, err)) {
         DisconnectLogger(ui);
         if (Interrupted()) {
             err << "interrupted before the first reading\n";
-            return InterruptedExitCode;
+            co_return InterruptedExitCode;
         }
         err << "the logger's status could not be read\n";
-        return 1;
+        co_return 1;
     }
     Class_RealTime realTime(ui.Session());
     realTime.SetJournalFactory(&RealTimeJournal::Begin);
@@ -153,11 +155,11 @@ int RunRealtime(const QStringList &argsIn)
     realTime.RealStart(RecordingSettings::IntervalText(minutes ? interval / 60 : interval,
                                                        minutes ? StatusCode::MINUTE : StatusCode::SECOND));
     auto taken = [&] { return realTime.Data() ? realTime.Data()->size() : 0; };
-    RunEventsUntil([&] { return realTime.Status_() == 0 || Interrupted() || taken() >= *count; },
+    co_await Until([&] { return realTime.Status_() == 0 || Interrupted() || taken() >= *count; },
                    std::numeric_limits<int>::max());
     // A reading under way is let finish (it takes well under a second), then the run is ended
     // as the window's end button does.
-    RunEventsUntil([&] { return !DeviceBusy(ui); }, 3000);
+    co_await Until([&] { return !DeviceBusy(ui); }, 3000);
     realTime.RealEnd();
     realTime.SetObserver(nullptr);
     if (live.Publisher())
@@ -185,9 +187,14 @@ int RunRealtime(const QStringList &argsIn)
             err << "the " << got << " readings taken were saved to " << out << "\n";
         else
             err << "the readings were not saved to " << out << "\n";
-        return InterruptedExitCode;
+        co_return InterruptedExitCode;
     }
-    return saved && got >= *count ? 0 : 1;
+    co_return saved && got >= *count ? 0 : 1;
+}
+
+int RunRealtime(const QStringList &argsIn)
+{
+    return RunCommandTask(RunRealtimeSteps(argsIn));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "ctl_command.h"
 #include "ctl_device.h"
+#include "ctl_task.h"
 #include "ctl_recording.h"
 
 #include "app/app_common.h"
@@ -22,13 +23,14 @@ const char kDetails[] =
     "  mode onetime|loop  set the recording mode\n"
     "\n" VN480_CTL_DEVICE_OPTION_DETAILS;
 
-int RunSet(const QStringList &argsIn)
+// The command's steps; its waits are timer steps (see ctl_task.h).
+CtlTask<int> RunSetSteps(QStringList argsIn)
 {
     CtlArgs args;
     QString why;
     DeviceOptions device;
     if (!args.Parse(argsIn, DeviceOptionList(), &why) || !ReadDeviceOptions(args, device, &why))
-        return CtlUsageError("set", why);
+        co_return CtlUsageError("set", why);
     QStringList rest = args.Positional();
     const QString what = rest.isEmpty() ? QString() : rest.takeFirst();
     int job = -1;
@@ -43,26 +45,31 @@ int RunSet(const QStringList &argsIn)
         value = rest.takeFirst();
     }
     if (job < 0)
-        return CtlUsageError("set", QStringLiteral("say what to set: clock, name NAME, or mode onetime|loop"));
+        co_return CtlUsageError("set", QStringLiteral("say what to set: clock, name NAME, or mode onetime|loop"));
     if (job == JobNumber::RecoNameSetJob)
         value = RecordingSettings::HalfWidthName(value); // as the window takes a name typed in full width
     if (job == JobNumber::RecoNameSetJob && !RecordingSettings::RecognitionNameValid(value))
-        return CtlUsageError("set", RecordingSettings::RecognitionNameMessage(value).replace(u'\r', u'\n'));
+        co_return CtlUsageError("set", RecordingSettings::RecognitionNameMessage(value).replace(u'\r', u'\n'));
     QTextStream err(stderr);
     CtlDeviceUi ui(device.answer);
-    if (!ConnectLogger(ui, device, err)) {
+    if (!co_await ConnectLogger(ui, device, err)) {
         DisconnectLogger(ui);
         err << "the logger's status could not be read\n";
-        return 1;
+        co_return 1;
     }
     Class_HardStatus settings = ui.Session().GetStatusCopy();
     if (job == JobNumber::RecoNameSetJob)
         settings.HARDSTAT_RECOGNITION_NAME = value;
     else if (job == JobNumber::RecModeSetJob)
         settings.HARDSTAT_REC_MODE_NOW_SETTING = ParseRecMode(value);
-    const bool done = RunSettingsJob(ui, settings, job, Lang().LANG_0101());
+    const bool done = co_await RunSettingsJob(ui, settings, job, Lang().LANG_0101());
     DisconnectLogger(ui);
-    return done ? 0 : 1;
+    co_return done ? 0 : 1;
+}
+
+int RunSet(const QStringList &argsIn)
+{
+    return RunCommandTask(RunSetSteps(argsIn));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "ctl_command.h"
 #include "ctl_device.h"
+#include "ctl_task.h"
 #include "ctl_download.h"
 #include "ctl_recording.h"
 
@@ -39,7 +40,8 @@ const char kDetails[] =
     "  --out FILE.csv     where --yes saves the data that was never downloaded (\".csv\" is\n"
     "                     appended when the name lacks it); checked before the logger is stopped\n" VN480_CTL_DEVICE_OPTION_DETAILS;
 
-int RunStart(const QStringList &argsIn)
+// The command's steps; its waits are timer steps (see ctl_task.h).
+CtlTask<int> RunStartSteps(QStringList argsIn)
 {
     CtlArgs args;
     QString why;
@@ -50,9 +52,9 @@ int RunStart(const QStringList &argsIn)
                                         << CtlOption{QStringLiteral("--at"), true} << CtlOption{QStringLiteral("--out"), true},
                     &why)
         || !ReadDeviceOptions(args, device, &why))
-        return CtlUsageError("start", why);
+        co_return CtlUsageError("start", why);
     if (!args.Positional().isEmpty())
-        return CtlUsageError("start", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+        co_return CtlUsageError("start", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
     const bool nameGiven = args.Has(QStringLiteral("--name"));
     const bool intervalGiven = args.Has(QStringLiteral("--interval"));
     const bool outGiven = args.Has(QStringLiteral("--out"));
@@ -62,26 +64,26 @@ int RunStart(const QStringList &argsIn)
     const QString outPath = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
     const int mode = args.Has(QStringLiteral("--mode")) ? ParseRecMode(args.Value(QStringLiteral("--mode"))) : -1;
     if (mode == 0)
-        return CtlUsageError("start", QStringLiteral("--mode takes onetime or loop, not \"%1\"").arg(args.Value(QStringLiteral("--mode"))));
+        co_return CtlUsageError("start", QStringLiteral("--mode takes onetime or loop, not \"%1\"").arg(args.Value(QStringLiteral("--mode"))));
     std::optional<double> at;
     if (args.Has(QStringLiteral("--at")))
         at = CtlMinuteDay(args.Value(QStringLiteral("--at")));
     if (args.Has(QStringLiteral("--at")) && !at)
-        return CtlUsageError("start", QStringLiteral("--at takes a minute as \"YYYY/MM/DD HH:MM\", not \"%1\"")
+        co_return CtlUsageError("start", QStringLiteral("--at takes a minute as \"YYYY/MM/DD HH:MM\", not \"%1\"")
                                           .arg(args.Value(QStringLiteral("--at"))));
     if (outGiven && args.Value(QStringLiteral("--out")).isEmpty())
-        return CtlUsageError("start", QStringLiteral("--out needs a file name"));
+        co_return CtlUsageError("start", QStringLiteral("--out needs a file name"));
     // The dialog's own checks, before anything is sent.
     if (nameGiven)
         name = RecordingSettings::HalfWidthName(name); // as the window takes a name typed in full width
     if (nameGiven && !RecordingSettings::RecognitionNameValid(name))
-        return CtlUsageError("start", RecordingSettings::RecognitionNameMessage(name).replace(u'\r', u'\n'));
+        co_return CtlUsageError("start", RecordingSettings::RecognitionNameMessage(name).replace(u'\r', u'\n'));
     int intervalValue = 0, intervalUnit = 0;
     if (intervalGiven
         && (!RecordingSettings::ParseIntervalText(intervalText, &intervalValue, &intervalUnit)
             || !IntervalComboEntries(intervalUnit == StatusCode::MINUTE ? 1 : 0)
                     .contains(RecordingSettings::IntervalText(intervalValue, intervalUnit))))
-        return CtlUsageError("start", QStringLiteral("--interval takes 2秒 to 59秒 or 1分 to 240分 (also written 10s, 5m, "
+        co_return CtlUsageError("start", QStringLiteral("--interval takes 2秒 to 59秒 or 1分 to 240分 (also written 10s, 5m, "
                                                      "or a number of seconds), not \"%1\"")
                                           .arg(intervalText));
     QTextStream out(stdout);
@@ -89,10 +91,10 @@ int RunStart(const QStringList &argsIn)
     const bool answered = device.answer.has_value();
     CtlDeviceUi ui(device.answer);
 
-    if (!ConnectLogger(ui, device, err)) {
+    if (!co_await ConnectLogger(ui, device, err)) {
         DisconnectLogger(ui);
         err << "the logger's status could not be read\n";
-        return 1;
+        co_return 1;
     }
     auto fail = [&] {
         DisconnectLogger(ui);
@@ -108,7 +110,7 @@ int RunStart(const QStringList &argsIn)
                 << (settings.HARDSTAT_MODEL.IntervalSecEnabled() ? seconds.first() + QStringLiteral("..") + seconds.last() + QStringLiteral(", ") : QString())
                 << RecordingSettings::IntervalText(1, StatusCode::MINUTE) << ".."
                 << RecordingSettings::IntervalText(240, StatusCode::MINUTE) << ")\n";
-            return fail();
+            co_return fail();
         }
         settings.HARDSTAT_REC_INTERVAL_VAL = value;
         settings.HARDSTAT_REC_INTERVAL_UNIT = unit;
@@ -120,17 +122,17 @@ int RunStart(const QStringList &argsIn)
         if (!answered && !isatty(STDIN_FILENO)) {
             err << RecordingSettings::UndownloadedDataQuestion() << "\n"
                 << "answer with --yes (download first) or --no (overwrite)\n";
-            return fail();
+            co_return fail();
         }
         if (ui.AskYesNo(RecordingSettings::UndownloadedDataQuestion(), AppName())) {
             // The download's own path: the file checked before the logger is stopped, the data
             // saved (or recovered) before its memory is marked.
             if (!CheckDownloadOutput(outPath, err))
-                return fail();
-            const DownloadOutcome got = StopAndDownload(ui, outPath, err);
+                co_return fail();
+            const DownloadOutcome got = co_await StopAndDownload(ui, outPath, err);
             if (!got.saved) {
                 err << "nothing was started\n";
-                return fail();
+                co_return fail();
             }
             err << got.data->size() << (got.data->size() == 1 ? " record" : " records") << " written to " << got.path << "\n";
             // The download changed the logger's state; the start goes on from the new status.
@@ -141,7 +143,7 @@ int RunStart(const QStringList &argsIn)
     }
     if (RecordingSettings::BatteryBlocksRecordingStart(settings)) {
         ui.ShowMessage(Lang().LANG_0108(), AppName());
-        return fail();
+        co_return fail();
     }
 
     if (nameGiven)
@@ -154,13 +156,13 @@ int RunStart(const QStringList &argsIn)
         const double now = NowDayNumber();
         if (!RecordingSettings::ReserveDateValid(*at, now)) {
             ui.ShowMessage(RecordingSettings::ReserveFailureMessage(now), AppName());
-            return fail();
+            co_return fail();
         }
         RecordingSettings::ApplyReservation(settings, *at);
         job = JobNumber::ReserveJob;
     }
-    if (!RunSettingsJob(ui, settings, job))
-        return fail();
+    if (!co_await RunSettingsJob(ui, settings, job))
+        co_return fail();
     const Class_HardStatus result = ui.Session().GetStatusCopy();
     DisconnectLogger(ui);
     if (at) {
@@ -170,7 +172,12 @@ int RunStart(const QStringList &argsIn)
         out << "recording: " << result.INFOMATION_REC_START_DATE() << "  " << result.INFOMATION_RECOGNITION_NAME()
             << "  " << result.INFOMATION_REC_MODE_NOW_SETTING() << "  " << result.INFOMATION_REC_INTERVAL() << "\n";
     }
-    return 0;
+    co_return 0;
+}
+
+int RunStart(const QStringList &argsIn)
+{
+    return RunCommandTask(RunStartSteps(argsIn));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ctl_command.h"
 #include "ctl_device.h"
+#include "ctl_task.h"
 #include "ctl_options.h"
 
 #include "app/app_common.h"
@@ -38,6 +39,30 @@ QJsonValue DateJson(const std::optional<double> &v)
 QJsonValue IsoJson(const std::optional<double> &v)
 {
     return v ? QJsonValue(DateTimeFromDayNumber(*v).toString(Qt::ISODate)) : QJsonValue();
+}
+
+// The logger keeps only the day of the month, hour and minute of a reserved start: the date
+// is the first such moment from the logger's clock on (the computer's without one). Null
+// when nothing is reserved.
+QJsonValue ReservationIsoJson(const Class_HardStatus &s)
+{
+    if (s.HARDSTAT_STATE_OF_RESERVATION != StatusCode::RESERVING || !s.HARDSTAT_RESERVE_REC_START_DATE)
+        return QJsonValue();
+    const QDateTime stored = DateTimeFromDayNumber(*s.HARDSTAT_RESERVE_REC_START_DATE);
+    const QDateTime now = s.HARDSTAT_CLOCK ? DateTimeFromDayNumber(*s.HARDSTAT_CLOCK) : QDateTime::currentDateTime();
+    const int day = stored.date().day();
+    const QDate first(now.date().year(), now.date().month(), 1);
+    for (int i = 0; i < 13; ++i) {
+        const QDate month = first.addMonths(i);
+        if (day > month.daysInMonth())
+            continue;
+        QDateTime candidate = stored;
+        candidate.setDate(QDate(month.year(), month.month(), day));
+        // The reserved minute itself still counts as to come.
+        if (candidate.addSecs(60) > now)
+            return candidate.toString(Qt::ISODate);
+    }
+    return QJsonValue();
 }
 
 QJsonObject Pair(const Class_CV_One &cv)
@@ -79,7 +104,7 @@ QJsonObject StatusJson(const Class_HardStatus &s)
     o.insert("HARDSTAT_REC_POINT", s.HARDSTAT_REC_POINT());
     o.insert("INFOMATION_REC_POINT", s.INFOMATION_REC_POINT());
     o.insert("HARDSTAT_RESERVE_REC_START_DATE", Json(s.HARDSTAT_RESERVE_REC_START_DATE));
-    o.insert("HARDSTAT_RESERVE_REC_START_DATE_ISO8601", IsoJson(s.HARDSTAT_RESERVE_REC_START_DATE));
+    o.insert("HARDSTAT_RESERVE_REC_START_DATE_ISO8601", ReservationIsoJson(s));
     o.insert("INFOMATION_RESERVATION_START_DATE", s.INFOMATION_RESERVATION_START_DATE());
     o.insert("HARDSTAT_RESERVE_REC_INTERVAL_VAL", Json(s.HARDSTAT_RESERVE_REC_INTERVAL_VAL));
     o.insert("HARDSTAT_RESERVE_REC_INTERVAL_UNIT", Json(s.HARDSTAT_RESERVE_REC_INTERVAL_UNIT));
@@ -144,37 +169,43 @@ void PrintListing(const Class_HardStatus &s, QTextStream &out)
     line(L.INFOMATION_ALARM_LOWER_BOUND(), s.INFOMATION_ALARM_LOWER_BOUND());
 }
 
-int RunStatus(const QStringList &argsIn)
+// The command's steps; its waits are timer steps (see ctl_task.h).
+CtlTask<int> RunStatusSteps(QStringList argsIn)
 {
     CtlArgs args;
     QString why;
     DeviceOptions device;
     if (!args.Parse(argsIn, DeviceOptionList() << CtlOption{QStringLiteral("--json")}, &why)
         || !ReadDeviceOptions(args, device, &why))
-        return CtlUsageError("status", why);
+        co_return CtlUsageError("status", why);
     if (!args.Positional().isEmpty())
-        return CtlUsageError("status", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+        co_return CtlUsageError("status", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
     const bool json = args.Has(QStringLiteral("--json"));
     QTextStream err(stderr);
     InstallInterruptHandler();
     CtlDeviceUi ui(device.answer);
-    const bool connected = ConnectLogger(ui, device, err);
+    const bool connected = co_await ConnectLogger(ui, device, err);
     const Class_HardStatus status = ui.Session().GetStatusCopy();
     DisconnectLogger(ui);
     if (!connected) {
         if (Interrupted()) {
             err << "interrupted\n";
-            return InterruptedExitCode;
+            co_return InterruptedExitCode;
         }
         err << "the logger's status could not be read\n";
-        return 1;
+        co_return 1;
     }
     QTextStream out(stdout);
     if (json)
         out << QJsonDocument(StatusJson(status)).toJson(QJsonDocument::Compact) << "\n";
     else
         PrintListing(status, out);
-    return 0;
+    co_return 0;
+}
+
+int RunStatus(const QStringList &argsIn)
+{
+    return RunCommandTask(RunStatusSteps(argsIn));
 }
 
 } // namespace

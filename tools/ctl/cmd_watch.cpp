@@ -11,11 +11,11 @@
 #include "ctl_options.h"
 #include "ctl_report.h"
 #include "ctl_stats_json.h"
+#include "ctl_task.h"
 #include "terminal_ui.h"
 
 #include "app/app_common.h"
 #include "app/lang.h"
-#include "app/wait.h"
 #include "data/all_data.h"
 #include "device/command_zeb02001.h"
 #include "device/live_publisher.h"
@@ -27,16 +27,17 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <map>
 #include <memory>
 
@@ -44,11 +45,16 @@
 
 namespace {
 
-constexpr int PollMs = 50;
-constexpr int BridgeScanMs = 250;
-constexpr int WatchIntervalMs = 100;
-// After SIGTERM, how long the downloads on the wire may take to end before they are abandoned.
-constexpr int FinishGraceMs = 2000;
+// One bridge scan per tick serves every station.
+constexpr int TickMs = 100;
+// After SIGTERM, how long the downloads and restarts on the wire may take to end before the
+// rest is abandoned unmarked (the unit's stop time-out leaves room for it).
+constexpr int FinishGraceMs = 12000;
+// A logger that failed is tried again while it stays plugged in, after a growing pause.
+constexpr int RetryLimit = 3;
+constexpr int RetryFirstMs = 5000;
+// Room a data file takes per record (a CSV line, generously), for the free-space check.
+constexpr qint64 BytesPerRecord = 96;
 // How often runs the store could not take are tried again.
 constexpr int StoreRetryMs = 2000;
 
@@ -58,6 +64,8 @@ struct WatchOptions {
     bool restart = false;
     bool json = false;
     QString serial; // empty: every logger bridge
+    StoreLocation db;                // the run store every saved run goes into
+    std::optional<MqttTarget> mqtt;  // the broker events go to, if any
     RunQueue *store = nullptr; // where each saved run goes next
 };
 
@@ -155,18 +163,31 @@ QString FreeFileName(const QDir &dir, const QString &base, const QString &extens
 class Station
 {
 public:
-    Station(const QString &serial, const WatchOptions &options, EventLog &log)
-        : serial_(serial), options_(options), log_(log), session_(ui_, serial), errStream_(&errText_)
+    // `restarts` holds the settings of loggers whose restart is still owed (it failed or an
+    // unplug cut it), by serial number; it outlives the station.
+    Station(const QString &serial, const WatchOptions &options, EventLog &log,
+            std::map<QString, Class_HardStatus> &restarts)
+        : serial_(serial), options_(options), log_(log), restarts_(restarts), session_(ui_, serial),
+          errStream_(&errText_)
     {
         session_.Initialize();
-        session_.StartDeviceWatch(WatchIntervalMs);
-        QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
-        poll_.start(PollMs);
     }
-    ~Station()
+    ~Station() { download_.reset(); }
+
+    // One tick of the station, with the serial numbers read once for all stations.
+    void Tick(const QStringList &serials)
     {
-        poll_.stop();
-        download_.reset();
+        if (Interrupted())
+            return;
+        session_.DeviceWatch(serials);
+        PollOnce();
+    }
+
+    // The bridge is gone and nothing of it is pending: the station can be dropped.
+    bool Gone(const QStringList &serials) const
+    {
+        return step_ == Step::Waiting && !serials.contains(serial_) && session_.GetDeviceConnected() == 0
+            && !session_.JobRunning();
     }
 
     // Nothing of this logger's is on the wire any more.
@@ -180,7 +201,6 @@ public:
     // memory is collected again next time).
     void Shutdown()
     {
-        poll_.stop();
         if (step_ == Step::Downloading) {
             const bool ended = !Busy();
             session_.BeginShutdown();
@@ -188,8 +208,10 @@ public:
         } else {
             session_.BeginShutdown();
         }
-        if (step_ == Step::Restarting)
+        if (step_ == Step::Restarting) {
             Emit(QStringLiteral("failed"), QStringLiteral("stopped before the restart ended"));
+            restarts_[serial_] = restartSettings_;
+        }
         step_ = Step::Done;
         session_.Shutdown();
     }
@@ -218,16 +240,6 @@ private:
         chain_.Restart();
     }
 
-    void Poll()
-    {
-        // A job started from here may wait a moment on the event loop.
-        if (polling_ || Interrupted())
-            return;
-        polling_ = true;
-        PollOnce();
-        polling_ = false;
-    }
-
     void PollOnce()
     {
         if (session_.GetDeviceConnected() == 0) {
@@ -235,7 +247,12 @@ private:
                 return;
             if (step_ == Step::Downloading)
                 DownloadEnded(false);
+            if (step_ == Step::Restarting) {
+                Emit(QStringLiteral("failed"), QStringLiteral("unplugged before the restart ended; it is restarted when it comes back"));
+                restarts_[serial_] = restartSettings_;
+            }
             Emit(QStringLiteral("unplugged"));
+            failures_ = 0;
             // Start over, so the logger is handled again when it comes back.
             name_.clear();
             session_.Initialize();
@@ -254,7 +271,13 @@ private:
                 Emit(QStringLiteral("downloading"), QStringLiteral("%1%").arg(percent));
             }
         }
-        if (step_ == Step::Done || !JobsEnded())
+        if (step_ == Step::Done) {
+            RetryWhenDue();
+            return;
+        }
+        // A download's end is told by the engine (the panel comes back after the mark or the
+        // failure), never by a quiet spell: its end can take a while to convert and save.
+        if (step_ == Step::Downloading ? Busy() : !JobsEnded())
             return;
         switch (step_) {
         case Step::Connecting:
@@ -274,8 +297,7 @@ private:
     void Connected()
     {
         if (!session_.HasCurrentStatus()) {
-            Emit(QStringLiteral("failed"), Reason(QStringLiteral("the logger's status could not be read")));
-            step_ = Step::Done;
+            Failed(Reason(QStringLiteral("the logger's status could not be read")));
             return;
         }
         before_ = session_.GetStatusCopy();
@@ -290,14 +312,37 @@ private:
             Emit(QStringLiteral("already downloaded"),
                  before_.HARDSTAT_REC_POINT() > 0 ? QString() : QStringLiteral("(nothing recorded)"));
             step_ = Step::Done;
+            // Its restart was owed from an earlier plug-in (failed or cut by an unplug).
+            const auto owed = restarts_.find(serial_);
+            if (options_.restart && owed != restarts_.end()
+                && before_.HARDSTAT_STATE_OF_OPERATION != StatusCode::RECODING) {
+                before_ = owed->second;
+                restarts_.erase(owed);
+                Restart();
+            }
             return;
         }
+        // One folder per logger: two loggers with the same recognition name stay apart.
         // The folder may have gone or become read-only since the start.
+        const QString folder = QDir(options_.dir).filePath(serial_);
         QString problem;
-        const QDir dir(options_.dir);
-        if (!CanWriteDataFile(dir.filePath(QStringLiteral("vn480-watch-check.csv")), &problem)) {
-            Emit(QStringLiteral("failed"), QStringLiteral("%1: %2; the logger was left as it is").arg(options_.dir, problem));
-            step_ = Step::Done;
+        const QDir dir(folder);
+        if (!QDir().mkpath(folder))
+            problem = QStringLiteral("the folder cannot be created");
+        else
+            CanWriteDataFile(dir.filePath(QStringLiteral("vn480-watch-check.csv")), &problem);
+        if (!problem.isEmpty()) {
+            Failed(QStringLiteral("%1: %2; the logger was left as it is").arg(folder, problem));
+            return;
+        }
+        // The logger is stopped only when its data fits.
+        const qint64 needed = static_cast<qint64>(std::max(0, before_.HARDSTAT_REC_POINT())) * BytesPerRecord * 2;
+        const QStorageInfo storage(folder);
+        if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed) {
+            Failed(QStringLiteral("%1: not enough free space (%2 bytes free, about %3 needed); the logger was left as it is")
+                       .arg(folder)
+                       .arg(storage.bytesAvailable())
+                       .arg(needed));
             return;
         }
         errText_.clear();
@@ -323,12 +368,12 @@ private:
         errStream_.flush();
         const QString saveProblem = errText_.simplified();
         if (!got.data) {
-            Emit(QStringLiteral("failed"), connected ? Reason(QStringLiteral("the download did not end"))
-                                                     : QStringLiteral("the download did not end; the memory is not marked"));
+            Failed(connected ? Reason(QStringLiteral("the download did not end"))
+                             : QStringLiteral("the download did not end; the memory is not marked"));
             return;
         }
         if (!got.saved) {
-            Emit(QStringLiteral("failed"), QStringLiteral("%1; the memory is not marked").arg(saveProblem));
+            Failed(QStringLiteral("%1; the memory is not marked").arg(saveProblem));
             return;
         }
         Emit(QStringLiteral("saved"), QDir::toNativeSeparators(got.path));
@@ -339,9 +384,10 @@ private:
         if (options_.pdf)
             Report(got);
         if (!connected || !got.marked || !held) {
-            Emit(QStringLiteral("failed"), QStringLiteral("the memory was not marked as downloaded; it is collected again next time"));
+            Failed(QStringLiteral("the memory was not marked as downloaded; it is collected again next time"));
             return;
         }
+        failures_ = 0;
         if (options_.restart)
             Restart();
     }
@@ -374,6 +420,7 @@ private:
             return;
         }
         BeginStep(Step::Restarting);
+        restartSettings_ = before_;
         session_.SetSettingStatus(settings);
         session_.StartJob(JobNumber::RecStartJob);
     }
@@ -383,22 +430,56 @@ private:
         step_ = Step::Done;
         const Class_HardStatus now = session_.GetStatusCopy();
         if (ui_.messages.size() > messagesBefore_ || now.HARDSTAT_STATE_OF_OPERATION != StatusCode::RECODING) {
-            Emit(QStringLiteral("failed"), Reason(QStringLiteral("the new run did not start")));
+            // Tried again after the pause, and when it comes back if it is unplugged.
+            restarts_[serial_] = restartSettings_;
+            Failed(Reason(QStringLiteral("the new run did not start")));
             return;
         }
+        restarts_.erase(serial_);
         Emit(QStringLiteral("restarted"), QStringLiteral("%1 %2 %3")
                                               .arg(now.INFOMATION_REC_START_DATE(), now.INFOMATION_REC_MODE_NOW_SETTING(),
                                                    now.INFOMATION_REC_INTERVAL()));
     }
 
+    // A failure while plugged in: reported, then tried again after a pause that doubles each
+    // time, up to RetryLimit attempts; after that the logger waits for its next plug-in.
+    void Failed(const QString &reason)
+    {
+        Emit(QStringLiteral("failed"), reason);
+        step_ = Step::Done;
+        if (failures_ < RetryLimit) {
+            const int pause = RetryFirstMs << failures_;
+            ++failures_;
+            retryDue_.setRemainingTime(pause);
+        } else {
+            retryDue_ = QDeadlineTimer(QDeadlineTimer::Forever);
+        }
+    }
+
+    void RetryWhenDue()
+    {
+        if (failures_ == 0 || retryDue_.isForever() || !retryDue_.hasExpired()
+            || session_.GetDeviceConnected() == 0 || Busy())
+            return;
+        retryDue_ = QDeadlineTimer(QDeadlineTimer::Forever);
+        Emit(QStringLiteral("retrying"), QStringLiteral("attempt %1 of %2").arg(failures_).arg(RetryLimit));
+        name_.clear();
+        // A fresh connect, as if it had just been plugged in.
+        BeginStep(Step::Connecting);
+        session_.Attach();
+    }
+
     QString serial_;
     const WatchOptions &options_;
     EventLog &log_;
+    std::map<QString, Class_HardStatus> &restarts_;
+    Class_HardStatus restartSettings_;
+    int failures_ = 0;
+    QDeadlineTimer retryDue_{QDeadlineTimer::Forever};
     StationUi ui_;
     LoggerSession session_;
     QString errText_;
     QTextStream errStream_;
-    QTimer poll_;
     Step step_ = Step::Waiting;
     QString name_;
     Class_HardStatus before_;
@@ -406,21 +487,11 @@ private:
     JobChainEnd chain_;
     qsizetype messagesBefore_ = 0;
     int shownPercent_ = -1;
-    bool polling_ = false;
 };
 
-bool SerialMatches(const QString &serial, const QString &pattern)
-{
-    if (!serial.contains(QStringView(LoggerBridgeMark)))
-        return false;
-    if (pattern.isEmpty())
-        return true;
-    if (pattern.contains(u'*') || pattern.contains(u'?'))
-        return QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)).match(serial).hasMatch();
-    return serial.contains(pattern);
-}
+CtlTask<int> Collect(const WatchOptions &options);
 
-int RunWatch(const QStringList &argsIn)
+CtlTask<int> WatchSteps(QStringList argsIn)
 {
     CtlArgs args;
     QString why;
@@ -432,22 +503,22 @@ int RunWatch(const QStringList &argsIn)
                      {QStringLiteral("--db"), true},
                      {QStringLiteral("--json")}} + MqttOptionList(),
                     &why))
-        return CtlUsageError("watch", why);
+        co_return CtlUsageError("watch", why);
     std::optional<MqttTarget> mqtt;
     if (!ReadMqttOptions(args, &mqtt, &why))
-        return CtlUsageError("watch", why);
+        co_return CtlUsageError("watch", why);
     if (!args.Positional().isEmpty())
-        return CtlUsageError("watch", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
+        co_return CtlUsageError("watch", QStringLiteral("unexpected argument \"%1\"").arg(args.Positional().first()));
     WatchOptions options;
     options.dir = args.Value(QStringLiteral("--out"));
     if (options.dir.isEmpty())
-        return CtlUsageError("watch", QStringLiteral("--out needs the folder the data files go to"));
+        co_return CtlUsageError("watch", QStringLiteral("--out needs the folder the data files go to"));
     options.pdf = args.Has(QStringLiteral("--pdf"));
     options.restart = args.Has(QStringLiteral("--restart"));
     options.json = args.Has(QStringLiteral("--json"));
     options.serial = args.Value(QStringLiteral("--serial"));
     if (args.Has(QStringLiteral("--serial")) && options.serial.isEmpty())
-        return CtlUsageError("watch", QStringLiteral("--serial needs a serial number or a pattern"));
+        co_return CtlUsageError("watch", QStringLiteral("--serial needs a serial number or a pattern"));
 
     // Refused before any logger is touched: a logger must never be stopped for a folder that
     // cannot take its data.
@@ -461,7 +532,7 @@ int RunWatch(const QStringList &argsIn)
     if (!problem.isEmpty()) {
         err << "vn480ctl watch: " << QDir::toNativeSeparators(options.dir) << ": " << problem
             << "; no logger was touched\n";
-        return 2;
+        co_return 2;
     }
     options.dir = dir.absolutePath();
     const QString dbUrl = args.Has(QStringLiteral("--db")) ? args.Value(QStringLiteral("--db"))
@@ -469,70 +540,91 @@ int RunWatch(const QStringList &argsIn)
     QString dbProblem;
     const auto dbLocation = ParseStoreUrl(dbUrl, &dbProblem);
     if (!dbLocation)
-        return CtlUsageError("watch", dbProblem);
+        co_return CtlUsageError("watch", dbProblem);
+    options.db = *dbLocation;
+    options.mqtt = mqtt;
 
+    co_return co_await Collect(options);
+}
+
+// The desk runs until SIGINT or SIGTERM. Every tick reads the bridges once for all stations,
+// gives each new logger bridge its station, and drops the station of a bridge that is gone.
+// A station is dropped only from here, a timer step of its own, so none of its code is on the
+// stack then.
+CtlTask<int> Collect(const WatchOptions &options)
+{
     InstallInterruptHandler();
     EventLog log(options.json);
     // Runs the store could not take yet wait in the folder's queue file and are tried again.
-    RunQueue store(*dbLocation, dir.filePath(QStringLiteral("vn480-store-queue.txt")),
+    QTextStream err(stderr);
+    RunQueue store(options.db, QDir(options.dir).filePath(QStringLiteral("vn480-store-queue.txt")),
                    [&log](const RunQueue::Event &e) { log.Emit(e.serial, e.name, e.event, e.detail); }, StoreRetryMs);
-    options.store = &store;
+    WatchOptions withStore = options;
+    withStore.store = &store;
     // One connection per logger, each with its own will.
     std::map<QString, std::unique_ptr<LivePublisher>> publishers;
     auto publisher = [&](const QString &serial) -> LivePublisher & {
         auto &p = publishers[serial];
         if (!p) {
-            p = std::make_unique<LivePublisher>(*mqtt, serial);
+            p = std::make_unique<LivePublisher>(*options.mqtt, serial);
             ReportMqttTrouble(*p, err);
             p->Start();
         }
         return *p;
     };
-    if (mqtt) {
+    if (options.mqtt) {
         log.publish = [&](const QString &serial, const QJsonObject &event) { publisher(serial).Event(event); };
         log.publishSummary = [&](const QString &serial, const QJsonObject &summary) {
             publisher(serial).Client().Publish(publisher(serial).Topic(QStringLiteral("summary")),
                                                QJsonDocument(summary).toJson(QJsonDocument::Compact), true);
         };
     }
+    std::map<QString, Class_HardStatus> restarts;
     std::map<QString, std::unique_ptr<Station>> stations;
-    auto scan = [&] {
-        for (const QString &serial : BridgeDriver().BridgeSerialNumbers()) {
-            if (SerialMatches(serial, options.serial) && !stations.count(serial))
-                stations.emplace(serial, std::make_unique<Station>(serial, options, log));
+    auto tick = [&] {
+        const QStringList serials = BridgeDriver().BridgeSerialNumbers();
+        for (const QString &serial : serials) {
+            if (LoggerSerialMatches(serial, options.serial) && !stations.count(serial))
+                stations.emplace(serial, std::make_unique<Station>(serial, withStore, log, restarts));
+        }
+        for (auto it = stations.begin(); it != stations.end();) {
+            it->second->Tick(serials);
+            if (it->second->Gone(serials))
+                it = stations.erase(it);
+            else
+                ++it;
         }
     };
-    QTimer bridges;
-    QObject::connect(&bridges, &QTimer::timeout, scan);
-    bridges.start(BridgeScanMs);
-    scan();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, tick);
+    ticks.start(TickMs);
+    tick();
 
-    QEventLoop loop;
-    QTimer stop;
-    QObject::connect(&stop, &QTimer::timeout, [&] {
-        if (Interrupted())
-            loop.quit();
-    });
-    stop.start(PollMs);
-    loop.exec();
-    bridges.stop();
-    // Downloads on the wire get one short grace period together, then every station ends.
-    RunEventsUntil(
+    // An idle desk looks rarely: the stations run from their own tick.
+    co_await Until([] { return Interrupted(); }, -1, TickMs);
+    ticks.stop();
+    // Downloads and restarts on the wire get one grace period together, then every station ends.
+    co_await Until(
         [&] {
             return std::all_of(stations.begin(), stations.end(), [](const auto &entry) { return entry.second->Settled(); });
         },
-        FinishGraceMs);
+        FinishGraceMs, 20);
     for (auto &[serial, station] : stations)
         station->Shutdown();
     stations.clear();
     for (auto &[serial, p] : publishers)
         p->Finish();
-    RunEventsUntil([&] { return std::all_of(publishers.begin(), publishers.end(), [](const auto &e) { return e.second->Finished(); }); },
+    co_await Until([&] { return std::all_of(publishers.begin(), publishers.end(), [](const auto &e) { return e.second->Finished(); }); },
                    3000);
     for (auto &[serial, p] : publishers)
         FinishMqtt(*p, err, 0);
     store.Finish();
-    return 0;
+    co_return 0;
+}
+
+int RunWatch(const QStringList &args)
+{
+    return RunCommandTask(WatchSteps(args));
 }
 
 } // namespace
@@ -544,9 +636,12 @@ VN480_CTL_APP_COMMAND(watch, "watch",
                       "Runs until SIGINT or SIGTERM. Every logger bridge (serial number containing \"ZEB\")\n"
                       "attached at the start or plugged in later is handled once per plug-in, all of them at\n"
                       "the same time: a logger holding data not yet downloaded is stopped, downloaded and\n"
-                      "saved into DIR under its suggested file name (\"_2\", \"_3\" … when taken); only then\n"
-                      "is its memory marked as downloaded. A failed save writes the recovery file and leaves\n"
-                      "the memory unmarked. A logger already downloaded is reported and left alone.\n"
+                      "saved into DIR/<serial number>/ under its suggested file name (\"_2\", \"_3\" … when\n"
+                      "taken); only then is its memory marked as downloaded. A failed save writes the recovery\n"
+                      "file and leaves the memory unmarked. A logger already downloaded is reported and left\n"
+                      "alone. A logger that failed is tried again after 5, 10 and 20 s while it stays plugged\n"
+                      "in. On SIGTERM, running downloads and restarts get 12 s to finish; the rest is\n"
+                      "abandoned unmarked.\n"
                       "\n"
                       "  --out DIR          the folder for the data files (created when missing; a folder\n"
                       "                     that cannot be written is refused before any logger is touched)\n"
@@ -559,8 +654,8 @@ VN480_CTL_APP_COMMAND(watch, "watch",
                       "                     the statistics, then the graph\n"
                       "  --restart          then start a new run with the name, interval and recording mode\n"
                       "                     the logger had, its clock set from this computer\n"
-                      "  --serial PATTERN   only bridges whose serial number contains PATTERN (or matches it,\n"
-                      "                     with * and ?)\n"
+                      "  --serial PATTERN   only the bridge with that serial number, or those matching it\n"
+                      "                     with * and ?\n"
                       "  --json             one JSON object per line instead of text\n" VN480_CTL_MQTT_OPTION_DETAILS
                       "                   each event goes to PREFIX/<serial>/event, and after a collection\n"
                       "                   the statistics with the stored limits to PREFIX/<serial>/summary\n"
@@ -568,5 +663,5 @@ VN480_CTL_APP_COMMAND(watch, "watch",
                       "Each event is one line on standard output: the local time, the bridge's serial number,\n"
                       "the recognition name and what happened (found, downloading N% on a terminal, saved\n"
                       "FILE, stored RUN, queued, report FILE, restarted, already downloaded, unplugged,\n"
-                      "failed: reason).\n",
+                      "retrying, failed: reason).\n",
                       MakeOffscreenWidgetApp);

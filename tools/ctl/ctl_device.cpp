@@ -141,18 +141,17 @@ bool DeviceBusy(const CtlDeviceUi &ui)
     return !ui.panelEnabled || (ui.session && ui.session->JobRunning());
 }
 
-void WaitForJobs(CtlDeviceUi &ui)
+CtlTask<bool> WaitForJobs(CtlDeviceUi &ui)
 {
     LoggerSession &session = ui.Session();
     JobChainEnd chain;
-    auto done = [&] {
-        return chain.Ended(!DeviceBusy(ui) || session.GetDeviceConnected() == 0 || Interrupted(),
-                           session.JobRunning());
-    };
-    // The check also runs inside nested waits (a bridge pulse), where a job may be about to
-    // start: only a check at this level ends the wait.
-    while (!RunEventsUntil(done, std::numeric_limits<int>::max())) {
-    }
+    co_await Until(
+        [&] {
+            return chain.Ended(!DeviceBusy(ui) || session.GetDeviceConnected() == 0 || Interrupted(),
+                               session.JobRunning());
+        },
+        -1);
+    co_return true;
 }
 
 bool JobChainEnd::Ended(bool settled, bool jobRunning)
@@ -166,7 +165,7 @@ bool JobChainEnd::Ended(bool settled, bool jobRunning)
     return idle_.elapsed() >= IdleEndMs;
 }
 
-int TakeWaitMs(QStringList &args, bool *ok)
+int TakeWaitMillis(QStringList &args, bool *ok)
 {
     bool given = false;
     const QString text = TakeOption(args, QStringLiteral("--wait"), &given);
@@ -179,24 +178,24 @@ int TakeWaitMs(QStringList &args, bool *ok)
     return static_cast<int>(seconds * 1000);
 }
 
-bool ConnectLogger(CtlDeviceUi &ui, int waitMs, QTextStream &err)
+CtlTask<bool> ConnectLogger(CtlDeviceUi &ui, int waitMs, QTextStream &err)
 {
     DeviceOptions options;
     options.waitMs = waitMs;
-    return ConnectLogger(ui, options, err);
+    co_return co_await ConnectLogger(ui, options, err);
 }
 
-bool ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &err)
+CtlTask<bool> ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &err)
 {
     ui.session = std::make_unique<LoggerSession>(ui, options.serial);
     LoggerSession &session = *ui.session;
     session.Initialize();
     session.StartDeviceWatch(WatchIntervalMs);
 
-    if (!RunEventsUntil([&] { return session.GetDeviceConnected() == 1 || Interrupted(); }, options.waitMs)
+    if (!co_await Until([&] { return session.GetDeviceConnected() == 1 || Interrupted(); }, options.waitMs)
         || Interrupted()) {
         if (Interrupted())
-            return false;
+            co_return false;
         if (options.serial.isEmpty()) {
             err << "no logger bridge (serial number containing \"ZEB\") found\n";
         } else {
@@ -206,7 +205,7 @@ bool ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &e
                 err << " (attached: " << serials.join(QStringLiteral(", ")) << ")";
             err << "\n";
         }
-        return false;
+        co_return false;
     }
     if (options.serial.isEmpty()) {
         const QStringList serials = LoggerSerials();
@@ -216,10 +215,12 @@ bool ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &e
     }
     // The connect ends with the status read, a failure message, the retry question answered
     // No, or the logger gone; a message shown while attaching counts as well.
-    WaitForJobs(ui);
+    co_await WaitForJobs(ui);
     // Let a job that is still ending finish.
-    RunEventsUntil([&] { return !session.JobRunning(); }, 5000);
-    return session.HasCurrentStatus() && !Interrupted();
+    co_await Until([&] { return !session.JobRunning(); }, 5000);
+    if (session.PortInUse())
+        err << "another program is using the logger " << session.BridgeIdentity().SerialNumber << "\n";
+    co_return session.HasCurrentStatus() && !Interrupted();
 }
 
 void DisconnectLogger(CtlDeviceUi &ui)

@@ -4,9 +4,9 @@
 // watch does.
 
 #include "ctl_options.h"
+#include "ctl_task.h"
 #include "terminal_ui.h"
 
-#include "app/wait.h"
 #include "device/logger_session.h"
 
 #include <QElapsedTimer>
@@ -72,20 +72,21 @@ private:
 // Runs events until the jobs started so far have ended: the panel is enabled again, the
 // logger is gone, the tool was interrupted, or nothing has run for a few seconds with the
 // panel still disabled (a job that ended without re-enabling it). Always returns.
-void WaitForJobs(CtlDeviceUi &ui);
+CtlTask<bool> WaitForJobs(CtlDeviceUi &ui);
 
 // Creates the session of `ui` (bound to `options.serial` when given), starts its 100 ms device
 // watch, and waits up to `options.waitMs` for a bridge whose serial number contains "ZEB" (only
 // the one with serial number `options.serial` when given); then waits for the connect job (identify and status)
 // to end, whichever way it ends. True when the logger's status was read.
-bool ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &err);
-bool ConnectLogger(CtlDeviceUi &ui, int waitMs, QTextStream &err);
+// A step to co_await; `options` must outlive it.
+CtlTask<bool> ConnectLogger(CtlDeviceUi &ui, const DeviceOptions &options, QTextStream &err);
+CtlTask<bool> ConnectLogger(CtlDeviceUi &ui, int waitMs, QTextStream &err);
 
 // Stops the watch and drops the session of `ui`.
 void DisconnectLogger(CtlDeviceUi &ui);
 
 // Wait for a bridge, in milliseconds, from "--wait SECONDS" (default 10 s).
-int TakeWaitMs(QStringList &args, bool *ok);
+int TakeWaitMillis(QStringList &args, bool *ok);
 
 // SIGINT and SIGTERM set a flag instead of ending the process, so a command can save what
 // it has and say what state the logger was left in. Install once, before connecting.

@@ -67,23 +67,23 @@ DownloadOutcome StopAndDownloadRun::Finish()
     return outcome_;
 }
 
-DownloadOutcome StopAndDownload(CtlDeviceUi &ui, const QString &out, QTextStream &err)
+CtlTask<DownloadOutcome> StopAndDownload(CtlDeviceUi &ui, const QString &out, QTextStream &err)
 {
     StopAndDownloadRun run(
         ui.Session(), ui,
         [&out](const Class_AllData &set) { return out.isEmpty() ? SuggestedFileName(set) + QStringLiteral(".csv") : out; },
         err);
     run.Start();
-    WaitForJobs(ui);
+    co_await WaitForJobs(ui);
     DownloadOutcome result = run.Finish();
     const bool held = run.Held();
     // The device watch ends a job silently when the bridge goes, and a port error may end it
     // just before the watch notices: give the watch its next ticks, then say so.
     if (!result.data)
-        RunEventsUntil([&] { return ui.Session().GetDeviceConnected() == 0; }, 500);
+        co_await Until([&] { return ui.Session().GetDeviceConnected() == 0; }, 500);
     if (!result.data && ui.Session().GetDeviceConnected() == 0)
         err << "the logger went away (its USB bridge is gone: unplugged?) before the download ended\n";
     if (result.data && !held)
         err << "the logger's memory was not marked as downloaded\n";
-    return result;
+    co_return result;
 }

@@ -67,4 +67,4 @@ private:
 // (empty: the suggested name in the current folder) as soon as it arrives. A failed save
 // writes the recovery file and says where; the memory is marked as downloaded only when a
 // file holds the data.
-DownloadOutcome StopAndDownload(CtlDeviceUi &ui, const QString &out, QTextStream &err);
+CtlTask<DownloadOutcome> StopAndDownload(CtlDeviceUi &ui, const QString &out, QTextStream &err);

@@ -52,7 +52,7 @@ QList<CtlOption> DeviceOptionList();
 // The options text of DeviceOptionList for a command's --help.
 #define VN480_CTL_DEVICE_OPTION_DETAILS                                                              \
     "  --wait SECONDS   how long to wait for the logger's bridge (default 10)\n"                        \
-    "  --serial TEXT    use the bridge with this serial number (when several loggers are attached)\n" \
+    "  --serial TEXT    use the bridge with this serial number, or the first matching it with * and ?\n" \
     "  --yes, --no      answer every question the logger's operations ask\n"
 
 // A whole number, or nothing when `text` is not one within [low, high].

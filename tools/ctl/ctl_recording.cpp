@@ -6,18 +6,18 @@
 
 #include <limits>
 
-bool RunSettingsJob(CtlDeviceUi &ui, const Class_HardStatus &settings, int job, const QString &success)
+CtlTask<bool> RunSettingsJob(CtlDeviceUi &ui, const Class_HardStatus &settings, int job, const QString &success)
 {
     const int before = ui.MessageCount();
     ui.Session().SetSettingStatus(settings);
     ui.Session().CommandZEB().StartJob(job);
-    RunEventsUntil([&] { return !DeviceBusy(ui); }, std::numeric_limits<int>::max());
+    co_await Until([&] { return !DeviceBusy(ui); }, -1);
     const QStringList shown = ui.Messages().mid(before);
     for (const QString &text : shown) {
         if (success.isEmpty() || text != success)
-            return false;
+            co_return false;
     }
-    return success.isEmpty() || shown.contains(success);
+    co_return success.isEmpty() || shown.contains(success);
 }
 
 int ParseRecMode(const QString &text)

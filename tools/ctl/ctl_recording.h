@@ -10,6 +10,6 @@
 
 // Hands `settings` over as the settings to write, runs `job` and waits for its end (and its
 // follow-ups). True when no message other than `success` (empty: none expected) was shown.
-bool RunSettingsJob(CtlDeviceUi &ui, const Class_HardStatus &settings, int job, const QString &success = {});
+CtlTask<bool> RunSettingsJob(CtlDeviceUi &ui, const Class_HardStatus &settings, int job, const QString &success = {});
 // "onetime" -> 13, "loop" -> 14; 0 for anything else.
 int ParseRecMode(const QString &text);

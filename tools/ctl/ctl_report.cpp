@@ -52,7 +52,9 @@ bool PrintSetToPdf(const QString &pdf, const std::shared_ptr<Class_AllData> &set
         for (int i = 1; i <= set->DataValueCount(); ++i)
             control->DataDispCheckValue(i, 1);
         control->show();
-        QCoreApplication::processEvents();
+        // The graph's own posted layout and resize events, delivered here without running the
+        // event loop (nothing else may run in the middle of a command step).
+        QCoreApplication::sendPostedEvents(control.get());
         control->GraphLayout();
         request.graphStrips = GraphPrintStrips(*control);
     }

@@ -1,5 +1,6 @@
 #pragma once
-// Waiting on the single user-interface thread.
+// Waiting on the event loop, for tests and benchmarks that drive the timer-driven device link
+// from the outside. The program itself never waits this way: its waits are timer steps.
 
 #include <functional>
 

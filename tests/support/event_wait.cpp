@@ -1,4 +1,4 @@
-#include "app/wait.h"
+#include "support/event_wait.h"
 
 #include "platform/clock.h"
 
