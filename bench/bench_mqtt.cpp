@@ -6,7 +6,7 @@
 // The broker is a private `mosquitto` on a free loopback port, started here.
 
 #include "app/daydate.h"
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "data/all_data.h"
 #include "device/live_publisher.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/mqtt_client.h"
 
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "support/mqtt_probe.h"
 
 #include <gtest/gtest.h>

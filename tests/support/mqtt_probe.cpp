@@ -1,6 +1,6 @@
 #include "support/mqtt_probe.h"
 
-#include "app/wait.h"
+#include "support/event_wait.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 
 #include "app/app_common.h"
 #include "app/daydate.h"
-#include "app/wait.h"
+#include "support/event_wait.h"
 #include "data/all_data.h"
 #include "data/data_kind.h"
 #include "data/series_alarm.h"

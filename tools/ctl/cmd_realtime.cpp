@@ -99,7 +99,7 @@ CtlTask<int> RunRealtimeSteps(QStringList argsIn)
     const QString out = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
     std::optional<MqttTarget> mqtt;
     if (!ReadMqttOptions(args, &mqtt, &why))
-        return CtlUsageError("realtime", why);
+        co_return CtlUsageError("realtime", why);
     QTextStream err(stderr);
     QString problem;
     if (outGiven && !CanWriteDataFile(out, &problem)) {
@@ -162,8 +162,12 @@ CtlTask<int> RunRealtimeSteps(QStringList argsIn)
     co_await Until([&] { return !DeviceBusy(ui); }, 3000);
     realTime.RealEnd();
     realTime.SetObserver(nullptr);
-    if (live.Publisher())
-        FinishMqtt(*live.Publisher(), err);
+    if (LivePublisher *publisher = live.Publisher()) {
+        // The broker gets a moment to take what is queued; what it did not is told.
+        publisher->Finish();
+        co_await Until([&] { return publisher->Finished(); }, 3000);
+        FinishMqtt(*publisher, err);
+    }
     const std::shared_ptr<Class_AllData> data = realTime.Data();
     const int got = taken();
     ui.Session().SetRealTimeController(nullptr);

@@ -617,7 +617,7 @@ CtlTask<int> Collect(const WatchOptions &options)
     co_await Until([&] { return std::all_of(publishers.begin(), publishers.end(), [](const auto &e) { return e.second->Finished(); }); },
                    3000);
     for (auto &[serial, p] : publishers)
-        FinishMqtt(*p, err, 0);
+        FinishMqtt(*p, err);
     store.Finish();
     co_return 0;
 }

@@ -1,6 +1,5 @@
 #include "ctl_mqtt.h"
 
-#include "app/wait.h"
 #include "device/live_publisher.h"
 
 QList<CtlOption> MqttOptionList()
@@ -44,10 +43,8 @@ void ReportMqttTrouble(LivePublisher &publisher, QTextStream &err)
     });
 }
 
-void FinishMqtt(LivePublisher &publisher, QTextStream &err, int ms)
+void FinishMqtt(LivePublisher &publisher, QTextStream &err)
 {
-    publisher.Finish();
-    RunEventsUntil([&] { return publisher.Finished(); }, ms);
     const MqttClient &client = publisher.Client();
     if (client.Dropped() > 0)
         err << "mqtt: " << client.Dropped() << " messages were dropped while the broker was away (the queue holds "

@@ -22,6 +22,6 @@ QList<CtlOption> MqttOptionList();
 bool ReadMqttOptions(const CtlArgs &args, std::optional<MqttTarget> *target, QString *why);
 // Reports the publisher's connection troubles on `err`, each once.
 void ReportMqttTrouble(LivePublisher &publisher, QTextStream &err);
-// Ends publishing cleanly ("offline"), letting events run for at most `ms` while the broker
-// takes the last messages; reports what could not be delivered.
-void FinishMqtt(LivePublisher &publisher, QTextStream &err, int ms = 3000);
+// Reports what a finished publisher could not deliver. The caller ends publishing first
+// (`Finish`, then a timer-step wait for `Finished`), so the broker takes "offline" cleanly.
+void FinishMqtt(LivePublisher &publisher, QTextStream &err);
