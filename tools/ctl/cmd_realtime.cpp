@@ -70,7 +70,8 @@ int RunRealtime(const QStringList &argsIn)
     if (!args.Parse(argsIn,
                     DeviceOptionList() << CtlOption{QStringLiteral("--out"), true}
                                         << CtlOption{QStringLiteral("--interval"), true}
-                                        << CtlOption{QStringLiteral("--count"), true},
+                                        << CtlOption{QStringLiteral("--count"), true}
+                                        << CtlOption{QStringLiteral("--force")},
                     &why)
         || !ReadDeviceOptions(args, device, &why))
         return CtlUsageError("realtime", why);
@@ -93,6 +94,8 @@ int RunRealtime(const QStringList &argsIn)
         return CtlUsageError("realtime", QStringLiteral("--out needs a file name"));
     // The save dialog's rule: a name without the extension gets it.
     const QString out = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
+    if (!MayWriteOver("realtime", out, args.Has(QStringLiteral("--force"))))
+        return RefusedReplaceExitCode;
     QTextStream err(stderr);
     QString problem;
     if (outGiven && !CanWriteDataFile(out, &problem)) {
@@ -161,7 +164,7 @@ int RunRealtime(const QStringList &argsIn)
 } // namespace
 
 VN480_CTL_COMMAND_DETAILS(realtime, "realtime",
-                          "realtime --count N [--interval 2秒] [--out FILE.csv] [--wait S] [--serial TEXT]   real-time "
+                          "realtime --count N [--interval 2秒] [--out FILE.csv [--force]] [--wait S] [--serial TEXT]   real-time "
                           "readings",
                           RunRealtime,
                           "Takes N readings, one per interval, and prints each. Interrupted (Ctrl-C), it saves\n"
@@ -170,4 +173,6 @@ VN480_CTL_COMMAND_DETAILS(realtime, "realtime",
                           "  --count N          how many readings (1 to 500000)\n"
                           "  --interval TEXT    2秒 to 59秒, 1分 to 240分 (also 10s, 5m), or seconds 2 to 14400\n"
                           "                     (default 2秒)\n"
-                          "  --out FILE.csv     save the readings as a CSV data file (\".csv\" appended when lacking)\n" VN480_CTL_DEVICE_OPTION_DETAILS);
+                          "  --out FILE.csv     save the readings as a CSV data file (\".csv\" appended when lacking);\n"
+                          "                     an existing file is left as it is (exit 2) unless --force\n"
+                          "  --force            replace an existing --out file\n" VN480_CTL_DEVICE_OPTION_DETAILS);

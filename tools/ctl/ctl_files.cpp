@@ -136,3 +136,22 @@ bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &e
         << "\n";
     return false;
 }
+
+QString FreeFileName(const QDir &dir, const QString &base, const QString &extension)
+{
+    QString path = dir.filePath(base + extension);
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = dir.filePath(QStringLiteral("%1_%2%3").arg(base).arg(n).arg(extension));
+    return path;
+}
+
+bool MayWriteOver(const char *command, const QString &path, bool force)
+{
+    const QFileInfo info(path);
+    // A folder, a pipe or a device is no file to replace: the writer refuses it with its reason.
+    if (force || path.isEmpty() || !(info.isFile() || info.isSymLink()))
+        return true;
+    QTextStream(stderr) << "vn480ctl " << command << ": " << QDir::toNativeSeparators(path)
+                        << " exists; it was left as it is and nothing was done (--force replaces it)\n";
+    return false;
+}

@@ -4,6 +4,7 @@
 
 #include "files/data_file.h"
 
+#include <QDir>
 #include <QString>
 #include <QTextStream>
 
@@ -34,3 +35,13 @@ QString DataFolder();
 // exists nowhere else). False when the set did not reach `path`; `recovered` then tells
 // whether it reached the recovery file.
 bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &err, bool *recovered = nullptr);
+
+// "base" + `extension` in `dir`, or "base_2", "base_3" … when taken: a name nobody's file has.
+QString FreeFileName(const QDir &dir, const QString &base, const QString &extension);
+
+// A file named on the command line that exists is replaced only with --force. True when
+// `path` may be written (it does not exist, or `force`); otherwise says so on standard error
+// ("vn480ctl CMD: FILE exists; ..."), and the caller exits with RefusedReplaceExitCode before
+// anything is sent to a logger.
+bool MayWriteOver(const char *command, const QString &path, bool force);
+inline constexpr int RefusedReplaceExitCode = 2;
