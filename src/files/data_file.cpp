@@ -30,6 +30,11 @@
 #include <string>
 #include <vector>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -606,6 +611,23 @@ QString WithWriteFailure(const QString &message, const QString &path)
     return why.isEmpty() ? message : message + u'\n' + why;
 }
 
+namespace {
+// The rename is durable only once the folder's entry is on the disk too.
+void SyncFolderOf(const QString &path)
+{
+#if defined(Q_OS_UNIX)
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+} // namespace
+
 bool SaveDataFile(const QString &path, const Class_AllData &allData, QString *reason)
 {
     auto fail = [reason](const QString &why) {
@@ -641,6 +663,7 @@ bool SaveDataFile(const QString &path, const Class_AllData &allData, QString *re
         }
         if (!file.commit())
             return fail(file.errorString());
+        SyncFolderOf(path);
         return true;
     } catch (const std::bad_alloc &) {
         return fail(QStringLiteral("out of memory"));

@@ -43,6 +43,7 @@ public:
 private:
     QPointer<MainForm> main_;
     QPointer<MessageForm> messageForm_;
+    int progressMode_ = 0;
     bool busy_ = false;
 };
 
