@@ -205,6 +205,15 @@ void RealTimeJournal::Finish()
     file_.close();
 }
 
+void RealTimeJournal::Keep()
+{
+    Finish();
+    if (lock_)
+        lock_->unlock();
+    lock_.reset();
+    path_.clear();
+}
+
 void RealTimeJournal::Remove()
 {
     if (path_.isEmpty())

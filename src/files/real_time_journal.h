@@ -54,8 +54,10 @@ public:
     bool Append(int record) override;
     // Syncs and closes the file; it stays until the set is saved or dropped.
     void Finish() override;
-    // Keeps the file when the set goes (a tool that saved elsewhere decides itself).
     QString Path() const override { return path_; }
+    // Leaves the file in place when the set goes (the only copy left after failed saves): it
+    // is offered at the next start like the journal of a run that was cut off.
+    void Keep();
     bool Writing() const { return file_.isOpen(); }
 
     // Milliseconds between syncs to the disk.

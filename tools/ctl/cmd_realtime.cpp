@@ -132,6 +132,8 @@ int RunRealtime(const QStringList &argsIn)
     // A reading under way is let finish (it takes well under a second), then the run is ended
     // as the window's end button does.
     RunEventsUntil([&] { return !DeviceBusy(ui); }, 3000);
+    // Taken before the end, which lets the controller forget it; the set keeps it.
+    auto *journal = static_cast<RealTimeJournal *>(realTime.Journal());
     realTime.RealEnd();
     const std::shared_ptr<Class_AllData> data = realTime.Data();
     const int got = taken();
@@ -144,9 +146,15 @@ int RunRealtime(const QStringList &argsIn)
     if (outGiven && !data)
         err << "no reading was taken, so " << out << " was not written\n";
     if (outGiven && data) {
-        saved = SaveOrRecover(out, *data, err);
+        bool recovered = false;
+        saved = SaveOrRecover(out, *data, err, &recovered);
         if (saved)
             err << got << " records written to " << out << "\n";
+        if (!saved && !recovered && journal && !journal->Path().isEmpty()) {
+            // No file holds the readings: the journal stays, for the program to offer.
+            err << "the readings are kept in the journal " << QDir::toNativeSeparators(journal->Path()) << "\n";
+            journal->Keep();
+        }
     }
     if (Interrupted()) {
         err << "interrupted; ";
@@ -168,7 +176,10 @@ VN480_CTL_COMMAND_DETAILS(realtime, "realtime",
                           "readings",
                           RunRealtime,
                           "Takes N readings, one per interval, and prints each. Interrupted (Ctrl-C), it saves\n"
-                          "the readings taken so far and exits with status 130.\n"
+                          "the readings taken so far and exits with status 130. Every reading is journalled in\n"
+                          "~/.local/share/VN480-TH Controller/realtime/ until the run is over; when neither --out\n"
+                          "nor the recovery file can be written, the journal is kept there (the program offers it\n"
+                          "at its next start).\n"
                           "\n"
                           "  --count N          how many readings (1 to 500000)\n"
                           "  --interval TEXT    2秒 to 59秒, 1分 to 240分 (also 10s, 5m), or seconds 2 to 14400\n"
