@@ -167,10 +167,37 @@ enum class ColumnRole { Text, Date, Value };
 
 struct Column {
     ColumnRole role = ColumnRole::Text;
+    bool recordNumber = false; // the "番号" column, read only for the missing-record note
     Class_DataKind kind;
     std::vector<double> values;
     int decimals = 0;
 };
+
+// The "記録点数" line's count, for the note on a file that holds fewer records.
+void NoteDeclaredRecords(const QString &line, DataFileNotes &notes)
+{
+    if (!line.contains(Lang().INFOMATION_REC_POINT()))
+        return;
+    const double v = LeadingNumber(QStringView(SecondField(line)));
+    if (v >= 1 && v <= 1e12)
+        notes.declaredRecords = static_cast<qint64>(v);
+}
+
+// One cell of the "番号" column: a number beyond the next one marks the numbers between as
+// missing. Cells that are no whole number, and numbers that go back, are passed over.
+void NoteRecordNumber(QByteArrayView cell, DataFileNotes &notes)
+{
+    bool ok = false;
+    const qint64 n = cell.trimmed().toLongLong(&ok);
+    if (!ok || n < 1)
+        return;
+    if (notes.lastRecordNumber > 0 && n > notes.lastRecordNumber + 1) {
+        if (notes.numberGaps++ < kMaxNotedNumberGaps)
+            notes.missingNumbers.emplace_back(notes.lastRecordNumber + 1, n - 1);
+    }
+    if (n > notes.lastRecordNumber)
+        notes.lastRecordNumber = n;
+}
 
 // Fills the status record from one information line above the header.
 void ReadInformationLine(const QString &line, Class_HardStatus &status)
@@ -342,6 +369,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
                 break;
             }
             ReadInformationLine(text, status);
+            NoteDeclaredRecords(text, found);
         }
     }
     if (!rows)
@@ -371,6 +399,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         const int code = c.kind.value_();
         if (code == DataKindCode::RecordNumber || code == DataKindCode::Remarks) {
             c.role = ColumnRole::Text;
+            c.recordNumber = code == DataKindCode::RecordNumber;
         } else if (code == DataKindCode::RecordDate) {
             c.role = ColumnRole::Date;
             dateColumn = static_cast<int>(j);
@@ -433,6 +462,8 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
             if (!date)
                 return false;
             c.values.push_back(*date);
+        } else if (c.recordNumber) {
+            NoteRecordNumber(QByteArrayView(from, to - from), found);
         }
         return true;
     };
@@ -478,6 +509,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         ++row;
     }
     recordCount = row;
+    found.readRecords = recordCount;
     if (owner)
         *owner = QByteArray();
 
@@ -736,6 +768,26 @@ QString ConvertDataQuestion(const ClassScalingValue &scaling)
            lang.LANG_Min() + u'\t' + Number00(m.Bottom) + kArrow + Number00(s.Bottom);
 }
 
+QString MissingRecordsText(const DataFileNotes &notes)
+{
+    QStringList lines;
+    if (notes.declaredRecords > notes.readRecords)
+        lines << QStringLiteral("%1 %2点のうち %3点しかありません。")
+                     .arg(Lang().INFOMATION_REC_POINT())
+                     .arg(notes.declaredRecords)
+                     .arg(notes.readRecords);
+    if (notes.numberGaps > 0) {
+        QStringList runs;
+        for (const auto &[first, last] : notes.missingNumbers)
+            runs << (first == last ? QString::number(first) : QStringLiteral("%1〜%2").arg(first).arg(last));
+        QString text = QStringLiteral("%1 %2 がありません").arg(Lang().Lang_REC_NUMBER_NAME(), runs.join(QStringLiteral("、")));
+        if (notes.numberGaps > static_cast<qint64>(notes.missingNumbers.size()))
+            text += QStringLiteral("（ほか %1 か所）").arg(notes.numberGaps - static_cast<qint64>(notes.missingNumbers.size()));
+        lines << text + u'。';
+    }
+    return lines.join(u'\n');
+}
+
 QString DataFileNotesText(const DataFileNotes &notes)
 {
     QStringList lines;
@@ -746,6 +798,8 @@ QString DataFileNotesText(const DataFileNotes &notes)
     if (notes.droppedLastLine > 0)
         lines << QStringLiteral("%1 行目（最後の行）は途中で切れていたため読み込みませんでした。")
                      .arg(notes.droppedLastLine);
+    lines << MissingRecordsText(notes);
+    lines.removeAll(QString());
     return lines.join(u'\n');
 }
 
@@ -821,8 +875,8 @@ bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *er
         first->SUB_DATA_KIND().ScalingValue = off;
     }
     session.OpenDataWindow(set);
-    if (notes.unreadableValues > 0 || notes.droppedLastLine > 0)
-        session.UI().ShowMessage(QFileInfo(chosen).fileName() + u'\n' + DataFileNotesText(notes), AppName());
+    if (const QString noted = DataFileNotesText(notes); !noted.isEmpty())
+        session.UI().ShowMessage(QFileInfo(chosen).fileName() + u'\n' + noted, AppName());
     return true;
 }
 

@@ -16,6 +16,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class Class_AllData;
 class ClassScalingValue;
@@ -97,9 +99,25 @@ struct DataFileNotes {
     qint64 firstUnreadableLine = 0;
     // The last line, left out because the file ends inside it; 0 when none was.
     qint64 droppedLastLine = 0;
+    // The records the file's "記録点数" line promises (0 without one), and those read.
+    qint64 declaredRecords = 0;
+    qint64 readRecords = 0;
+    // The runs of record numbers the "番号" column skips, in file order (first, last), the
+    // first kMaxNotedNumberGaps of them; numberGaps counts them all.
+    std::vector<std::pair<qint64, qint64>> missingNumbers;
+    qint64 numberGaps = 0;
+    // The last record number read (the reader's own bookkeeping; 0 before the first).
+    qint64 lastRecordNumber = 0;
+    // True when the file lacks records it names: fewer than declared, or numbers skipped.
+    bool MissesRecords() const { return declaredRecords > readRecords || numberGaps > 0; }
 };
+// The most skipped-number runs a note lists.
+constexpr int kMaxNotedNumberGaps = 5;
 // The note shown after opening such a file (Japanese); empty when nothing was lacking.
 QString DataFileNotesText(const DataFileNotes &notes);
+// Its lines on missing records alone: "記録点数 2500点のうち 1194点しかありません。",
+// "番号 101〜200 がありません。"; empty when none is missing.
+QString MissingRecordsText(const DataFileNotes &notes);
 // Why a file could not be read, for the user (Japanese), with the line when one is
 // concerned ("1310 行目: 日時が正しくありません"); empty for None and NoPath.
 QString DataFileErrorText(DataFileError error, qint64 line);

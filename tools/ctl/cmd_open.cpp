@@ -56,6 +56,8 @@ void PrintSummary(const Class_AllData &set, const DataFileNotes &notes, bool jso
         out.insert(QStringLiteral("unreadableValues"), notes.unreadableValues);
         out.insert(QStringLiteral("firstUnreadableLine"), notes.firstUnreadableLine);
         out.insert(QStringLiteral("droppedLastLine"), notes.droppedLastLine);
+        if (notes.MissesRecords())
+            out.insert(QStringLiteral("missingRecords"), MissingRecordsJson(notes));
         const QByteArray text = QJsonDocument(out).toJson(QJsonDocument::Compact);
         std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
         std::fputc('\n', stdout);
@@ -85,6 +87,7 @@ void PrintSummary(const Class_AllData &set, const DataFileNotes &notes, bool jso
             << ")\n";
     if (notes.droppedLastLine > 0)
         out << "dropped last line: " << notes.droppedLastLine << " (cut short)\n";
+    out << MissingRecordsLines(notes);
 }
 
 int RunOpen(const QStringList &arguments)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 
 QString OpenFailureText(const QString &path, DataFileError error, qint64 line)
 {
@@ -84,6 +85,27 @@ std::shared_ptr<Class_AllData> OpenDataFileAsWindowDoes(const QString &path, std
     const bool opened = OpenDataFile(session, path, error, line, notes) && set;
     ui.EndProgress();
     return opened ? set : nullptr;
+}
+
+QJsonObject MissingRecordsJson(const DataFileNotes &notes)
+{
+    QJsonArray runs;
+    for (const auto &[first, last] : notes.missingNumbers)
+        runs.append(QJsonArray{first, last});
+    return QJsonObject{{QStringLiteral("declaredRecords"), notes.declaredRecords},
+                       {QStringLiteral("numberGaps"), notes.numberGaps},
+                       {QStringLiteral("missingNumbers"), runs},
+                       {QStringLiteral("note"), MissingRecordsText(notes)}};
+}
+
+QString MissingRecordsLines(const DataFileNotes &notes)
+{
+    QString out;
+    const QString text = MissingRecordsText(notes);
+    if (!text.isEmpty())
+        for (const QString &line : text.split(u'\n'))
+            out += QStringLiteral("missing records: ") + line + u'\n';
+    return out;
 }
 
 QString SaveFailureText(const QString &path, const QString &reason)

@@ -5,6 +5,7 @@
 #include "files/data_file.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QString>
 #include <QTextStream>
 
@@ -22,6 +23,13 @@ QString OpenFailureText(const QString &path, DataFileError error, qint64 line);
 std::shared_ptr<Class_AllData> OpenDataFileAsWindowDoes(const QString &path, std::optional<bool> answer,
                                                        DataFileError *error, qint64 *line,
                                                        DataFileNotes *notes = nullptr);
+
+// What a file lacks of the records it names (fewer than its 記録点数 line, skipped numbers):
+// as JSON {"declaredRecords", "numberGaps", "missingNumbers": [[first, last] ...], "note"}
+// (the "missingRecords" member of open --json and stats --json, present only then),
+// and as the note's lines, each starting "missing records: "; empty when nothing is missing.
+QJsonObject MissingRecordsJson(const DataFileNotes &notes);
+QString MissingRecordsLines(const DataFileNotes &notes);
 
 // "ファイル保存できませんでした", then on the next line the file name and the reason.
 QString SaveFailureText(const QString &path, const QString &reason);
