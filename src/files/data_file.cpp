@@ -918,9 +918,19 @@ QString AskSavePath(IUserInterface &ui, const QString &suggestedName)
                                       suggestedName + QStringLiteral(".csv"));
     if (path.isEmpty())
         return QString();
-    path = WithDataFileExtension(path);
+    path = ConfirmAppendedName(ui, path, WithDataFileExtension(path));
+    if (path.isEmpty())
+        return QString();
     SaveDataDirPath(path);
     return path;
+}
+
+QString ConfirmAppendedName(IUserInterface &ui, const QString &chosen, const QString &finalPath)
+{
+    if (finalPath == chosen || !QFileInfo::exists(finalPath))
+        return finalPath;
+    return ui.AskYesNo(Lang().LANG_ReplaceAppendedName().arg(QDir::toNativeSeparators(finalPath)), AppName()) ? finalPath
+                                                                                                         : QString();
 }
 
 QString AskOpenPath(IUserInterface &ui)

@@ -159,6 +159,11 @@ bool HasDataFileExtension(const QString &path);
 // is returned as it is (a save refuses it).
 QString WithDataFileExtension(const QString &path);
 
+// `finalPath`, the name the dialog gave (`chosen`) with an extension appended, when it may be
+// written: the dialog asked about `chosen` only, so an existing file of the final name is
+// asked about here (LANG_ReplaceAppendedName); empty when the answer is No.
+QString ConfirmAppendedName(IUserInterface &ui, const QString &chosen, const QString &finalPath);
+
 // The save dialog with `suggestedName` + ".csv"; empty when cancelled. A chosen name without
 // ".csv" (WithDataFileExtension) gets ".csv" appended; the chosen path is remembered in "DirPath".
 QString AskSavePath(IUserInterface &ui, const QString &suggestedName);

@@ -484,7 +484,7 @@ QList<QPair<QString, QString>> DataForm::InfoRows() const
 
 bool DataForm::Busy() const
 {
-    return asking_ || saving_ || inDialog_;
+    return asking_ || saving_ || inDialog_ || (graph_ && graph_->Exporting());
 }
 
 void DataForm::PrintOut()
@@ -598,7 +598,7 @@ DataForm::SaveResult DataForm::FileSave()
 {
     // The save's dialogs run their own event loops, where a timer, the device or the main
     // window's closing can reach this window again: one save at a time.
-    if (!baseData_ || saving_ || inDialog_)
+    if (!baseData_ || saving_ || inDialog_ || (graph_ && graph_->Exporting()))
         return SaveResult::Cancelled;
     saving_ = true;
     const auto &lang = Lang();

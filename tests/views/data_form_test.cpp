@@ -205,6 +205,8 @@ TEST_F(DataFormTest, AWindowWithItsDialogOpenRefusesACloseAndASave)
     const std::function<void(DataForm *)> opens[] = {
         [](DataForm *form) { form->PrintOutCommand()->click(); },
         [](DataForm *form) { form->ScalingCommand()->click(); },
+        // The graph's export dialog, as the close box, 終了 or a logout's SIGTERM find it.
+        [](DataForm *form) { form->Graph()->ExportAction()->trigger(); },
     };
     for (const auto &open : opens) {
         QPointer<DataForm> form = Open(MakeSet(DataFormTypeCode::Download, {16}, 30, [](int k, int) { return k % 5; }));
