@@ -265,6 +265,13 @@
     X(LANG_GraphExportPaperColours, u"印刷と同じ (白地)") \
     X(LANG_GraphExportFailed, u"グラフを書き出せませんでした") \
     X(LANG_RealTimeRecover, u"保存されていないリアルタイム測定データがあります。開きますか？") \
+    X(LANG_UnsavedDataRecover, u"保存されていないデータ (ダウンロードまたはリアルタイム測定) があります。開きますか？") \
+    X(LANG_UndownloadedOverwriteConfirm, u"一度もダウンロードしていない %1点のデータは失われます。記録を開始しますか？") \
+    X(LANG_ReplaceAppendedName, u"「%1」は既にあります。置き換えますか？") \
+    X(LANG_DownloadCancelled, u"ダウンロードを中止しました。データは保存されていません。\r\n" \
+                              u"ロガーのメモリはダウンロード済みにしていません。") \
+    X(LANG_DownloadCopyFailed, u"ダウンロードしたデータの控えを書き込めませんでした。\r\n" \
+                               u"ロガーのメモリはダウンロード済みにしていません。データを保存してください。") \
     X(LANG_RealTimeJournalFailed, u"リアルタイム測定データの控えを書き込めませんでした。\r\n" \
                                   u"測定は続けますが、異常終了したときにはデータを復元できません。") \
     X(LANG_QuestionCancel, u"キャンセル") \

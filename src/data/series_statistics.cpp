@@ -94,6 +94,28 @@ void SeriesStatisticsAccumulator::Add(int record, double value)
     }
     lastAbove_ = above;
     lastBelow_ = below;
+    pendingAbove_ = above;
+    pendingBelow_ = below;
+}
+
+void SeriesStatisticsAccumulator::Date(double dayNumber)
+{
+    if (dated_) {
+        // To the millisecond: day numbers carry rounding noise far below it.
+        double step = std::max(0.0, std::round((dayNumber - lastDate_) * kSecondsPerDay * 1000) / 1000);
+        // A gap in the data is not time beyond the limits: it counts as one interval.
+        if (interval_ > 0 && step > 2 * interval_)
+            step = interval_;
+        if (pendingAbove_)
+            aboveTime_ += step;
+        if (pendingBelow_)
+            belowTime_ += step;
+        lastStepSeconds_ = step;
+    }
+    dated_ = true;
+    lastDate_ = dayNumber;
+    pendingAbove_ = false;
+    pendingBelow_ = false;
 }
 
 SeriesStatistics SeriesStatisticsAccumulator::Result() const
@@ -110,8 +132,15 @@ SeriesStatistics SeriesStatisticsAccumulator::Result() const
                 r.mkt = fahrenheit_ ? CelsiusToFahrenheit(celsius) : celsius;
         }
     }
-    r.aboveSeconds = r.aboveRecords * interval_;
-    r.belowSeconds = r.belowRecords * interval_;
+    if (dated_) {
+        // The latest record has no next one yet: one interval (without one, the step before it).
+        const double last = interval_ > 0 ? interval_ : lastStepSeconds_;
+        r.aboveSeconds = aboveTime_ + (pendingAbove_ ? last : 0);
+        r.belowSeconds = belowTime_ + (pendingBelow_ ? last : 0);
+    } else {
+        r.aboveSeconds = r.aboveRecords * interval_;
+        r.belowSeconds = r.belowRecords * interval_;
+    }
     return r;
 }
 
@@ -124,7 +153,10 @@ SeriesStatistics ComputeSeriesStatistics(const Class_AllData &data, int index, c
     SeriesStatisticsAccumulator acc(series->SUB_DATA_KIND().value_(), limits, RecordIntervalSeconds(data),
                                     activationEnergyKJ);
     const int last = std::min(to, series->size());
+    const Class_OneData &dates = *data.RecDate;
     for (int r = std::max(from, 1); r <= last; ++r) {
+        if (r <= dates.size())
+            acc.Date(dates.ConvertedValue(r));
         if (const auto v = StatisticsValue(*series, r))
             acc.Add(r, *v);
     }
@@ -154,6 +186,8 @@ void DataSetStatistics::Update(const Class_AllData &data)
         SeriesStatisticsAccumulator &acc = series_[static_cast<std::size_t>(i - 1)];
         const int last = std::min(size, series.size());
         for (int r = records_ + 1; r <= last; ++r) {
+            if (r <= data.RecDate->size())
+                acc.Date(data.RecDate->ConvertedValue(r));
             if (const auto v = StatisticsValue(series, r))
                 acc.Add(r, *v);
         }

@@ -36,7 +36,9 @@ struct SeriesStatistics {
     SeriesLimits limits;
     int aboveRecords = 0;    // value > high
     int aboveExcursions = 0; // maximal runs of consecutive records above
-    double aboveSeconds = 0; // aboveRecords x the interval
+    // Each record above counts its time to the next record (the last record, and a gap of
+    // more than two intervals, one interval); without record dates aboveRecords x the interval.
+    double aboveSeconds = 0;
     int belowRecords = 0;    // value < low
     int belowExcursions = 0;
     double belowSeconds = 0;
@@ -68,6 +70,9 @@ public:
     // One record that holds `value`, records in ascending order. A record without a value is
     // simply not added: it neither counts nor ends an excursion.
     void Add(int record, double value);
+    // The date (day number) of every record, in order, each before its Add: the time beyond
+    // the limits is then measured from the record dates, not counted in intervals.
+    void Date(double dayNumber);
     SeriesStatistics Result() const;
 
 private:
@@ -84,6 +89,15 @@ private:
     bool mktValid_ = true;
     bool lastAbove_ = false;
     bool lastBelow_ = false;
+    // Dated time beyond the limits: the seconds of the records whose next record has come,
+    // and whether the latest dated record was counted above or below.
+    bool dated_ = false;
+    double lastDate_ = 0;
+    double lastStepSeconds_ = 0;
+    double aboveTime_ = 0;
+    double belowTime_ = 0;
+    bool pendingAbove_ = false;
+    bool pendingBelow_ = false;
 };
 
 // The statistics of records from..to (clamped to the series) of series `index` of a set.

@@ -372,6 +372,17 @@ void CommandZEB02001::ParseAllResponses()
     session_.SetCurrentStatus(BuildingStatus);
 }
 
+bool CommandZEB02001::CancelDownload()
+{
+    const int j = CommandJob ? CommandJob->OutJobNumber : -1;
+    if (!engine_.Running() || (j != JobNumber::RecStopJob && j != JobNumber::DownloadJob))
+        return false;
+    downloadCancelled_ = true;
+    // The engine finds the port closed at its next step and ends the job there.
+    engine_.Port_Close();
+    return true;
+}
+
 void CommandZEB02001::AbortJob(const QString &message)
 {
     // An abandoned job takes its retries with it: the next job starts with all of them.
@@ -390,7 +401,10 @@ void CommandZEB02001::JobEnd()
 {
     const auto job = CommandJob;
     const int j = job ? job->OutJobNumber : -1;
-    if (!job || j == JobNumber::InitAllJob) {
+    if (downloadCancelled_ && (j == JobNumber::RecStopJob || j == JobNumber::DownloadJob)) {
+        downloadCancelled_ = false;
+        AbortJob(Lang().LANG_DownloadCancelled());
+    } else if (!job || j == JobNumber::InitAllJob) {
         // Nothing to check.
     } else if (j == JobNumber::IdentifyJob) {
         IdentifyEnd();

@@ -62,6 +62,12 @@ public:
     // end asks about saving.
     void AbortJob(const QString &message = QString());
 
+    // The operator's cancel of a stop-and-download still on the wire: the port closes, the job
+    // ends without data, nothing is marked and LANG_DownloadCancelled is shown. False (and
+    // nothing done) when no such job is running, e.g. once the conversion has begun.
+    bool CancelDownload();
+    bool DownloadCancelled() const { return downloadCancelled_; }
+
     // 0 when not converting; else the whole seconds of the conversion / 2, clamped to 1..100.
     double DownloadConvertRatio() const;
     // Decodes the download job's blocks into SensorData_TH / SensorData_ACM.
@@ -69,10 +75,10 @@ public:
 
     // The correction values job 18 writes (the correction dialog hands them over).
     void SetCorrectionValueToWrite(const Class_CorrectionValue &values) { correctionToWrite_ = values; }
-    // A receiver of downloaded sets that can fail to keep one (a tool that saves it to a file)
-    // says so here: the memory is marked as downloaded only when `kept` returns true for the
-    // set just handed over. Unset, every set is kept (a data window holds it).
-    void SetDownloadKeptCheck(std::function<bool(const Class_AllData &)> kept) { downloadKept_ = std::move(kept); }
+    // A receiver of downloaded sets that can fail to keep one (a tool that saves it to a file,
+    // the windows that write a recovery copy) says so here: the memory is marked as downloaded
+    // only when `kept` returns true for the set just handed over. Unset, every set is kept.
+    void SetDownloadKeptCheck(std::function<bool(Class_AllData &)> kept) { downloadKept_ = std::move(kept); }
     // The session took this set out of use (started over or shut down): steps still pending
     // from its timers do nothing.
     void Retire() { retired_ = true; }
@@ -123,9 +129,10 @@ private:
     Form_CommandControl &engine_;
     std::vector<int> probePorts_; // ports of the connect walk still to try, in order
     Class_CorrectionValue correctionToWrite_;
-    std::function<bool(const Class_AllData &)> downloadKept_;
+    std::function<bool(Class_AllData &)> downloadKept_;
     bool retired_ = false;
     bool handOverPending_ = false;
+    bool downloadCancelled_ = false;
     bool converting_ = false;
     std::uint32_t convertStartMs_ = 0;
 };

@@ -288,6 +288,11 @@ QString UndownloadedDataQuestion()
     return lang.LANG_0069() + QStringLiteral("\r\n") + lang.LANG_0079() + QStringLiteral("\r\n") + lang.LANG_0043();
 }
 
+QString UndownloadedOverwriteQuestion(const Class_HardStatus &status)
+{
+    return Lang().LANG_UndownloadedOverwriteConfirm().arg(status.HARDSTAT_REC_POINT());
+}
+
 bool BatteryBlocksRecordingStart(const Class_HardStatus &status)
 {
     return !InspectionBuild && !status.PassVoltageOfExternalBattery();

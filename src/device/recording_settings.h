@@ -81,6 +81,8 @@ bool UndownloadedDataAtStart(const Class_HardStatus &status);
 // "一度もダウンロードしていないデータがあります", "記録を開始すると以前のデータは失われます",
 // "ダウンロードしますか？" on three lines (CR LF).
 QString UndownloadedDataQuestion();
+// The second question before a new run overwrites such data, with the number of points lost.
+QString UndownloadedOverwriteQuestion(const Class_HardStatus &status);
 // A low battery blocks a recording start on every model (never in the inspection build).
 bool BatteryBlocksRecordingStart(const Class_HardStatus &status);
 // ... and a real-time start only on current-measuring models.

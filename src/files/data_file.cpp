@@ -30,6 +30,11 @@
 #include <string>
 #include <vector>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -162,10 +167,37 @@ enum class ColumnRole { Text, Date, Value };
 
 struct Column {
     ColumnRole role = ColumnRole::Text;
+    bool recordNumber = false; // the "番号" column, read only for the missing-record note
     Class_DataKind kind;
     std::vector<double> values;
     int decimals = 0;
 };
+
+// The "記録点数" line's count, for the note on a file that holds fewer records.
+void NoteDeclaredRecords(const QString &line, DataFileNotes &notes)
+{
+    if (!line.contains(Lang().INFOMATION_REC_POINT()))
+        return;
+    const double v = LeadingNumber(QStringView(SecondField(line)));
+    if (v >= 1 && v <= 1e12)
+        notes.declaredRecords = static_cast<qint64>(v);
+}
+
+// One cell of the "番号" column: a number beyond the next one marks the numbers between as
+// missing. Cells that are no whole number, and numbers that go back, are passed over.
+void NoteRecordNumber(QByteArrayView cell, DataFileNotes &notes)
+{
+    bool ok = false;
+    const qint64 n = cell.trimmed().toLongLong(&ok);
+    if (!ok || n < 1)
+        return;
+    if (notes.lastRecordNumber > 0 && n > notes.lastRecordNumber + 1) {
+        if (notes.numberGaps++ < kMaxNotedNumberGaps)
+            notes.missingNumbers.emplace_back(notes.lastRecordNumber + 1, n - 1);
+    }
+    if (n > notes.lastRecordNumber)
+        notes.lastRecordNumber = n;
+}
 
 // Fills the status record from one information line above the header.
 void ReadInformationLine(const QString &line, Class_HardStatus &status)
@@ -372,6 +404,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
                 break;
             }
             ReadInformationLine(text, status);
+            NoteDeclaredRecords(text, found);
         }
     }
     if (!rows)
@@ -401,6 +434,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         const int code = c.kind.value_();
         if (code == DataKindCode::RecordNumber || code == DataKindCode::Remarks) {
             c.role = ColumnRole::Text;
+            c.recordNumber = code == DataKindCode::RecordNumber;
         } else if (code == DataKindCode::RecordDate) {
             c.role = ColumnRole::Date;
             dateColumn = static_cast<int>(j);
@@ -463,6 +497,8 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
             if (!date)
                 return false;
             c.values.push_back(*date);
+        } else if (c.recordNumber) {
+            NoteRecordNumber(QByteArrayView(from, to - from), found);
         }
         return true;
     };
@@ -508,6 +544,7 @@ std::shared_ptr<Class_AllData> Parse(QByteArrayView bytes, const QString &fileNa
         ++row;
     }
     recordCount = row;
+    found.readRecords = recordCount;
     if (owner)
         *owner = QByteArray();
 
@@ -641,6 +678,23 @@ QString WithWriteFailure(const QString &message, const QString &path)
     return why.isEmpty() ? message : message + u'\n' + why;
 }
 
+namespace {
+// The rename is durable only once the folder's entry is on the disk too.
+void SyncFolderOf(const QString &path)
+{
+#if defined(Q_OS_UNIX)
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+} // namespace
+
 bool SaveDataFile(const QString &path, const Class_AllData &allData, QString *reason)
 {
     auto fail = [reason](const QString &why) {
@@ -676,6 +730,7 @@ bool SaveDataFile(const QString &path, const Class_AllData &allData, QString *re
         }
         if (!file.commit())
             return fail(file.errorString());
+        SyncFolderOf(path);
         return true;
     } catch (const std::bad_alloc &) {
         return fail(QStringLiteral("out of memory"));
@@ -748,6 +803,26 @@ QString ConvertDataQuestion(const ClassScalingValue &scaling)
            lang.LANG_Min() + u'\t' + Number00(m.Bottom) + kArrow + Number00(s.Bottom);
 }
 
+QString MissingRecordsText(const DataFileNotes &notes)
+{
+    QStringList lines;
+    if (notes.declaredRecords > notes.readRecords)
+        lines << QStringLiteral("%1 %2点のうち %3点しかありません。")
+                     .arg(Lang().INFOMATION_REC_POINT())
+                     .arg(notes.declaredRecords)
+                     .arg(notes.readRecords);
+    if (notes.numberGaps > 0) {
+        QStringList runs;
+        for (const auto &[first, last] : notes.missingNumbers)
+            runs << (first == last ? QString::number(first) : QStringLiteral("%1〜%2").arg(first).arg(last));
+        QString text = QStringLiteral("%1 %2 がありません").arg(Lang().Lang_REC_NUMBER_NAME(), runs.join(QStringLiteral("、")));
+        if (notes.numberGaps > static_cast<qint64>(notes.missingNumbers.size()))
+            text += QStringLiteral("（ほか %1 か所）").arg(notes.numberGaps - static_cast<qint64>(notes.missingNumbers.size()));
+        lines << text + u'。';
+    }
+    return lines.join(u'\n');
+}
+
 QString DataFileNotesText(const DataFileNotes &notes)
 {
     QStringList lines;
@@ -760,6 +835,8 @@ QString DataFileNotesText(const DataFileNotes &notes)
                      .arg(notes.droppedLastLine);
     if (notes.readAsUtf8)
         lines << QStringLiteral("文字コード UTF-8 のファイルとして読み込みました。");
+    lines << MissingRecordsText(notes);
+    lines.removeAll(QString());
     return lines.join(u'\n');
 }
 
@@ -835,8 +912,8 @@ bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *er
         first->SUB_DATA_KIND().ScalingValue = off;
     }
     session.OpenDataWindow(set);
-    if (notes.unreadableValues > 0 || notes.droppedLastLine > 0)
-        session.UI().ShowMessage(QFileInfo(chosen).fileName() + u'\n' + DataFileNotesText(notes), AppName());
+    if (const QString noted = DataFileNotesText(notes); !noted.isEmpty())
+        session.UI().ShowMessage(QFileInfo(chosen).fileName() + u'\n' + noted, AppName());
     return true;
 }
 
@@ -878,9 +955,19 @@ QString AskSavePath(IUserInterface &ui, const QString &suggestedName)
                                       suggestedName + QStringLiteral(".csv"));
     if (path.isEmpty())
         return QString();
-    path = WithDataFileExtension(path);
+    path = ConfirmAppendedName(ui, path, WithDataFileExtension(path));
+    if (path.isEmpty())
+        return QString();
     SaveDataDirPath(path);
     return path;
+}
+
+QString ConfirmAppendedName(IUserInterface &ui, const QString &chosen, const QString &finalPath)
+{
+    if (finalPath == chosen || !QFileInfo::exists(finalPath))
+        return finalPath;
+    return ui.AskYesNo(Lang().LANG_ReplaceAppendedName().arg(QDir::toNativeSeparators(finalPath)), AppName()) ? finalPath
+                                                                                                         : QString();
 }
 
 QString AskOpenPath(IUserInterface &ui)

@@ -16,6 +16,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class Class_AllData;
 class ClassScalingValue;
@@ -99,13 +101,30 @@ struct DataFileNotes {
     qint64 droppedLastLine = 0;
     // The file was read as UTF-8 (as other programs save it), not as code page 932.
     bool readAsUtf8 = false;
+    // The records the file's "記録点数" line promises (0 without one), and those read.
+    qint64 declaredRecords = 0;
+    qint64 readRecords = 0;
+    // The runs of record numbers the "番号" column skips, in file order (first, last), the
+    // first kMaxNotedNumberGaps of them; numberGaps counts them all.
+    std::vector<std::pair<qint64, qint64>> missingNumbers;
+    qint64 numberGaps = 0;
+    // The last record number read (the reader's own bookkeeping; 0 before the first).
+    qint64 lastRecordNumber = 0;
+    // True when the file lacks records it names: fewer than declared, or numbers skipped.
+    bool MissesRecords() const { return declaredRecords > readRecords || numberGaps > 0; }
 };
+
 // Text another program saved as UTF-8 (with a byte-order mark, or valid UTF-8 with characters
 // beyond ASCII): the same text in code page 932, for the reader; null when the bytes are read
 // as they are (code page 932 or plain ASCII), or hold a character code page 932 lacks.
 QByteArray RecodedFromUtf8(QByteArrayView bytes);
+// The most skipped-number runs a note lists.
+constexpr int kMaxNotedNumberGaps = 5;
 // The note shown after opening such a file (Japanese); empty when nothing was lacking.
 QString DataFileNotesText(const DataFileNotes &notes);
+// Its lines on missing records alone: "記録点数 2500点のうち 1194点しかありません。",
+// "番号 101〜200 がありません。"; empty when none is missing.
+QString MissingRecordsText(const DataFileNotes &notes);
 // Why a file could not be read, for the user (Japanese), with the line when one is
 // concerned ("1310 行目: 日時が正しくありません"); empty for None and NoPath.
 QString DataFileErrorText(DataFileError error, qint64 line);
@@ -146,6 +165,11 @@ bool HasDataFileExtension(const QString &path);
 // of every other place that is given a name to save a data file under. An existing folder
 // is returned as it is (a save refuses it).
 QString WithDataFileExtension(const QString &path);
+
+// `finalPath`, the name the dialog gave (`chosen`) with an extension appended, when it may be
+// written: the dialog asked about `chosen` only, so an existing file of the final name is
+// asked about here (LANG_ReplaceAppendedName); empty when the answer is No.
+QString ConfirmAppendedName(IUserInterface &ui, const QString &chosen, const QString &finalPath);
 
 // The save dialog with `suggestedName` + ".csv"; empty when cancelled. A chosen name without
 // ".csv" (WithDataFileExtension) gets ".csv" appended; the chosen path is remembered in "DirPath".

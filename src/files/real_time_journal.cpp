@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
 #endif
@@ -56,6 +58,39 @@ QString RealTimeJournal::Folder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + AppName()
         + QStringLiteral("/realtime");
+}
+
+QString RealTimeJournal::DownloadFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + AppName()
+        + QStringLiteral("/downloads");
+}
+
+RealTimeJournal *RealTimeJournal::KeepDownload(Class_AllData &set, QString *reason)
+{
+    const QString folder = DownloadFolder();
+    if (!QDir().mkpath(folder)) {
+        if (reason)
+            *reason = QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(folder));
+        return nullptr;
+    }
+    const QString base = folder + QStringLiteral("/download-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + u'-'
+        + QString::number(QCoreApplication::applicationPid());
+    QString path = base + QStringLiteral(".csv");
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + kLockSuffix); ++n)
+        path = base + u'-' + QString::number(n) + QStringLiteral(".csv");
+    auto lock = std::make_unique<QLockFile>(path + kLockSuffix);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (reason)
+            *reason = QStringLiteral("the file %1 cannot be locked").arg(QDir::toNativeSeparators(path));
+        return nullptr;
+    }
+    // Written as a data file is saved; the values as shown, so that a recovery shows the same.
+    if (!SaveDataFile(path, set, reason))
+        return nullptr;
+    return new RealTimeJournal(set, path, std::move(lock));
 }
 
 RealTimeJournal::RealTimeJournal(Class_AllData &set, const QString &path, std::unique_ptr<QLockFile> lock)
@@ -170,6 +205,15 @@ void RealTimeJournal::Finish()
     file_.close();
 }
 
+void RealTimeJournal::Keep()
+{
+    Finish();
+    if (lock_)
+        lock_->unlock();
+    lock_.reset();
+    path_.clear();
+}
+
 void RealTimeJournal::Remove()
 {
     if (path_.isEmpty())
@@ -184,12 +228,12 @@ void RealTimeJournal::Remove()
 std::vector<RecoveredJournal> ReadLeftBehindJournals(QStringList *unreadable)
 {
     std::vector<RecoveredJournal> found;
-    const QDir dir(RealTimeJournal::Folder());
-    if (!dir.exists())
-        return found;
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("realtime-*.csv")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    QFileInfoList files;
+    const QDir::Filters filters = QDir::Files | QDir::NoSymLinks;
+    files += QDir(RealTimeJournal::DownloadFolder()).entryInfoList({QStringLiteral("download-*.csv")}, filters, QDir::Name);
+    files += QDir(RealTimeJournal::Folder()).entryInfoList({QStringLiteral("realtime-*.csv")}, filters, QDir::Name);
     for (const QFileInfo &info : files) {
+        const bool download = info.fileName().startsWith(QLatin1String("download-"));
         const QString path = info.absoluteFilePath();
         auto lock = std::make_unique<QLockFile>(path + kLockSuffix);
         lock->setStaleLockTime(0);
@@ -225,7 +269,7 @@ std::vector<RecoveredJournal> ReadLeftBehindJournals(QStringList *unreadable)
             skip();
             continue;
         }
-        data->DataFormType(DataFormTypeCode::RealTime);
+        data->DataFormType(download ? DataFormTypeCode::Download : DataFormTypeCode::RealTime);
         data->FileSaveFlag = false;
         found.push_back(RecoveredJournal{path, std::move(data), std::move(lock)});
     }
@@ -244,12 +288,17 @@ int OfferLeftBehindJournals(IUserInterface &ui,
                        AppName());
     if (journals.empty())
         return 0;
-    if (!ui.AskYesNo(Lang().LANG_RealTimeRecover(), AppName()))
+    const bool anyDownload = std::any_of(journals.begin(), journals.end(), [](const RecoveredJournal &j) {
+        return j.data->DataFormType() == DataFormTypeCode::Download;
+    });
+    if (!ui.AskYesNo(anyDownload ? Lang().LANG_UnsavedDataRecover() : Lang().LANG_RealTimeRecover(), AppName()))
         return 0;
     int opened = 0;
     for (RecoveredJournal &j : journals) {
         RealTimeJournal::Adopt(*j.data, j.path, std::move(j.lock));
-        if (open)
+        if (j.data->DataFormType() == DataFormTypeCode::Download)
+            ui.OpenDataWindow(j.data);
+        else if (open)
             open(j.data);
         else
             ui.OpenDataWindow(j.data);

@@ -1,11 +1,16 @@
 #include "operations/device_operations.h"
 
 #include "app/app_common.h"
+#include "app/lang.h"
+#include "app/user_interface.h"
+#include "device/command_zeb02001.h"
+#include "device/logger_session.h"
 #include "files/real_time_journal.h"
 #include "operations/real_start_form.h"
 #include "operations/rec_start_form.h"
 #include "operations/varnel_base_form.h"
 
+#include <QDir>
 #include <QTimer>
 
 DeviceOperations::DeviceOperations(LoggerSession &session, VarnelBaseForm *panel, QObject *parent)
@@ -18,6 +23,17 @@ DeviceOperations::DeviceOperations(LoggerSession &session, VarnelBaseForm *panel
     session_.SetRealTimeController(&realTime_);
     realTime_.SetObserver(&live_);
     realTime_.SetJournalFactory(&RealTimeJournal::Begin);
+    // A downloaded set lives only in its window until it is saved: the logger's memory is
+    // marked as downloaded only once a copy of it is on the disk.
+    session_.CommandZEB().SetDownloadKeptCheck([this](Class_AllData &set) {
+        QString reason;
+        if (RealTimeJournal::KeepDownload(set, &reason))
+            return true;
+        session_.UI().ShowMessage(Lang().LANG_DownloadCopyFailed() + QStringLiteral("\r\n")
+                                      + QDir::toNativeSeparators(RealTimeJournal::DownloadFolder()),
+                                  AppName());
+        return false;
+    });
     if (panel_) {
         connect(panel_, &VarnelBaseForm::RecordingDialogRequested, this, &DeviceOperations::OpenRecordingDialog);
         connect(panel_, &VarnelBaseForm::RealTimeRequested, this, &DeviceOperations::OpenRealTimeDialog);
@@ -34,6 +50,7 @@ DeviceOperations::~DeviceOperations()
 {
     realTime_.SetObserver(nullptr);
     session_.SetRealTimeController(nullptr);
+    session_.CommandZEB().SetDownloadKeptCheck({});
 }
 
 void DeviceOperations::SetRealTimeWindowFactory(Class_RealTime::WindowFactory factory)

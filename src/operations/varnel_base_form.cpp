@@ -665,9 +665,18 @@ void VarnelBaseForm::LogCommand0_Click()
 {
     const Class_HardStatus status = session_.GetStatusCopy();
     if (RecordingSettings::UndownloadedDataAtStart(status)) {
-        if (session_.UI().AskYesNo(RecordingSettings::UndownloadedDataQuestion(), AppName())) {
+        // Yes downloads, Cancel (or Esc) changes nothing, No overwrites once confirmed with
+        // what it loses.
+        switch (session_.UI().AskYesNoCancel(RecordingSettings::UndownloadedDataQuestion(), AppName())) {
+        case IUserInterface::Answer::Yes:
             StopAndDownload();
             return;
+        case IUserInterface::Answer::Cancel:
+            return;
+        case IUserInterface::Answer::No:
+            if (!session_.UI().AskYesNo(RecordingSettings::UndownloadedOverwriteQuestion(status), AppName()))
+                return;
+            break;
         }
     }
     if (RecordingSettings::BatteryBlocksRecordingStart(status)) {

@@ -413,7 +413,7 @@ QString PrintOutForm::AskPdfPath() const
     QString path = ui_.AskSaveFileName(Lang().LANG_0071(), QStringLiteral("PDF (*.pdf)"), DataDirPath(),
                                        suggested + QStringLiteral(".pdf"));
     if (!path.isEmpty())
-        path = printing::WithPdfExtension(path);
+        path = ConfirmAppendedName(ui_, path, printing::WithPdfExtension(path));
     return path;
 }
 

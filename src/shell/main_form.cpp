@@ -2,6 +2,7 @@
 
 #include "app/app_common.h"
 #include "app/daydate.h"
+#include "device/command_zeb02001.h"
 #include "device/logger_session.h"
 #include "app/lang.h"
 #include "app/user_interface.h"
@@ -35,6 +36,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QMenuBar>
 #include <QMimeData>
@@ -733,17 +735,32 @@ void MainForm::BringToFront()
 
 // ---- Close ---------------------------------------------------------------------------
 
+void MainForm::CancelDownload()
+{
+    session_.CommandZEB().CancelDownload();
+}
+
 bool MainForm::AskChildrenToClose()
 {
-    const QList<QMdiSubWindow *> all = mdiArea_->subWindowList(QMdiArea::CreationOrder);
-    for (QMdiSubWindow *w : all) {
-        if (w == panel_ || w->objectName() != QLatin1String("DataForm"))
-            continue;
+    // Windows can appear while a question is open (a download ending, a real-time run's first
+    // reading, a file handed over by a second start): the list is read again after each one,
+    // until every data window has been asked.
+    QList<QPointer<QMdiSubWindow>> asked;
+    for (;;) {
+        QMdiSubWindow *next = nullptr;
+        for (QMdiSubWindow *w : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+            if (w == panel_ || w->objectName() != QLatin1String("DataForm") || asked.contains(w))
+                continue;
+            next = w;
+            break;
+        }
+        if (!next)
+            return true;
+        asked << next;
         // A data window with unsaved data asks; one whose save failed stays open.
-        if (!w->close())
+        if (!next->close())
             return false;
     }
-    return true;
 }
 
 void MainForm::closeEvent(QCloseEvent *event)

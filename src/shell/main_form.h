@@ -37,6 +37,8 @@ public:
 
     // Creates the device panel in the area and shows it (start-up, after the window is shown).
     void ShowDevicePanel();
+    // The progress window's キャンセル during a stop-and-download.
+    void CancelDownload();
     VarnelBaseForm *Panel() const { return panel_; }
     LoggerSession &Session() const { return session_; }
 

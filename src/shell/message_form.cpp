@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,10 @@ constexpr double kFrameTwipsY = 400;
 constexpr double kBarHeightTwips = 300;
 constexpr double kBarTopTwips = 600;
 constexpr double kLabelTopTwips = 60;
+// The cancel button under the bar, when the operation can be cancelled.
+constexpr double kButtonRowTwips = 480;
+constexpr double kButtonWidthTwips = 1200;
+constexpr double kButtonHeightTwips = 360;
 const QColor kBarFill(128, 128, 255);
 } // namespace
 
@@ -67,6 +72,12 @@ MessageForm::MessageForm(QWidget *parent)
     messageLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     bar_ = new RatePicture(this);
     bar_->setObjectName(QStringLiteral("RatePicture"));
+    cancelButton_ = new QPushButton(Lang().LANG_QuestionCancel(), this);
+    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+    cancelButton_->setAccessibleName(Lang().LANG_QuestionCancel());
+    cancelButton_->setAutoDefault(false);
+    cancelButton_->hide();
+    connect(cancelButton_, &QPushButton::clicked, this, &MessageForm::Cancel);
     hide();
 }
 
@@ -74,7 +85,7 @@ void MessageForm::Disp_ProgressRatio_FirstTime()
 {
     shown_ = true;
     const int w = TwipsX(this, kFormWidthTwips - kFrameTwipsX);
-    const int h = TwipsY(this, kFormHeightTwips - kFrameTwipsY);
+    const int h = TwipsY(this, kFormHeightTwips - kFrameTwipsY + (cancel_ ? kButtonRowTwips : 0));
     setFixedSize(w, h);
     const int barWidth = static_cast<int>(std::lround(w * 0.95));
     const int left = (w - barWidth) / 2;
@@ -82,6 +93,13 @@ void MessageForm::Disp_ProgressRatio_FirstTime()
     bar_->setGeometry(left, barTop, barWidth, TwipsY(this, kBarHeightTwips));
     const int labelTop = TwipsY(this, kLabelTopTwips);
     messageLabel_->setGeometry(left, labelTop, barWidth, std::max(0, barTop - labelTop - 2));
+    if (cancel_) {
+        const int bw = TwipsX(this, kButtonWidthTwips);
+        const int bh = TwipsY(this, kButtonHeightTwips);
+        cancelButton_->setGeometry((w - bw) / 2, h - bh - TwipsY(this, 100), bw, bh);
+    }
+    cancelButton_->setVisible(static_cast<bool>(cancel_));
+    cancelButton_->setEnabled(true);
     setWindowIcon(AppIcon());
     if (parentWidget()) {
         const QRect owner = parentWidget()->frameGeometry();
@@ -112,10 +130,27 @@ void MessageForm::Unload()
     shown_ = false;
 }
 
+void MessageForm::SetCancelHandler(std::function<void()> cancel)
+{
+    if (static_cast<bool>(cancel) != static_cast<bool>(cancel_))
+        shown_ = false; // laid out again with or without the button
+    cancel_ = std::move(cancel);
+}
+
+void MessageForm::Cancel()
+{
+    if (!cancel_ || !cancelButton_->isEnabled())
+        return;
+    // Once: the cancel takes effect at the engine's next step.
+    cancelButton_->setEnabled(false);
+    cancel_();
+}
+
 void MessageForm::closeEvent(QCloseEvent *event)
 {
     if (!unloading_) {
         event->ignore();
+        Cancel();
         return;
     }
     QDialog::closeEvent(event);
@@ -123,7 +158,10 @@ void MessageForm::closeEvent(QCloseEvent *event)
 
 void MessageForm::reject()
 {
-    // Escape closes a dialog; this one only closes when the program says so.
+    // Escape closes a dialog; this one only closes when the program says so (Esc cancels a
+    // download as its button does).
     if (unloading_)
         QDialog::reject();
+    else
+        Cancel();
 }

@@ -1,10 +1,15 @@
 #pragma once
 // The progress window of long operations (download, file open): a text and a bar with the
-// percentage. Only the program closes it; the operator's close box is refused.
+// percentage. Only the program closes it; the operator's close box is refused, except for an
+// operation that can be cancelled (a download), where the close box, Esc and the キャンセル
+// button ask the program to cancel it.
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 
 class RatePicture : public QWidget
 {
@@ -33,6 +38,9 @@ public:
     // Closes the window on the program's behalf; the next Disp_ProgressRatio sets it up again.
     void Unload();
     bool FirstTimeDone() const { return shown_; }
+    // What cancels the operation shown; empty for one that cannot be cancelled (no button).
+    void SetCancelHandler(std::function<void()> cancel);
+    QPushButton *CancelButton() const { return cancelButton_; }
 
     QLabel *MessageLabel() const { return messageLabel_; }
     RatePicture *Bar() const { return bar_; }
@@ -43,9 +51,12 @@ protected:
 
 private:
     void Disp_ProgressRatio_FirstTime();
+    void Cancel();
 
     QLabel *messageLabel_;
     RatePicture *bar_;
+    QPushButton *cancelButton_;
+    std::function<void()> cancel_;
     bool shown_ = false;
     bool unloading_ = false;
 };

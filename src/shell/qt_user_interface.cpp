@@ -182,8 +182,9 @@ void QtUserInterface::SetMainWindowEnabled(bool enabled)
         main_->SetWorkEnabled(enabled);
 }
 
-void QtUserInterface::BeginProgress(int)
+void QtUserInterface::BeginProgress(int mode)
 {
+    progressMode_ = mode;
     if (main_)
         main_->ProgressRatioTimer().start(kProgressMs);
 }
@@ -206,6 +207,16 @@ void QtUserInterface::ShowProgressRatio(double value, const QString &text, const
 {
     if (!messageForm_)
         messageForm_ = new MessageForm(main_);
+    if (!messageForm_->FirstTimeDone()) {
+        // A download can be cancelled from its progress window; a file open cannot.
+        std::function<void()> cancel;
+        if (progressMode_ == 0)
+            cancel = [main = main_] {
+                if (main)
+                    main->CancelDownload();
+            };
+        messageForm_->SetCancelHandler(std::move(cancel));
+    }
     messageForm_->Disp_ProgressRatio(value, text, title);
 }
 

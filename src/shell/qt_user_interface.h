@@ -48,6 +48,7 @@ public:
 private:
     QPointer<MainForm> main_;
     QPointer<MessageForm> messageForm_;
+    int progressMode_ = 0;
     bool busy_ = false;
 };
 

@@ -181,6 +181,8 @@ public:
     // Copies the graph as shown; asks where, how large and in which colours, then writes it.
     void CopyOperation();
     void ExportOperation();
+    // True while the export's dialogs are open: the window must not go under them.
+    bool Exporting() const { return busy_[BusyExport]; }
     // Mouse wheel on the strips: `steps` notches (positive away from the user) zoom the time
     // axis around the date `anchor`, or with `pan` scroll it, as the buttons would.
     void WheelOperation(double anchor, int steps, bool pan);

@@ -139,9 +139,9 @@ void Control_DataGraph::ExportOperation()
             const QString filter = svg ? QStringLiteral("SVG (*.svg)") : QStringLiteral("PNG (*.png)");
             const QString suggested = baseData_ ? SuggestedFileName(*baseData_) + suffix : QString();
             QString path = ui_.AskSaveFileName(Lang().LANG_GraphExportTitle(), filter, DataDirPath(), suggested);
+            if (!path.isEmpty() && !path.endsWith(suffix, Qt::CaseInsensitive))
+                path = ConfirmAppendedName(ui_, path, path + suffix);
             if (!path.isEmpty()) {
-                if (!path.endsWith(suffix, Qt::CaseInsensitive))
-                    path += suffix;
                 if (!SaveGraph(path, dialog.ChosenSize(), look))
                     ui_.ShowMessage(Lang().LANG_GraphExportFailed(), AppName());
             }

@@ -517,7 +517,7 @@ QList<QPair<QString, QString>> DataForm::InfoRows() const
 
 bool DataForm::Busy() const
 {
-    return asking_ || saving_ || inDialog_;
+    return asking_ || saving_ || inDialog_ || (graph_ && graph_->Exporting());
 }
 
 void DataForm::PrintOut()
@@ -634,7 +634,7 @@ DataForm::SaveResult DataForm::FileSave()
 {
     // The save's dialogs run their own event loops, where a timer, the device or the main
     // window's closing can reach this window again: one save at a time.
-    if (!baseData_ || saving_ || inDialog_)
+    if (!baseData_ || saving_ || inDialog_ || (graph_ && graph_->Exporting()))
         return SaveResult::Cancelled;
     saving_ = true;
     const auto &lang = Lang();
@@ -677,14 +677,27 @@ DataForm::SaveResult DataForm::FileSave()
 
 bool DataForm::FileSaveCheck()
 {
+    return AskToSave(false);
+}
+
+bool DataForm::AskToSave(bool closing)
+{
     if (Busy())
         return false;
-    if (!baseData_ || baseData_->size() < 1 || baseData_->FileSaveFlag)
+    if (!baseData_ || baseData_->size() < 1 || baseData_->FileSaveFlag) {
+        if (closing)
+            emit FormQueryUnload();
         return true;
+    }
     const QString question = QStringLiteral(" '") + windowTitle() + QStringLiteral("' ") + Lang().LANG_0051();
     asking_ = true;
     bool mayClose = true;
-    switch (ui_.AskYesNoCancel(question, AppName())) {
+    const IUserInterface::Answer answer = ui_.AskYesNoCancel(question, AppName());
+    // A running measurement goes on under the question and ends only once the user has not
+    // cancelled: Cancel leaves it measuring.
+    if (closing && answer != IUserInterface::Answer::Cancel)
+        emit FormQueryUnload();
+    switch (answer) {
     case IUserInterface::Answer::No: break;
     case IUserInterface::Answer::Cancel: mayClose = false; break;
     // Only a saved set lets the window go: a cancelled or failed save keeps it.
@@ -701,9 +714,8 @@ void DataForm::closeEvent(QCloseEvent *e)
         return;
     }
     closing_ = true;
-    emit FormQueryUnload();
     SaveWindowSize();
-    const bool mayClose = FileSaveCheck();
+    const bool mayClose = AskToSave(true);
     closing_ = false;
     if (!mayClose) {
         e->ignore();

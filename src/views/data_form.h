@@ -52,6 +52,10 @@ public:
     // saved set; false on Cancel, a cancelled or failed save, or while the window is already
     // asking, saving or showing its print or conversion dialog.
     bool FileSaveCheck();
+private:
+    // FileSaveCheck; on a close, FormQueryUnload is emitted once the answer is not Cancel.
+    bool AskToSave(bool closing);
+public:
     // The save button's flow: the scaling question, the file dialog, the write. A second
     // save while one is under way is refused (Cancelled).
     enum class SaveResult { Saved, Cancelled, Failed };
@@ -111,7 +115,7 @@ public:
     void NoteArrangedSize() { arrangedSize_ = size(); }
 
 signals:
-    void FormQueryUnload();  // first thing when asked to close
+    void FormQueryUnload();  // the close goes on: no question, or one not answered Cancel
     void PrintRequested();   // PrintOutCommand or the graph's print button
     void ScalingRequested(); // Command_Scaling
 

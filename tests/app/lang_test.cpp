@@ -4,7 +4,7 @@
 
 TEST(LangTable, HasEveryKeyOnce)
 {
-    EXPECT_EQ(Class_LangageJapanese::KeyCount(), 248);
+    EXPECT_EQ(Class_LangageJapanese::KeyCount(), 253);
     EXPECT_TRUE(Class_LangageJapanese::HasKey(u"LANG_0127"));
     // Numbers the table skips.
     for (const char16_t *missing : {u"LANG_0013", u"LANG_0022", u"LANG_0038", u"LANG_0039", u"LANG_0106", u"LANG_0122"})

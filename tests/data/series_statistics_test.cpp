@@ -117,6 +117,87 @@ TEST_P(SeriesStatisticsCases, AgreeWithAPlainRecomputation)
     }
 }
 
+// A set with records at `seconds` after a start, and an interval line of `interval` seconds
+// (none when 0).
+std::shared_ptr<Class_AllData> MakeTimedSet(int interval, const std::vector<double> &seconds,
+                                            const std::vector<double> &values)
+{
+    auto set = std::make_shared<Class_AllData>();
+    if (interval > 0) {
+        set->HardStatus.HARDSTAT_REC_INTERVAL_VAL = interval;
+        set->HardStatus.HARDSTAT_REC_INTERVAL_UNIT = StatusCode::SECOND;
+    }
+    set->DataValueAdd(std::make_shared<Class_OneData>(DataKindCode::TempC));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        set->RecDate->AddOneData(45413.0 + seconds[i] / 86400);
+        set->DataType->AddOneData(i == 0 ? 1 : 0);
+        set->DataValue(1)->AddOneData(values[i]);
+    }
+    return set;
+}
+
+// Time above `high` the plain way: each record above lasts until the next record; the last
+// one, and one before a gap of more than two intervals, one interval (without an interval,
+// the last lasts as long as the step before it).
+double PlainSecondsAbove(int interval, const std::vector<double> &seconds, const std::vector<double> &values,
+                         double high)
+{
+    double total = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (std::isnan(values[i]) || values[i] <= high)
+            continue;
+        double t = 0;
+        if (i + 1 < values.size())
+            t = seconds[i + 1] - seconds[i];
+        else
+            t = interval > 0 ? interval : (i > 0 ? seconds[i] - seconds[i - 1] : 0);
+        if (interval > 0 && t > 2.0 * interval)
+            t = interval;
+        total += t;
+    }
+    return total;
+}
+
+TEST(SeriesStatistics, TimeAboveComesFromTheRecordTimes)
+{
+    struct TimedCase {
+        const char *what;
+        int interval;
+        std::vector<double> seconds;
+        std::vector<double> values;
+        double expected;
+    };
+    const TimedCase cases[] = {
+        {"real-time readings that came late", 2, {0, 2, 5, 6, 20, 22, 23}, {26, 26, 26, 24, 26, 26, 26}, 11},
+        {"a file without an interval line", 0, {0, 60, 130, 200}, {30, 30, 20, 30}, 200},
+        {"a gap in the data is not time above", 10, {0, 10, 500, 510}, {30, 30, 30, 30}, 40},
+        {"a missing value runs to the next record", 10, {0, 10, 20, 30}, {30, kMissing, 30, 20}, 20},
+    };
+    for (const TimedCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_DOUBLE_EQ(PlainSecondsAbove(c.interval, c.seconds, c.values, 25), c.expected);
+        const auto set = MakeTimedSet(c.interval, c.seconds, c.values);
+        const SeriesLimits limits{std::nullopt, 25.0};
+        EXPECT_DOUBLE_EQ(ComputeSeriesStatistics(*set, 1, limits).aboveSeconds, c.expected);
+        // Below the mirrored limit, the same time.
+        std::vector<double> mirrored;
+        for (double v : c.values)
+            mirrored.push_back(-v);
+        const auto low = MakeTimedSet(c.interval, c.seconds, mirrored);
+        EXPECT_DOUBLE_EQ(ComputeSeriesStatistics(*low, 1, {-25.0, std::nullopt}).belowSeconds, c.expected);
+
+        // Followed reading by reading, as a real-time run is.
+        const auto grown = MakeTimedSet(c.interval, {}, {});
+        DataSetStatistics follower;
+        follower.Reset(*grown, {limits});
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            grown->DataAdd(*MakeTimedSet(c.interval, {c.seconds[i]}, {c.values[i]}));
+            follower.Update(*grown);
+        }
+        EXPECT_DOUBLE_EQ(follower.Series(1).aboveSeconds, c.expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tables, SeriesStatisticsCases,
     ::testing::Values(

@@ -48,6 +48,14 @@ public:
         questions << text;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
+    // Three-button questions take `choices` in turn; with none left they are answered as AskYesNo.
+    Answer AskYesNoCancel(const QString &text, const QString &title) override
+    {
+        if (choices.isEmpty())
+            return IUserInterface::AskYesNoCancel(text, title);
+        questions << text;
+        return choices.takeFirst();
+    }
     QString AskOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString AskSaveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
     void SetPanelEnabled(bool enabled) override { panelEnabled = enabled; }
@@ -74,6 +82,7 @@ public:
     QStringList titles;
     QStringList questions;
     QList<bool> answers;
+    QList<Answer> choices;
     bool panelEnabled = true;
     bool mainEnabled = true;
     int redraws = 0;

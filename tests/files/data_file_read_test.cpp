@@ -467,6 +467,64 @@ TEST(DataFileRead, ValuesThatAreNotNumbersAreMissingNotZero)
     EXPECT_EQ(back->DataValue(1)->ConvertedValue(5), 21);
 }
 
+// A file that holds fewer records than its 記録点数 line, or whose 番号 column skips numbers,
+// opens with a note that says what is missing.
+TEST(DataFileRead, MissingRecordsAreNamedInTheOpenNote)
+{
+    TempSettings settings;
+    QTemporaryDir dir;
+    auto rows = [](std::initializer_list<int> numbers) {
+        QStringList lines;
+        for (int n : numbers)
+            lines << QStringLiteral("%1,2024/05/01 10:%2:00,1,2,3").arg(n).arg(n % 60, 2, 10, QLatin1Char('0'));
+        return lines;
+    };
+    struct Case {
+        const char *what;
+        QString declared;
+        QStringList records;
+        qint64 declaredRecords;
+        qint64 gaps;
+        QString note;
+    };
+    const Case cases[] = {
+        {"whole", QStringLiteral("記録点数,3点"), rows({1, 2, 3}), 3, 0, QString()},
+        {"truncated", QStringLiteral("記録点数,2500点"), rows({1, 2, 3, 4}), 2500, 0,
+         QStringLiteral("記録点数 2500点のうち 4点しかありません。")},
+        {"gapped", QStringLiteral("記録点数,5点"), rows({1, 2, 3, 7, 8}), 5, 1,
+         QStringLiteral("番号 4〜6 がありません。")},
+        {"one missing, no count line", QString(), rows({1, 3}), 0, 1, QStringLiteral("番号 2 がありません。")},
+        {"both", QStringLiteral("記録点数,200点"), rows({1, 101, 102}), 200, 1,
+         QStringLiteral("記録点数 200点のうち 3点しかありません。\n番号 2〜100 がありません。")},
+        {"many gaps", QString(), rows({1, 3, 5, 7, 9, 11, 13, 15}), 0, 7,
+         QStringLiteral("番号 2、4、6、8、10 がありません（ほか 2 か所）。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList lines{QStringLiteral("ダウンロードデータ"), QStringLiteral("認識名称,ROOM1")};
+        if (!c.declared.isEmpty())
+            lines << c.declared;
+        lines << kHeader3;
+        lines += c.records;
+        const QString path = WriteBytes(dir, QStringLiteral("part.csv"), Cp932Lines(lines));
+        DataFileNotes notes;
+        const auto set = ReadDataFile(path, nullptr, nullptr, &notes);
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->size(), c.records.size());
+        EXPECT_EQ(notes.declaredRecords, c.declaredRecords);
+        EXPECT_EQ(notes.numberGaps, c.gaps);
+        EXPECT_EQ(notes.MissesRecords(), !c.note.isEmpty());
+        EXPECT_EQ(MissingRecordsText(notes), c.note);
+        EXPECT_EQ(DataFileNotesText(notes), c.note);
+
+        // The window's open says it once, after the file's name.
+        RecordingUi ui;
+        LoggerSession session(ui);
+        ASSERT_TRUE(OpenDataFile(session, path));
+        EXPECT_EQ(ui.messages, c.note.isEmpty() ? QStringList() : QStringList{QStringLiteral("VN480-TH Controller|part.csv\n") + c.note});
+    }
+}
+
 TEST(DataFileRead, ALastLineCutShortIsDroppedWithANote)
 {
     TempSettings settings;

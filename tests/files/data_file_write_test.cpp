@@ -3,6 +3,7 @@
 
 #include "file_test_support.h"
 
+#include "app/app_common.h"
 #include "app/lang.h"
 #include "files/data_file.h"
 #include "support/temp_settings.h"
@@ -10,11 +11,58 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The dialog asked about the name it was given; an existing file of the name the extension
+// makes is asked about before it is replaced.
+TEST(DataFileWrite, ANameGivenItsExtensionIsAskedAboutBeforeReplacing)
+{
+    TempSettings settings;
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("run.2024.csv"));
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct Case {
+        const char *what;
+        QString chosen;
+        bool answer;
+        QString result;
+        int questions;
+    };
+    const Case cases[] = {
+        {"taken, No", dir.filePath(QStringLiteral("run.2024")), false, QString(), 1},
+        {"taken, Yes", dir.filePath(QStringLiteral("run.2024")), true, existing, 1},
+        {"free", dir.filePath(QStringLiteral("new.2024")), false, dir.filePath(QStringLiteral("new.2024.csv")), 0},
+        // The dialog itself asked about a name that already had the extension.
+        {"asked by the dialog", existing, false, existing, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingUi ui;
+        ui.dialogAnswer = c.chosen;
+        ui.answer = c.answer;
+        EXPECT_EQ(AskSavePath(ui, QStringLiteral("run")), c.result);
+        ASSERT_EQ(ui.questions.size(), c.questions);
+        if (c.questions > 0) {
+            EXPECT_EQ(ui.questions[0], AppName() + u'|' + Lang().LANG_ReplaceAppendedName().arg(existing));
+        }
+    }
+    // The PDF and image names of the print and export dialogs go through the same question.
+    RecordingUi ui;
+    const QString pdf = dir.filePath(QStringLiteral("p.2024.pdf"));
+    QFile p(pdf);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.close();
+    EXPECT_EQ(ConfirmAppendedName(ui, dir.filePath(QStringLiteral("p.2024")), pdf), QString());
+    EXPECT_EQ(ui.questions.size(), 1);
+}
 
 TEST(DataFileWrite, DownloadedSetIsWrittenByteForByte)
 {

@@ -111,6 +111,28 @@ TEST_F(RealTimeWindowTest, ClosingTheWindowStopsAndAsksOnce)
     WaitForIdle(5000);
 }
 
+// The question comes before the stop: Cancel leaves the run measuring into the same window.
+TEST_F(RealTimeWindowTest, CancelOnClosingKeepsTheRunMeasuring)
+{
+    Connect();
+    StartRealTime();
+    ASSERT_TRUE(WaitFor([&] { return Records() >= 2; }, 60000));
+    ui.questions.clear();
+    ui.choices = {IUserInterface::Answer::Cancel};
+    EXPECT_FALSE(forms[0]->close());
+    EXPECT_EQ(ui.questions.size(), 1);
+    EXPECT_EQ(ops->RealTime().Status_(), 1);
+    ASSERT_TRUE(forms[0]);
+    EXPECT_TRUE(forms[0]->RealFrame()->isVisible());
+    const int before = Records();
+    ASSERT_TRUE(WaitFor([&] { return Records() > before; }, 60000)) << "readings go on";
+    EXPECT_EQ(forms[0]->BaseData()->size(), Records());
+    ui.answers = {false};
+    forms[0]->close();
+    EXPECT_EQ(ops->RealTime().Status_(), 0);
+    WaitForIdle(5000);
+}
+
 TEST_F(RealTimeWindowTest, PullingTheLoggerOutEndsTheRunAndKeepsTheWindow)
 {
     Connect();

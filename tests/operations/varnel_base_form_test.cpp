@@ -417,13 +417,14 @@ TEST_F(PanelTest, UndownloadedDataIsOfferedForDownloadBeforeANewRecording)
     ASSERT_TRUE(Connect());
     QSignalSpy dialog(panel, &VarnelBaseForm::RecordingDialogRequested);
 
-    // No: the recording dialog, nothing sent to the logger.
-    ui.answers = {false};
+    // No, confirmed with the points it loses: the recording dialog, nothing sent to the logger.
+    ui.answers = {false, true};
     const int commands = emulator->CommandsReceived();
     panel->LogCommand(0)->click();
     EXPECT_EQ(ui.questions,
-              QStringList{"一度もダウンロードしていないデータがあります\r\n"
-                          "記録を開始すると以前のデータは失われます\r\nダウンロードしますか？"});
+              (QStringList{"一度もダウンロードしていないデータがあります\r\n"
+                           "記録を開始すると以前のデータは失われます\r\nダウンロードしますか？",
+                           "一度もダウンロードしていない 400点のデータは失われます。記録を開始しますか？"}));
     EXPECT_EQ(dialog.count(), 1);
     EXPECT_EQ(emulator->CommandsReceived(), commands);
 
@@ -432,7 +433,7 @@ TEST_F(PanelTest, UndownloadedDataIsOfferedForDownloadBeforeANewRecording)
     panel->LogCommand(0)->click();
     ASSERT_TRUE(WaitFor([&] { return ui.windows.size() == 1; }));
     ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(ui.questions.size(), 2);
+    EXPECT_EQ(ui.questions.size(), 3);
     EXPECT_EQ(dialog.count(), 1);
     EXPECT_EQ(ui.windows.front()->size(), 400);
 
@@ -440,7 +441,7 @@ TEST_F(PanelTest, UndownloadedDataIsOfferedForDownloadBeforeANewRecording)
     ASSERT_TRUE(WaitFor(
         [&] { return Session().GetStatusCopy().HARDSTAT_DOWNLOAD_FLAG == StatusCode::DOWNLOADED; }));
     panel->LogCommand(0)->click();
-    EXPECT_EQ(ui.questions.size(), 2);
+    EXPECT_EQ(ui.questions.size(), 3);
     EXPECT_EQ(dialog.count(), 2);
 }
 

@@ -287,3 +287,85 @@ TEST_F(EndToEnd, CloseWithUnsavedDataNoCancelAndFailedSave)
         }
     }
 }
+
+// A download that ends while the close asks about another window opens a window that is asked
+// too: Cancel on it keeps the program and the new set.
+TEST_F(EndToEnd, AWindowThatAppearsWhileTheCloseAsksIsAskedToo)
+{
+    LoggerEmulator &emulator = PlugIn(3000, true);
+    ASSERT_TRUE(Connected());
+    ASSERT_NE(main_->NewDataWindow(UnsavedSet()), nullptr);
+    QSignalSpy opened(main_.get(), &MainForm::DataWindowOpened);
+    QSignalSpy closed(main_.get(), &MainForm::Closed);
+    QStringList questions;
+    QTimer answerer;
+    answerer.setInterval(20);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        // The first question stays open until the download has brought its window.
+        if (!box || opened.count() == 0)
+            return;
+        questions << box->text();
+        box->button(questions.size() == 1 ? QMessageBox::No : QMessageBox::Cancel)->click();
+    });
+    answerer.start();
+    main_->Panel()->LogCommand(1)->click();
+    ASSERT_TRUE(RunEventsUntil([&] { return main_->ProgressRatioTimer().isActive(); }, 60000));
+    EXPECT_FALSE(main_->close());
+    answerer.stop();
+    EXPECT_EQ(closed.count(), 0);
+    ASSERT_EQ(questions.size(), 2) << questions.join('|').toStdString();
+    for (const QString &q : questions)
+        EXPECT_TRUE(q.contains(Lang().LANG_0051())) << q.toStdString();
+    const QList<QMdiSubWindow *> windows = DataWindows();
+    ASSERT_EQ(windows.size(), 1);
+    ASSERT_NE(qobject_cast<DataForm *>(windows.front()), nullptr);
+    EXPECT_EQ(qobject_cast<DataForm *>(windows.front())->BaseData()->size(), 3000);
+    EXPECT_TRUE(RunEventsUntil([&] { return emulator.State().downloaded; }, 30000));
+}
+
+// The download's progress window cancels it, by its button and by its close box: the transfer
+// stops, the logger stays stopped and unmarked, and the message says nothing was saved.
+TEST_F(EndToEnd, TheProgressWindowCancelsADownload)
+{
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "button");
+        LoggerEmulator &emulator = PlugIn(20000, true);
+        ASSERT_TRUE(Connected());
+        Answerer answers;
+        answers.box = [](const QString &) { return QMessageBox::Ok; };
+        main_->Panel()->LogCommand(1)->click();
+        MessageForm *progress = nullptr;
+        ASSERT_TRUE(RunEventsUntil(
+            [&] {
+                progress = main_->findChild<MessageForm *>();
+                return progress && progress->isVisible() && emulator.BytesSent() > 20000;
+            },
+            60000));
+        ASSERT_TRUE(progress->CancelButton()->isVisible());
+        EXPECT_EQ(progress->CancelButton()->accessibleName(), Lang().LANG_QuestionCancel());
+        if (closeBox)
+            progress->close();
+        else
+            progress->CancelButton()->click();
+        ASSERT_TRUE(RunEventsUntil([&] { return !answers.texts.isEmpty(); }, 30000));
+        EXPECT_EQ(answers.texts, QStringList{Lang().LANG_DownloadCancelled().replace(QStringLiteral("\r\n"), QStringLiteral("\n"))})
+            << answers.texts.join('|').toStdString();
+        ASSERT_TRUE(RunEventsUntil([&] { return main_->Panel()->isEnabled() && main_->WorkEnabled(); }, 30000));
+        // The block on its way may still come out of the emulator; no further one is asked for.
+        const qsizetype asked = commands_.size();
+        RunEventsUntil([] { return false; }, 1500);
+        EXPECT_EQ(commands_.size(), asked) << "the transfer has stopped";
+        EXPECT_TRUE(DataWindows().isEmpty());
+        EXPECT_FALSE(emulator.State().downloaded);
+        EXPECT_EQ(emulator.State().downloadedMarks, 0);
+        EXPECT_EQ(emulator.State().operation, LoggerState::Operation::Stopped);
+        EXPECT_FALSE(progress->isVisible());
+        StopShell();
+        emulator_.reset();
+        commands_.clear();
+        StartShell();
+        main_->ShowDevicePanel();
+    }
+}
+

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -84,6 +85,90 @@ TEST_F(CtlDevice, StatusThenDownloadThenTheMemoryIsMarked)
     CtlRun again = Ctl({"status"});
     ASSERT_EQ(again.exitCode, 0);
     EXPECT_TRUE(QString::fromUtf8(again.out).contains(QString::fromUtf8("ダウンロード済み")));
+}
+
+// A file named on the command line is never replaced unasked, and nothing reaches the
+// logger before that check: each command that writes a file, then --force.
+TEST_F(CtlDevice, AnExistingOutputFileIsLeftAsItIsAndTheLoggerUntouched)
+{
+    StartEmulator().State().name = "ROOM";
+    RunProfile run;
+    run.points = 400;
+    emulator_->State().Preload(run);
+    QFile keep(work_.filePath("keep.csv"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("mine\r\n");
+    keep.close();
+    auto content = [&] {
+        QFile f(work_.filePath("keep.csv"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QList<QStringList> commands = {
+        {"download", "--out", "keep.csv"},
+        {"download", "--out", "keep"},
+        {"start", "--yes", "--out", "keep.csv"},
+        {"realtime", "--count", "1", "--out", "keep.csv"},
+        {"open", "keep.csv", "--save", "keep.csv"},
+    };
+    for (const QStringList &args : commands) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CtlRun r = Ctl(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(work_.filePath("keep.csv").section('/', -1) + " exists"))
+            << r.err.toStdString();
+        EXPECT_EQ(content(), QByteArray("mine\r\n"));
+    }
+    EXPECT_EQ(emulator_->CommandsReceived(), 0);
+    EXPECT_EQ(emulator_->State().operation, LoggerState::Operation::Recording);
+    EXPECT_FALSE(emulator_->State().downloaded);
+
+    const CtlRun forced = Ctl({"download", "--out", "keep.csv", "--force"});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_EQ(content().count("\r\n"), 10 + 400);
+    EXPECT_TRUE(emulator_->State().downloaded);
+}
+
+// Two loggers of the same name whose runs started in the same second, downloaded without
+// --out: two files, each with its own logger's data.
+TEST_F(CtlDevice, TwoLoggersOfOneNameDownloadIntoTwoFiles)
+{
+    EmulatorOptions options;
+    options.throttle = false;
+    options.serial = QStringLiteral("ZEB0E002");
+    LoggerEmulator second(options);
+    ASSERT_TRUE(second.Start());
+    StartEmulator();
+    const std::int64_t points[] = {300, 700};
+    LoggerEmulator *loggers[] = {emulator_.get(), &second};
+    const std::int64_t start = LoggerState::SecondsFromDate(2026, 5, 1, 12, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        loggers[i]->State().name = "SAME";
+        // Each run ends at its logger's clock: the clocks differ so that both started at `start`.
+        loggers[i]->State().SetClock(start + 10 * (points[i] - 1));
+        RunProfile run;
+        run.points = points[i];
+        run.stillRecording = false;
+        loggers[i]->State().Preload(run);
+        loggers[i]->State().downloaded = false;
+    }
+
+    for (const char *serial : {"ZEB0E001", "ZEB0E002"}) {
+        const CtlRun r = Ctl({"download", "--serial", serial});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    const QStringList files = QDir(work_.path()).entryList({"*.csv"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    EXPECT_TRUE(files[1].endsWith("_2.csv")) << files.join(' ').toStdString();
+    EXPECT_EQ(files[0].chopped(4) + "_2.csv", files[1]);
+    QList<int> lines;
+    for (const QString &name : files) {
+        QFile f(work_.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        lines << static_cast<int>(f.readAll().count("\r\n"));
+    }
+    EXPECT_EQ(lines, (QList<int>{10 + 300, 10 + 700}));
+    EXPECT_TRUE(loggers[0]->State().downloaded);
+    EXPECT_TRUE(loggers[1]->State().downloaded);
 }
 
 TEST_F(CtlDevice, RealTimeReadingsAndFailures)

@@ -229,3 +229,46 @@ TEST_F(CtlOpen, ReportsUnreadableValuesAndACutLastLine)
     EXPECT_EQ(temperature[QStringLiteral("min")].toDouble(), 21);
     EXPECT_EQ(temperature[QStringLiteral("max")].toDouble(), 22);
 }
+
+// A damaged file opens with what it lacks, in the text and in the JSON, and stats and print
+// say it too.
+TEST_F(CtlOpen, MissingRecordsAreReportedByOpenStatsAndPrint)
+{
+    const QString file = Write(QStringLiteral("part.csv"), QStringLiteral("記録点数,2500点\r\n"
+                                                                          "番号,日時,温度[℃]\r\n"
+                                                                          "1,2024/05/01 10:00:00,20\r\n"
+                                                                          "2,2024/05/01 10:01:00,21\r\n"
+                                                                          "101,2024/05/01 11:40:00,22\r\n"));
+    const CtlRun text = Ctl({file});
+    ASSERT_EQ(text.exitCode, 0) << text.err.constData();
+    const QString out = QString::fromUtf8(text.out);
+    EXPECT_TRUE(out.contains(QStringLiteral("missing records: 記録点数 2500点のうち 3点しかありません。\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("missing records: 番号 3〜100 がありません。\n"))) << out.toStdString();
+
+    const CtlRun json = Ctl({file, QStringLiteral("--json")});
+    ASSERT_EQ(json.exitCode, 0);
+    const QJsonObject missing = QJsonDocument::fromJson(json.out).object()[QStringLiteral("missingRecords")].toObject();
+    EXPECT_EQ(missing[QStringLiteral("declaredRecords")].toInt(), 2500);
+    EXPECT_EQ(missing[QStringLiteral("numberGaps")].toInt(), 1);
+    EXPECT_EQ(missing[QStringLiteral("missingNumbers")].toArray(), (QJsonArray{QJsonArray{3, 100}}));
+    EXPECT_EQ(missing[QStringLiteral("note")].toString(),
+              QStringLiteral("記録点数 2500点のうち 3点しかありません。\n番号 3〜100 がありません。"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir_.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings_.path());
+    const CtlRun stats = RunCtl({QStringLiteral("stats"), file}, env);
+    ASSERT_EQ(stats.exitCode, 0) << stats.err.constData();
+    EXPECT_TRUE(QString::fromUtf8(stats.out).contains(QStringLiteral("missing records: 番号 3〜100 がありません。")));
+    const CtlRun statsJson = RunCtl({QStringLiteral("stats"), file, QStringLiteral("--json")}, env);
+    EXPECT_EQ(QJsonDocument::fromJson(statsJson.out).object()[QStringLiteral("missingRecords")].toObject(), missing);
+    // A whole file has no such member.
+    const QString whole = Write(QStringLiteral("whole.csv"), QStringLiteral("記録点数,1点\r\n番号,日時,温度[℃]\r\n"
+                                                                            "1,2024/05/01 10:00:00,20\r\n"));
+    EXPECT_FALSE(QJsonDocument::fromJson(Ctl({whole, QStringLiteral("--json")}).out).object().contains(QStringLiteral("missingRecords")));
+    const CtlRun print = RunCtl({QStringLiteral("print"), file, QStringLiteral("--pdf"), dir_.filePath(QStringLiteral("p.pdf"))}, env);
+    EXPECT_EQ(print.exitCode, 0) << print.err.constData();
+    EXPECT_TRUE(QString::fromUtf8(print.err).contains(QStringLiteral("missing records: 記録点数 2500点のうち 3点しかありません。")))
+        << print.err.constData();
+}
+

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -127,6 +128,27 @@ TEST_F(CtlStart, ReservationAtTheEarliestAndLatestMinuteAndOneOutside)
                 << r.err.toStdString();
         }
     }
+}
+
+// A refused minute is found before anything is sent: a recording logger keeps recording and
+// its data stays undownloaded, also with --yes.
+TEST_F(CtlStart, AReservationInThePastLeavesARecordingLoggerRecording)
+{
+    RunProfile run;
+    run.points = 500;
+    State().Preload(run);
+    State().downloaded = false;
+    AwayFromTheMinuteEnd();
+    const double past = NowDayNumber() - 60 * kMinuteDays;
+    const CtlRun r = Ctl({"start", "--yes", "--at", Minute(past)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(RecordingSettings::ReserveFailureMessage(NowDayNumber())))
+        << r.err.toStdString();
+    EXPECT_EQ(emulator_->CommandsReceived(), 0);
+    EXPECT_EQ(State().operation, LoggerState::Operation::Recording);
+    EXPECT_FALSE(State().downloaded);
+    EXPECT_EQ(State().downloadedMarks, 0);
+    EXPECT_TRUE(QDir(work_.path()).entryList({"*.csv"}, QDir::Files).isEmpty());
 }
 
 TEST_F(CtlStart, UndownloadedDataIsDownloadedFirstOnYesAndNeverOverwrittenUnasked)

@@ -205,6 +205,8 @@ TEST_F(DataFormTest, AWindowWithItsDialogOpenRefusesACloseAndASave)
     const std::function<void(DataForm *)> opens[] = {
         [](DataForm *form) { form->PrintOutCommand()->click(); },
         [](DataForm *form) { form->ScalingCommand()->click(); },
+        // The graph's export dialog, as the close box, 終了 or a logout's SIGTERM find it.
+        [](DataForm *form) { form->Graph()->ExportAction()->trigger(); },
     };
     for (const auto &open : opens) {
         QPointer<DataForm> form = Open(MakeSet(DataFormTypeCode::Download, {16}, 30, [](int k, int) { return k % 5; }));
@@ -300,7 +302,8 @@ TEST_F(DataFormTest, ClosingUnsavedDataAsksOnceAndKeepsTheWindowUnlessSavedOrNo)
         const QString caption = form->windowTitle();
         EXPECT_EQ(form->close(), c.closes) << c.name;
         QCoreApplication::processEvents();
-        EXPECT_EQ(unload.count(), 1) << c.name;
+        // Cancel keeps whatever runs in the window (a measurement) going.
+        EXPECT_EQ(unload.count(), c.cancels > 0 ? 0 : 1) << c.name;
         ASSERT_EQ(ui.questions.size(), c.questions) << c.name;
         EXPECT_EQ(ui.questions[0], QStringLiteral(" '") + caption + QStringLiteral("' のデータを保存しますか？")) << c.name;
         EXPECT_EQ(ui.messages.size(), c.messages) << c.name;

@@ -22,7 +22,7 @@ CtlTask<int> RunDownloadSteps(QStringList argsIn)
     CtlArgs args;
     QString why;
     DeviceOptions device;
-    if (!args.Parse(argsIn, DeviceOptionList() << CtlOption{QStringLiteral("--out"), true}, &why)
+    if (!args.Parse(argsIn, DeviceOptionList() << CtlOption{QStringLiteral("--out"), true} << CtlOption{QStringLiteral("--force")}, &why)
         || !ReadDeviceOptions(args, device, &why))
         co_return CtlUsageError("download", why);
     if (!args.Positional().isEmpty())
@@ -32,6 +32,8 @@ CtlTask<int> RunDownloadSteps(QStringList argsIn)
         co_return CtlUsageError("download", QStringLiteral("--out needs a file name"));
     // The save dialog's rule: a name without the extension gets it.
     const QString out = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
+    if (!MayWriteOver("download", out, args.Has(QStringLiteral("--force"))))
+        return RefusedReplaceExitCode;
     QTextStream err(stderr);
     if (!CheckDownloadOutput(out, err))
         co_return 1;
@@ -93,7 +95,7 @@ int RunDownload(const QStringList &argsIn)
 } // namespace
 
 VN480_CTL_COMMAND_DETAILS(download, "download",
-                          "download [--out FILE.csv] [--wait S] [--serial TEXT] [--yes|--no]   stop the logger and "
+                          "download [--out FILE.csv [--force]] [--wait S] [--serial TEXT] [--yes|--no]   stop the logger and "
                           "save its memory",
                           RunDownload,
                           "Stops the recording, downloads the memory, saves the data as a CSV data file and then\n"
@@ -101,5 +103,7 @@ VN480_CTL_COMMAND_DETAILS(download, "download",
                           "still fails, the data goes to a recovery file in the data folder. A logger waiting for a\n"
                           "reserved start has nothing to download: it is left as it is and the command fails.\n"
                           "\n"
-                          "  --out FILE.csv   the file to write (default: name_yymmdd_hhnnss.csv in this folder);\n"
-                          "                   \".csv\" is appended when the name lacks it\n" VN480_CTL_DEVICE_OPTION_DETAILS);
+                          "  --out FILE.csv   the file to write (default: name_yymmdd_hhnnss.csv in this folder,\n"
+                          "                   then _2, _3 ... when taken); \".csv\" is appended when the name lacks\n"
+                          "                   it; an existing file is left as it is (exit 2) unless --force\n"
+                          "  --force          replace an existing --out file\n" VN480_CTL_DEVICE_OPTION_DETAILS);

@@ -56,6 +56,8 @@ void PrintSummary(const Class_AllData &set, const DataFileNotes &notes, bool jso
         out.insert(QStringLiteral("unreadableValues"), notes.unreadableValues);
         out.insert(QStringLiteral("firstUnreadableLine"), notes.firstUnreadableLine);
         out.insert(QStringLiteral("droppedLastLine"), notes.droppedLastLine);
+        if (notes.MissesRecords())
+            out.insert(QStringLiteral("missingRecords"), MissingRecordsJson(notes));
         const QByteArray text = QJsonDocument(out).toJson(QJsonDocument::Compact);
         std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
         std::fputc('\n', stdout);
@@ -85,6 +87,7 @@ void PrintSummary(const Class_AllData &set, const DataFileNotes &notes, bool jso
             << ")\n";
     if (notes.droppedLastLine > 0)
         out << "dropped last line: " << notes.droppedLastLine << " (cut short)\n";
+    out << MissingRecordsLines(notes);
 }
 
 int RunOpen(const QStringList &arguments)
@@ -93,7 +96,7 @@ int RunOpen(const QStringList &arguments)
     QString why;
     if (!args.Parse(arguments,
                     {{QStringLiteral("--json")}, {QStringLiteral("--save"), true}, {QStringLiteral("--yes")},
-                     {QStringLiteral("--no")}},
+                     {QStringLiteral("--no")}, {QStringLiteral("--force")}},
                     &why))
         return CtlUsageError("open", why);
     if (args.Positional().size() != 1)
@@ -110,6 +113,9 @@ int RunOpen(const QStringList &arguments)
     const QString savePath =
         args.Has(QStringLiteral("--save")) ? WithDataFileExtension(args.Value(QStringLiteral("--save"))) : QString();
     const QString path = args.Positional().first();
+    // Also refuses writing the set back over the file it was read from.
+    if (!MayWriteOver("open", savePath, args.Has(QStringLiteral("--force"))))
+        return RefusedReplaceExitCode;
 
     DataFileError error = DataFileError::None;
     qint64 line = 0;
@@ -130,10 +136,13 @@ int RunOpen(const QStringList &arguments)
 
 } // namespace
 
-VN480_CTL_COMMAND_DETAILS(open, "open", "open FILE.csv [--yes|--no] [--save OUT.csv] [--json]   read a data file", RunOpen,
+VN480_CTL_COMMAND_DETAILS(open, "open", "open FILE.csv [--yes|--no] [--save OUT.csv [--force]] [--json]   read a data file", RunOpen,
                           "Reads a CSV data file as the main window's open does and prints a summary: caption,\n"
                           "records, first and last date, the status lines and each value series.\n"
                           "\n"
                           "  --json           the summary as one JSON object\n"
-                          "  --save OUT.csv   write the set back through the writer (\".csv\" appended when lacking)\n"
+                          "  --save OUT.csv   write the set back through the writer (\".csv\" appended when lacking);\n"
+                          "                   an existing file (also FILE.csv itself) is left as it is (exit 2)\n"
+                          "                   unless --force\n"
+                          "  --force          replace an existing --save file\n"
                           "  --yes, --no      answer the question whether to convert with the saved scaling\n");

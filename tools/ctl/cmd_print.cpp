@@ -92,11 +92,14 @@ int RunPrint(const QStringList &arguments)
     // applied only when the question is answered Yes.
     DataFileError error = DataFileError::None;
     qint64 line = 0;
-    const std::shared_ptr<Class_AllData> set = OpenDataFileAsWindowDoes(path, answer, &error, &line);
+    DataFileNotes notes;
+    const std::shared_ptr<Class_AllData> set = OpenDataFileAsWindowDoes(path, answer, &error, &line, &notes);
     if (!set) {
         err << OpenFailureText(path, error, line) << "\n";
         return 1;
     }
+    // Printed all the same, but whoever reads the paper should know what the file lacked.
+    err << MissingRecordsLines(notes);
     const int from = fromGiven ? static_cast<int>(*fromNumber) : 1;
     const int to = toGiven ? static_cast<int>(*toNumber) : set->size();
     if (!graph && set->size() > 0 && (to > set->size() || from > to))

@@ -74,7 +74,8 @@ CtlTask<int> RunRealtimeSteps(QStringList argsIn)
     if (!args.Parse(argsIn,
                     DeviceOptionList() << CtlOption{QStringLiteral("--out"), true}
                                         << CtlOption{QStringLiteral("--interval"), true}
-                                        << CtlOption{QStringLiteral("--count"), true} << MqttOptionList(),
+                                        << CtlOption{QStringLiteral("--count"), true}
+                                        << CtlOption{QStringLiteral("--force")} << MqttOptionList(),
                     &why)
         || !ReadDeviceOptions(args, device, &why))
         co_return CtlUsageError("realtime", why);
@@ -100,6 +101,8 @@ CtlTask<int> RunRealtimeSteps(QStringList argsIn)
     std::optional<MqttTarget> mqtt;
     if (!ReadMqttOptions(args, &mqtt, &why))
         co_return CtlUsageError("realtime", why);
+    if (!MayWriteOver("realtime", out, args.Has(QStringLiteral("--force"))))
+        co_return RefusedReplaceExitCode;
     QTextStream err(stderr);
     QString problem;
     if (outGiven && !CanWriteDataFile(out, &problem)) {
@@ -160,6 +163,8 @@ CtlTask<int> RunRealtimeSteps(QStringList argsIn)
     // A reading under way is let finish (it takes well under a second), then the run is ended
     // as the window's end button does.
     co_await Until([&] { return !DeviceBusy(ui); }, 3000);
+    // Taken before the end, which lets the controller forget it; the set keeps it.
+    auto *journal = static_cast<RealTimeJournal *>(realTime.Journal());
     realTime.RealEnd();
     realTime.SetObserver(nullptr);
     if (LivePublisher *publisher = live.Publisher()) {
@@ -179,9 +184,15 @@ CtlTask<int> RunRealtimeSteps(QStringList argsIn)
     if (outGiven && !data)
         err << "no reading was taken, so " << out << " was not written\n";
     if (outGiven && data) {
-        saved = SaveOrRecover(out, *data, err);
+        bool recovered = false;
+        saved = SaveOrRecover(out, *data, err, &recovered);
         if (saved)
             err << got << (got == 1 ? " record" : " records") << " written to " << out << "\n";
+        if (!saved && !recovered && journal && !journal->Path().isEmpty()) {
+            // No file holds the readings: the journal stays, for the program to offer.
+            err << "the readings are kept in the journal " << QDir::toNativeSeparators(journal->Path()) << "\n";
+            journal->Keep();
+        }
     }
     if (Interrupted()) {
         err << "interrupted; ";
@@ -204,16 +215,21 @@ int RunRealtime(const QStringList &argsIn)
 } // namespace
 
 VN480_CTL_COMMAND_DETAILS(realtime, "realtime",
-                          "realtime --count N [--interval 2秒] [--out FILE.csv] [--mqtt URL] [--wait S] [--serial TEXT]   "
+                          "realtime --count N [--interval 2秒] [--out FILE.csv [--force]] [--mqtt URL] [--wait S] [--serial TEXT]   "
                           "real-time readings",
                           RunRealtime,
                           "Takes N readings, one per interval, and prints each. Interrupted (Ctrl-C), it saves\n"
                           "the readings taken so far and exits with status 130. A line \"ALARM\" tells when a\n"
                           "value has been beyond a stored limit (vn480ctl limits) for its delay, \"alarm over\"\n"
-                          "when it is back inside by the hysteresis.\n"
+                          "when it is back inside by the hysteresis. Every reading is journalled in\n"
+                          "~/.local/share/VN480-TH Controller/realtime/ until the run is over; when neither --out\n"
+                          "nor the recovery file can be written, the journal is kept there (the program offers it\n"
+                          "at its next start).\n"
                           "\n"
                           "  --count N          how many readings (1 to 500000)\n"
                           "  --interval TEXT    2秒 to 59秒, 1分 to 240分 (also 10s, 5m), or seconds 2 to 14400\n"
                           "                     (default 2秒)\n"
-                          "  --out FILE.csv     save the readings as a CSV data file (\".csv\" appended when lacking)\n" VN480_CTL_MQTT_OPTION_DETAILS
+                          "  --out FILE.csv     save the readings as a CSV data file (\".csv\" appended when lacking);\n"
+                          "                     an existing file is left as it is (exit 2) unless --force\n"
+                          "  --force            replace an existing --out file\n" VN480_CTL_MQTT_OPTION_DETAILS
                               VN480_CTL_DEVICE_OPTION_DETAILS);

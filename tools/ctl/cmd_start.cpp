@@ -6,6 +6,7 @@
 #include "ctl_device.h"
 #include "ctl_task.h"
 #include "ctl_download.h"
+#include "ctl_files.h"
 #include "ctl_recording.h"
 
 #include "app/app_common.h"
@@ -28,7 +29,7 @@ const char kDetails[] =
     "reserved minute given by --at (from the next whole minute to the same day and time\n"
     "next month). Settings not given keep the logger's own. When the logger holds data\n"
     "that was never downloaded, --yes downloads it first (to --out, else to the suggested\n"
-    "file name) and --no lets the start overwrite it; without either (and no terminal to ask\n"
+    "file name, then _2, _3 ... when taken) and --no lets the start overwrite it; without either (and no terminal to ask\n"
     "on) nothing is started.\n"
     "\n"
     "  --name NAME        recognition name: at most 4 characters, none of \\ / : * ? \" < > |,\n"
@@ -38,7 +39,9 @@ const char kDetails[] =
     "                     written 10s, 5m, or a number of seconds (300 is 5分)\n"
     "  --at MINUTE        reserve the start: \"YYYY/MM/DD HH:MM\"\n"
     "  --out FILE.csv     where --yes saves the data that was never downloaded (\".csv\" is\n"
-    "                     appended when the name lacks it); checked before the logger is stopped\n" VN480_CTL_DEVICE_OPTION_DETAILS;
+    "                     appended when the name lacks it); checked before the logger is stopped;\n"
+    "                     an existing file is left as it is (exit 2) unless --force\n"
+    "  --force            replace an existing --out file\n" VN480_CTL_DEVICE_OPTION_DETAILS;
 
 // The command's steps; its waits are timer steps (see ctl_task.h).
 CtlTask<int> RunStartSteps(QStringList argsIn)
@@ -49,7 +52,8 @@ CtlTask<int> RunStartSteps(QStringList argsIn)
     if (!args.Parse(argsIn,
                     DeviceOptionList() << CtlOption{QStringLiteral("--name"), true} << CtlOption{QStringLiteral("--mode"), true}
                                         << CtlOption{QStringLiteral("--interval"), true}
-                                        << CtlOption{QStringLiteral("--at"), true} << CtlOption{QStringLiteral("--out"), true},
+                                        << CtlOption{QStringLiteral("--at"), true} << CtlOption{QStringLiteral("--out"), true}
+                                        << CtlOption{QStringLiteral("--force")},
                     &why)
         || !ReadDeviceOptions(args, device, &why))
         co_return CtlUsageError("start", why);
@@ -86,10 +90,19 @@ CtlTask<int> RunStartSteps(QStringList argsIn)
         co_return CtlUsageError("start", QStringLiteral("--interval takes 2秒 to 59秒 or 1分 to 240分 (also written 10s, 5m, "
                                                      "or a number of seconds), not \"%1\"")
                                           .arg(intervalText));
+    if (!MayWriteOver("start", outPath, args.Has(QStringLiteral("--force"))))
+        return RefusedReplaceExitCode;
     QTextStream out(stdout);
     QTextStream err(stderr);
     const bool answered = device.answer.has_value();
     CtlDeviceUi ui(device.answer);
+    // A refused minute must leave a recording logger as it is: checked before anything is
+    // sent (and again at the start, which a download may have delayed).
+    if (at && !RecordingSettings::ReserveDateValid(*at, NowDayNumber())) {
+        ui.ShowMessage(RecordingSettings::ReserveFailureMessage(NowDayNumber()), AppName());
+        err << "nothing was sent to the logger\n";
+        return 1;
+    }
 
     if (!co_await ConnectLogger(ui, device, err)) {
         DisconnectLogger(ui);
@@ -183,6 +196,6 @@ int RunStart(const QStringList &argsIn)
 } // namespace
 
 VN480_CTL_COMMAND_DETAILS(start, "start",
-                          "start [--name N] [--mode onetime|loop] [--interval 10秒] [--at \"YYYY/MM/DD HH:MM\"] [--out FILE.csv] "
+                          "start [--name N] [--mode onetime|loop] [--interval 10秒] [--at \"YYYY/MM/DD HH:MM\"] [--out FILE.csv [--force]] "
                           "[--wait S] [--serial TEXT] [--yes|--no]   set up and start (or reserve) a recording",
                           RunStart, kDetails);

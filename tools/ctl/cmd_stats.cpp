@@ -62,7 +62,8 @@ int RunStats(const QStringList &arguments)
     // The file's values as stored: a saved scaling is not applied.
     DataFileError error = DataFileError::None;
     qint64 line = 0;
-    const std::shared_ptr<Class_AllData> set = OpenDataFileAsWindowDoes(path, false, &error, &line);
+    DataFileNotes notes;
+    const std::shared_ptr<Class_AllData> set = OpenDataFileAsWindowDoes(path, false, &error, &line, &notes);
     const bool opened = set != nullptr;
     if (!opened) {
         QTextStream(stderr) << OpenFailureText(path, error, line) << "\n";
@@ -83,7 +84,8 @@ int RunStats(const QStringList &arguments)
     if (!json)
         out << "file: " << path << "\n"
             << "records: " << set->size() << "\n"
-            << "interval: " << GeneralNumberText(RecordIntervalSeconds(*set)) << " s\n";
+            << "interval: " << GeneralNumberText(RecordIntervalSeconds(*set)) << " s\n"
+            << MissingRecordsLines(notes);
     for (int i = first; i <= last; ++i) {
         const SeriesStatistics s = ComputeSeriesStatistics(*set, i, i == first ? limits : SeriesLimits{}, kj);
         if (json) {
@@ -98,10 +100,12 @@ int RunStats(const QStringList &arguments)
         }
     }
     if (json) {
-        const QJsonObject o{{QStringLiteral("file"), path},
-                            {QStringLiteral("records"), set->size()},
-                            {QStringLiteral("interval_seconds"), RecordIntervalSeconds(*set)},
-                            {QStringLiteral("series"), seriesJson}};
+        QJsonObject o{{QStringLiteral("file"), path},
+                      {QStringLiteral("records"), set->size()},
+                      {QStringLiteral("interval_seconds"), RecordIntervalSeconds(*set)},
+                      {QStringLiteral("series"), seriesJson}};
+        if (notes.MissesRecords())
+            o.insert(QStringLiteral("missingRecords"), MissingRecordsJson(notes));
         const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
         std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
         std::fputc('\n', stdout);

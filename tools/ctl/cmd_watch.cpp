@@ -8,6 +8,7 @@
 #include "ctl_device.h"
 #include "ctl_download.h"
 #include "ctl_mqtt.h"
+#include "ctl_files.h"
 #include "ctl_options.h"
 #include "ctl_report.h"
 #include "ctl_stats_json.h"
@@ -149,15 +150,6 @@ public:
     bool progressShown = false;
     double progress = 0;
 };
-
-// "name_yymmdd_hhnnss.csv" in `dir`, or "_2", "_3" … before the extension when taken.
-QString FreeFileName(const QDir &dir, const QString &base, const QString &extension)
-{
-    QString path = dir.filePath(base + extension);
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir.filePath(QStringLiteral("%1_%2%3").arg(base).arg(n).arg(extension));
-    return path;
-}
 
 // One logger bridge: a session bound to its serial number, handled once per plug-in.
 class Station

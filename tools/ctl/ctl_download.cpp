@@ -71,7 +71,12 @@ CtlTask<DownloadOutcome> StopAndDownload(CtlDeviceUi &ui, const QString &out, QT
 {
     StopAndDownloadRun run(
         ui.Session(), ui,
-        [&out](const Class_AllData &set) { return out.isEmpty() ? SuggestedFileName(set) + QStringLiteral(".csv") : out; },
+        // Without a name, two loggers of the same name and minute never share a file.
+        [&out](const Class_AllData &set) {
+            return out.isEmpty() ? QDir::current().relativeFilePath(
+                                       FreeFileName(QDir::current(), SuggestedFileName(set), QStringLiteral(".csv")))
+                                 : out;
+        },
         err);
     run.Start();
     co_await WaitForJobs(ui);

@@ -64,7 +64,8 @@ private:
 };
 
 // The device panel's stop-and-download on a connected logger, the set saved to `out`
-// (empty: the suggested name in the current folder) as soon as it arrives. A failed save
+// (empty: the suggested name in the current folder, "_2", "_3" … when taken) as soon as it
+// arrives. A failed save
 // writes the recovery file and says where; the memory is marked as downloaded only when a
 // file holds the data.
 CtlTask<DownloadOutcome> StopAndDownload(CtlDeviceUi &ui, const QString &out, QTextStream &err);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 
 QString OpenFailureText(const QString &path, DataFileError error, qint64 line)
 {
@@ -86,6 +87,27 @@ std::shared_ptr<Class_AllData> OpenDataFileAsWindowDoes(const QString &path, std
     return opened ? set : nullptr;
 }
 
+QJsonObject MissingRecordsJson(const DataFileNotes &notes)
+{
+    QJsonArray runs;
+    for (const auto &[first, last] : notes.missingNumbers)
+        runs.append(QJsonArray{first, last});
+    return QJsonObject{{QStringLiteral("declaredRecords"), notes.declaredRecords},
+                       {QStringLiteral("numberGaps"), notes.numberGaps},
+                       {QStringLiteral("missingNumbers"), runs},
+                       {QStringLiteral("note"), MissingRecordsText(notes)}};
+}
+
+QString MissingRecordsLines(const DataFileNotes &notes)
+{
+    QString out;
+    const QString text = MissingRecordsText(notes);
+    if (!text.isEmpty())
+        for (const QString &line : text.split(u'\n'))
+            out += QStringLiteral("missing records: ") + line + u'\n';
+    return out;
+}
+
 QString SaveFailureText(const QString &path, const QString &reason)
 {
     return Lang().LANG_0058() + u'\n' + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
@@ -134,5 +156,24 @@ bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &e
     }
     err << "the data could not be saved: no free recovery file name in " << QDir::toNativeSeparators(folder.path())
         << "\n";
+    return false;
+}
+
+QString FreeFileName(const QDir &dir, const QString &base, const QString &extension)
+{
+    QString path = dir.filePath(base + extension);
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = dir.filePath(QStringLiteral("%1_%2%3").arg(base).arg(n).arg(extension));
+    return path;
+}
+
+bool MayWriteOver(const char *command, const QString &path, bool force)
+{
+    const QFileInfo info(path);
+    // A folder, a pipe or a device is no file to replace: the writer refuses it with its reason.
+    if (force || path.isEmpty() || !(info.isFile() || info.isSymLink()))
+        return true;
+    QTextStream(stderr) << "vn480ctl " << command << ": " << QDir::toNativeSeparators(path)
+                        << " exists; it was left as it is and nothing was done (--force replaces it)\n";
     return false;
 }
