@@ -33,7 +33,7 @@ CtlTask<int> RunDownloadSteps(QStringList argsIn)
     // The save dialog's rule: a name without the extension gets it.
     const QString out = outGiven ? WithDataFileExtension(args.Value(QStringLiteral("--out"))) : QString();
     if (!MayWriteOver("download", out, args.Has(QStringLiteral("--force"))))
-        return RefusedReplaceExitCode;
+        co_return RefusedReplaceExitCode;
     QTextStream err(stderr);
     if (!CheckDownloadOutput(out, err))
         co_return 1;

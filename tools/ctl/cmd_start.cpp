@@ -91,7 +91,7 @@ CtlTask<int> RunStartSteps(QStringList argsIn)
                                                      "or a number of seconds), not \"%1\"")
                                           .arg(intervalText));
     if (!MayWriteOver("start", outPath, args.Has(QStringLiteral("--force"))))
-        return RefusedReplaceExitCode;
+        co_return RefusedReplaceExitCode;
     QTextStream out(stdout);
     QTextStream err(stderr);
     const bool answered = device.answer.has_value();
@@ -101,7 +101,7 @@ CtlTask<int> RunStartSteps(QStringList argsIn)
     if (at && !RecordingSettings::ReserveDateValid(*at, NowDayNumber())) {
         ui.ShowMessage(RecordingSettings::ReserveFailureMessage(NowDayNumber()), AppName());
         err << "nothing was sent to the logger\n";
-        return 1;
+        co_return 1;
     }
 
     if (!co_await ConnectLogger(ui, device, err)) {
