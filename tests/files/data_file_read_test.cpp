@@ -551,7 +551,9 @@ TEST(DataFileRead, ALastLineCutShortIsDroppedWithANote)
         EXPECT_EQ(set->DataValue(1)->size(), c.records) << c.what;
         EXPECT_EQ(notes.droppedLastLine, c.dropped) << c.what;
     }
-    EXPECT_EQ(DataFileNotesText({.droppedLastLine = 3}), QStringLiteral("3 行目（最後の行）は途中で切れていたため読み込みませんでした。"));
+    DataFileNotes cut;
+    cut.droppedLastLine = 3;
+    EXPECT_EQ(DataFileNotesText(cut), QStringLiteral("3 行目（最後の行）は途中で切れていたため読み込みませんでした。"));
     // A bad date that is not in a cut last line still refuses the file, naming the line.
     DataFileError error = DataFileError::None;
     qint64 line = 0;
