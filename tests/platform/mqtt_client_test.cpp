@@ -126,7 +126,11 @@ TEST(MqttClient, MessagesQueuedWhileTheBrokerIsDownArriveInOrderWhenItIsBack)
     std::vector<QByteArray> expected;
     for (int i = 4; i <= 20; ++i)
         expected.push_back(QByteArray::number(i));
-    EXPECT_EQ(probe->On(QStringLiteral("order/n")), expected);
+    // At least once: a message the subscriber took just before it left may come again (the
+    // broker had no acknowledgement for it yet). What was queued comes whole and in order.
+    std::vector<QByteArray> got = probe->On(QStringLiteral("order/n"));
+    std::erase_if(got, [](const QByteArray &n) { return n.toInt() <= 3; });
+    EXPECT_EQ(got, expected);
     EXPECT_EQ(client.Dropped(), 0u);
 }
 
