@@ -684,17 +684,21 @@ void PrintJob::PrintTable(const std::vector<double> &widthsMm, const QStringList
     // The header and at least one row go together.
     if (y_ + 2 * geometry_.rowHeight >= geometry_.BottomEdge() && y_ > kTopMargin && !NewPage())
         return;
-    HeaderRow(bounds, titles);
+    const double rowH = geometry_.rowHeight;
+    const QFontMetricsF metrics(painter_.font(), device_);
+    HeaderRow(bounds, titles, y_, rowH);
+    y_ += rowH;
     for (const QStringList &row : rows) {
-        if (y_ + geometry_.rowHeight >= geometry_.BottomEdge()) {
+        if (y_ + rowH >= geometry_.BottomEdge()) {
             if (!NewPage())
                 return;
-            HeaderRow(bounds, titles);
+            HeaderRow(bounds, titles, y_, rowH);
+            y_ += rowH;
         }
-        Cells(bounds, row, rightAligned);
-        RowRules(bounds);
-        y_ += geometry_.rowHeight;
-        RuleAt(y_, bounds.back());
+        Cells(bounds, row, y_, rowH, metrics, rightAligned);
+        RowRules(bounds, y_, rowH);
+        y_ += rowH;
+        RuleAt(y_, bounds.front(), bounds.back());
     }
     pageHasContent_ = true;
 }
