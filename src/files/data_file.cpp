@@ -835,6 +835,7 @@ bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *er
         first->SUB_DATA_KIND().ScalingValue = off;
     }
     session.OpenDataWindow(set);
+    session.UI().FileUsed(chosen);
     if (notes.unreadableValues > 0 || notes.droppedLastLine > 0)
         session.UI().ShowMessage(QFileInfo(chosen).fileName() + u'\n' + DataFileNotesText(notes), AppName());
     return true;
@@ -966,5 +967,6 @@ bool SaveDataFileWithDialog(IUserInterface &ui, Class_AllData &allData)
     }
     allData.FileSaveFlag = true;
     emit allData.Saved(path);
+    ui.FileUsed(path);
     return true;
 }
