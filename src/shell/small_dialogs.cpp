@@ -80,13 +80,12 @@ AppSettingForm::AppSettingForm(QWidget *parent)
         pictures_[i]->installEventFilter(this);
     }
     // Data already converted keeps its unit: the user is told so before switching.
-    tempNote_ = new QLabel(QStringLiteral("次のダウンロード、リアルタイム測定と記録開始の画面から切り替わります。"
+    // Broken by hand: a wrapped label in a fixed-size dialog is cut off.
+    tempNote_ = new QLabel(QStringLiteral("次のダウンロード、リアルタイム測定と記録開始の画面から切り替わります。\n"
                                           "開いているウィンドウのデータは、いまの単位のまま表示されます。"),
                            frame);
     tempNote_->setObjectName(QStringLiteral("TempModeNote"));
-    tempNote_->setWordWrap(true);
     tempNote_->setFont(UiFont(8));
-    tempNote_->setMaximumWidth(TwipsX(this, 4800));
     rows->addWidget(tempNote_);
 
     // The broker that real-time runs publish their readings and alarms to.
