@@ -1,6 +1,10 @@
 # Makes one manual page from a program's --help with help2man, gzipped.
 # cmake -DPROGRAM=path -DNAME=name -DDESCRIPTION=text -DVERSION=x.y.z
-#       -DHELP2MAN=path -DGZIP=path -DOUTPUT=page.1.gz [-DHELP_OPTION=--help-all] -P man_page.cmake
+#       -DHELP2MAN=path -DGZIP=path -DOUTPUT=page.1.gz [-DHELP_OPTION=--help-all]
+#       [-DINCLUDE=page.h2m] -P man_page.cmake
+#
+# INCLUDE is a help2man include file with the sections --help cannot give (FILES,
+# ENVIRONMENT, EXAMPLES).
 #
 # HELP_OPTION (default --help) is the option whose output the page is made from: a program
 # with subcommands prints every command with its options for it.
@@ -31,6 +35,10 @@ if(help_out STREQUAL "" AND help_err STREQUAL "")
   message(FATAL_ERROR "${NAME} ${HELP_OPTION} printed nothing (result ${help_result}): no manual page")
 endif()
 set(stderr_option)
+set(include_option)
+if(INCLUDE)
+  set(include_option --include=${INCLUDE})
+endif()
 if(NOT help_result EQUAL 0 OR help_out STREQUAL "")
   message(WARNING "${NAME} ${HELP_OPTION} exited with ${help_result}"
     " and printed its usage on standard error: the page is made from that")
@@ -41,7 +49,7 @@ get_filename_component(dir ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${dir})
 string(REGEX REPLACE "\\.gz$" "" page ${OUTPUT})
 execute_process(
-  COMMAND ${HELP2MAN} --no-info ${stderr_option} --help-option=${HELP_OPTION} --section=1
+  COMMAND ${HELP2MAN} --no-info ${stderr_option} ${include_option} --help-option=${HELP_OPTION} --section=1
     --locale=C.UTF-8 --name=${DESCRIPTION} --version-string=${NAME}\ ${VERSION}
     --source=VN480-TH\ Controller\ ${VERSION} --manual=User\ Commands
     --output=${page} ${PROGRAM}

@@ -123,7 +123,6 @@
     X(LANG_0016, u"csvﾌｧｲﾙ(*.csv)") \
     X(LANG_0017, u"dd日 hh時nn分") \
     X(LANG_ReserveDateThisYear, u"mm月dd日 hh時nn分") \
-    X(LANG_0018, u"https://vn480-th.invalid/") \
     X(LANG_0020, PRODUCT_NAME_VARNEL u"操作ﾊﾟﾈﾙ") \
     X(LANG_0021, PRODUCT_NAME_VARNEL u"操作ﾊﾟﾈﾙ表示(&L)") \
     X(LANG_0023, u"ZEB WEB ﾍﾟｰｼﾞ(&W)") \

@@ -51,6 +51,8 @@ public:
     virtual void ShowProgressRatio(double /*value*/, const QString & /*text*/, const QString & /*title*/) {}
     // The busy mouse pointer (long device jobs, the download's conversion) or the default one.
     virtual void SetBusyCursor(bool /*busy*/) {}
+    // A data file the user opened or saved in a window, for the list of recent files.
+    virtual void FileUsed(const QString & /*path*/) {}
 };
 
 // Every question answered No, every dialog cancelled, nothing shown: for work that nobody

@@ -118,7 +118,8 @@ bool Class_AllData::InitDispChangeEnable() const
 
 bool Class_AllData::InitFileSave() const
 {
-    return formType_ == DataFormTypeCode::Download;
+    // Data opened from a file can be saved under another name.
+    return formType_ == DataFormTypeCode::Download || formType_ == DataFormTypeCode::File;
 }
 
 void Class_AllData::DataFormType(int type)

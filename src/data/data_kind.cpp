@@ -182,6 +182,11 @@ QString Class_DataKind::UnitFromTitle(const QString &text)
     return TitlePieces(text).value(1);
 }
 
+QString Class_DataKind::DisplayText(QString text)
+{
+    return text.replace(QStringLiteral(u"\uFF9FF"), QStringLiteral(u"\u00B0F"));
+}
+
 double Class_DataKind::KindValueMin(int code)
 {
     switch (code) {

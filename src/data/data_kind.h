@@ -55,6 +55,8 @@ public:
     QString title_() const;
     // Sets the kind from a column header.
     void title_(const QString &text);
+    // The title as a user reads it (DisplayText); title_ stays the column header of the files.
+    QString DisplayTitle() const { return DisplayText(title_()); }
     // False for record numbers, dates, markers, remarks and code 24; inline because every
     // read of a series value asks it.
     bool IsMeasuredValue() const
@@ -68,6 +70,9 @@ public:
     static QString MakeTitle(const QString &name, const QString &unit);
     static QString NameFromTitle(const QString &text);
     static QString UnitFromTitle(const QString &text);
+    // A title or unit for the screen and paper: the files' Fahrenheit unit "ﾟF" (a half-width
+    // semi-voiced mark, which fonts draw apart from the F) becomes "°F".
+    static QString DisplayText(QString text);
     static double KindValueMin(int code);
     static double KindValueMax(int code);
     // The settings section of a kind's saved scaling ("Japanese VoltageVolt_015"), empty for others.

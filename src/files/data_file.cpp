@@ -912,6 +912,7 @@ bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *er
         first->SUB_DATA_KIND().ScalingValue = off;
     }
     session.OpenDataWindow(set);
+    session.UI().FileUsed(chosen);
     if (const QString noted = DataFileNotesText(notes); !noted.isEmpty())
         session.UI().ShowMessage(QFileInfo(chosen).fileName() + u'\n' + noted, AppName());
     return true;
@@ -1053,5 +1054,6 @@ bool SaveDataFileWithDialog(IUserInterface &ui, Class_AllData &allData)
     }
     allData.FileSaveFlag = true;
     emit allData.Saved(path);
+    ui.FileUsed(path);
     return true;
 }

@@ -60,13 +60,13 @@ void RealTimeLive::OnAlarm(const Class_AllData &data, const DataSetAlarms::Event
     for (int i = 1; i <= data.DataValueCount(); ++i) {
         const SeriesAlarm *alarm = live_->Alarms().Alarm(i);
         if (alarm && alarm->Active())
-            active << data.DataValue(i)->SUB_DATA_KIND().title_()
+            active << data.DataValue(i)->SUB_DATA_KIND().DisplayTitle()
                           + (alarm->ActiveSide() == SeriesAlarm::Side::High ? QStringLiteral(" 上限超過") : QStringLiteral(" 下限未満"));
     }
     if (IRealTimeWindow *window = controller_.Window())
         window->ShowAlarms(active);
     const auto series = data.DataValue(e.series);
-    const QString what = series->SUB_DATA_KIND().title_();
+    const QString what = series->SUB_DATA_KIND().DisplayTitle();
     const QString value = FormatNumber(e.value, series->DigitFormat());
     const QString limit = FormatNumber(e.limit, series->DigitFormat());
     const QString name = data.HardStatus.INFOMATION_RECOGNITION_NAME().trimmed();

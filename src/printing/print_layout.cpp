@@ -100,7 +100,7 @@ ListPlan PlanList(const PageGeometry &page, const Class_AllData &data, int from,
     std::vector<QString> remarks;
     for (int i = 1; i <= data.DataValueCount(); ++i) {
         const Class_OneData &series = *data.DataValue(i);
-        double width = page.ListTextWidth(series.SUB_DATA_KIND().title_());
+        double width = page.ListTextWidth(series.SUB_DATA_KIND().DisplayTitle());
         // The widest printed value is one of the extremes of the range.
         double low = 0, high = 0;
         bool any = false;
@@ -184,7 +184,7 @@ QString BuildStatisticsText(const Class_AllData &data, int from, int to)
     QString text;
     for (int i = 1; i <= data.DataValueCount(); ++i) {
         const auto series = data.DataValue(i);
-        text += QStringLiteral("\n\n\n") + series->SUB_DATA_KIND().title_();
+        text += QStringLiteral("\n\n\n") + series->SUB_DATA_KIND().DisplayTitle();
         if (from > to)
             continue;
         const QString format = series->DigitFormat();
@@ -276,7 +276,7 @@ QString BuildInfoText(const Class_AllData &data, PrintKind kind, int from, int t
         const auto series = data.DataValue(i);
         const QString note = ScalingNoteText(series->SUB_DATA_KIND().ScalingValue.get());
         if (!note.isEmpty())
-            text += u'\n' + series->SUB_DATA_KIND().title_() + u' ' + note;
+            text += u'\n' + series->SUB_DATA_KIND().DisplayTitle() + u' ' + note;
     }
     if (kind == PrintKind::List) {
         text += BuildStatisticsText(data, from, to);
@@ -286,7 +286,7 @@ QString BuildInfoText(const Class_AllData &data, PrintKind kind, int from, int t
         for (int i = 1; i <= data.DataValueCount(); ++i) {
             const QStringList lines = LimitStatisticsLines(data, i, 1, data.size());
             if (!lines.isEmpty())
-                text += QStringLiteral("\n\n") + data.DataValue(i)->SUB_DATA_KIND().title_() + u'\n' + lines.join(u'\n');
+                text += QStringLiteral("\n\n") + data.DataValue(i)->SUB_DATA_KIND().DisplayTitle() + u'\n' + lines.join(u'\n');
         }
     }
     return text;
@@ -465,7 +465,7 @@ void PrintJob::PrintList(const Class_AllData &data, int from, int to, int estima
     QStringList titles{lang.Lang_REC_NUMBER_NAME(), lang.Lang_REC_DATE_NAME()};
     std::vector<QString> formats;
     for (int i = 1; i <= seriesCount; ++i) {
-        titles << data.DataValue(i)->SUB_DATA_KIND().title_();
+        titles << data.DataValue(i)->SUB_DATA_KIND().DisplayTitle();
         formats.push_back(data.DataValue(i)->DigitFormat());
     }
     titles << lang.Lang_REMARKS_NAME();
@@ -684,21 +684,20 @@ void PrintJob::PrintTable(const std::vector<double> &widthsMm, const QStringList
     // The header and at least one row go together.
     if (y_ + 2 * geometry_.rowHeight >= geometry_.BottomEdge() && y_ > kTopMargin && !NewPage())
         return;
-    const double height = geometry_.rowHeight;
-    auto header = [&] {
-        HeaderRow(bounds, titles, y_, height);
-        y_ += height;
-    };
-    header();
+    const double rowH = geometry_.rowHeight;
+    const QFontMetricsF metrics(painter_.font(), device_);
+    HeaderRow(bounds, titles, y_, rowH);
+    y_ += rowH;
     for (const QStringList &row : rows) {
-        if (y_ + height >= geometry_.BottomEdge()) {
+        if (y_ + rowH >= geometry_.BottomEdge()) {
             if (!NewPage())
                 return;
-            header();
+            HeaderRow(bounds, titles, y_, rowH);
+            y_ += rowH;
         }
-        Cells(bounds, row, y_, height, *metrics_, rightAligned);
-        RowRules(bounds, y_, height);
-        y_ += height;
+        Cells(bounds, row, y_, rowH, metrics, rightAligned);
+        RowRules(bounds, y_, rowH);
+        y_ += rowH;
         RuleAt(y_, bounds.front(), bounds.back());
     }
     pageHasContent_ = true;

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QKeyEvent>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -33,6 +34,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -163,6 +165,30 @@ void MainForm::BuildMenus()
     fileOpen_->setShortcutContext(Qt::WindowShortcut);
     fileCompare_ = file->addAction(QStringLiteral("比較表示(&C)..."), this, &MainForm::CompareFromMenu);
     fileCompare_->setObjectName(QStringLiteral("MENU_FILE_COMPARE"));
+    recentSepa_ = file->addSeparator();
+    recentSepa_->setObjectName(QStringLiteral("MENU_FILE_RECENT_SEPA"));
+    recentSepa_->setVisible(false);
+    for (int k = 1; k <= RecentFileEntries; ++k) {
+        QAction *item = file->addAction(QString(), this, [this, k] { OpenRecentFile(k); });
+        item->setObjectName(QStringLiteral("MENU_FILE_RECENT%1").arg(k));
+        item->setVisible(false);
+        recentItems_.push_back(item);
+    }
+    // The list is read as the menu opens: files opened or saved since then are on it.
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        const QStringList files = RecentFiles();
+        for (int k = 1; k <= RecentFileEntries; ++k) {
+            QAction *item = recentItems_[static_cast<std::size_t>(k - 1)];
+            const QString path = files.value(k - 1);
+            item->setVisible(!path.isEmpty());
+            QString name = QFileInfo(path).fileName();
+            item->setText(QStringLiteral("&%1 ").arg(k) + name.replace(u'&', QStringLiteral("&&")));
+            item->setToolTip(QDir::toNativeSeparators(path));
+            item->setStatusTip(QDir::toNativeSeparators(path));
+        }
+        recentSepa_->setVisible(!files.isEmpty());
+    });
+    file->setToolTipsVisible(true);
     file->addSeparator()->setObjectName(QStringLiteral("MENU_FILE_SEPA"));
     fileEnd_ = file->addAction(lang.LANG_0094(), this, &QWidget::close);
     fileEnd_->setObjectName(QStringLiteral("MENU_FILE_END"));
@@ -172,7 +198,9 @@ void MainForm::BuildMenus()
     appSetting_ = tool->addAction(lang.LANG_0100(), this, [this] {
         AppSettingForm form(this);
         CenterInMainForm(*this, &form);
-        form.exec();
+        // The panel's listing shows the alarm limits in the chosen unit.
+        if (form.exec() == QDialog::Accepted && panel_)
+            panel_->UpdateVarnelInfomation();
     });
     appSetting_->setObjectName(QStringLiteral("MENU_TOOL_APP_SETTING"));
 
@@ -207,6 +235,10 @@ void MainForm::BuildMenus()
     homePage_ = version->addAction(lang.LANG_0023(), this, [this] { OpenMakerHomePage(this); });
     homePage_->setObjectName(QStringLiteral("MENU_TOOL_VERSION_ZEB_WEB_PAGE"));
     homePage_->setVisible(SHOW_HOME_PAGE_MENU);
+    // The address is the user's (or the installer's) to set: looked at each time the menu opens.
+    const auto followHomePage = [this] { homePage_->setEnabled(MakerHomePage().isValid()); };
+    connect(version, &QMenu::aboutToShow, this, followHomePage);
+    followHomePage();
 
     panelMenu_ = bar->addAction(lang.LANG_0021());
     panelMenu_->setObjectName(QStringLiteral("MuneVarnelControl"));
@@ -612,6 +644,62 @@ void MainForm::OpenFromMenu()
     OpenDataFileFromMenu(session_);
 }
 
+void MainForm::OpenRecentFile(int k)
+{
+    const QString path = RecentFiles().value(k - 1);
+    if (path.isEmpty() || closing_)
+        return;
+    if (!QFileInfo(path).isFile()) {
+        ForgetRecentFile(path);
+        session_.UI().ShowMessage(QStringLiteral("ファイルが見つかりません。最近使ったファイルの一覧から外しました。\n")
+                                      + QDir::toNativeSeparators(path),
+                                  AppName());
+        return;
+    }
+    OpenFilesFromOutside({path});
+}
+
+namespace {
+
+const QString kRecentSection = QStringLiteral("RecentFiles");
+
+void StoreRecentFiles(const QStringList &files)
+{
+    for (int k = 1; k <= MainForm::RecentFileEntries; ++k)
+        WriteSetting(AppName(), kRecentSection, QStringLiteral("File%1").arg(k), files.value(k - 1));
+}
+
+} // namespace
+
+QStringList RecentFiles()
+{
+    QStringList files;
+    for (int k = 1; k <= MainForm::RecentFileEntries; ++k) {
+        const QString path = ReadSetting(AppName(), kRecentSection, QStringLiteral("File%1").arg(k), QString());
+        if (!path.isEmpty() && !files.contains(path))
+            files << path;
+    }
+    return files;
+}
+
+void AddRecentFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QString full = QFileInfo(path).absoluteFilePath();
+    QStringList files = RecentFiles();
+    files.removeAll(full);
+    files.prepend(full);
+    StoreRecentFiles(files);
+}
+
+void ForgetRecentFile(const QString &path)
+{
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    StoreRecentFiles(files);
+}
+
 CompareForm *MainForm::OpenCompareWindow()
 {
     auto *form = new CompareForm(this);
@@ -818,8 +906,18 @@ void CenterInMainForm(const MainForm &main, QWidget *form)
     form->move(pos);
 }
 
+QUrl MakerHomePage()
+{
+    const QUrl url(ReadSetting(AppName(), AppName(), QStringLiteral("WebPage"), QString()).trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()
+        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return {};
+    return url;
+}
+
 bool OpenMakerHomePage(QWidget *form)
 {
     Q_UNUSED(form);
-    return QDesktopServices::openUrl(QUrl(Lang().LANG_0018()));
+    const QUrl url = MakerHomePage();
+    return url.isValid() && QDesktopServices::openUrl(url);
 }

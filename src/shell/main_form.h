@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -28,6 +29,8 @@ class MainForm : public QMainWindow
 public:
     // How many window entries the window menu shows before it offers the window list.
     static constexpr int WindowMenuEntries = 10;
+    // The data files opened or saved last, listed in the file menu.
+    static constexpr int RecentFileEntries = 8;
 
     // `session` is the logger this window shows and works on; it must outlive the window.
     explicit MainForm(LoggerSession &session, QWidget *parent = nullptr);
@@ -81,6 +84,10 @@ public:
     QAction *MENU_FILE_OPEN() const { return fileOpen_; }
     QAction *MENU_FILE_END() const { return fileEnd_; }
     QAction *MENU_FILE_COMPARE() const { return fileCompare_; }
+    // The file menu's recent file k (1-8); shown once the menu has been opened.
+    QAction *MENU_FILE_RECENT(int k) const { return recentItems_.at(static_cast<std::size_t>(k - 1)); }
+    // Opens recent file k; a file that is gone leaves the list with a note.
+    void OpenRecentFile(int k);
     // A new, empty comparison window (closed windows delete themselves).
     CompareForm *OpenCompareWindow();
     QAction *MENU_TOOL_APP_SETTING() const { return appSetting_; }
@@ -154,6 +161,8 @@ private:
     QAction *fileOpen_ = nullptr;
     QAction *fileEnd_ = nullptr;
     QAction *fileCompare_ = nullptr;
+    QAction *recentSepa_ = nullptr;
+    std::vector<QAction *> recentItems_;
     QAction *appSetting_ = nullptr;
     QAction *tile_ = nullptr;
     QAction *cascade_ = nullptr;
@@ -193,5 +202,15 @@ private:
 
 // Places a dialog (or a child window) in the middle of `main`'s inner area.
 void CenterInMainForm(const MainForm &main, QWidget *form);
-// Asks the desktop to open the maker's home page; the result is the desktop's answer.
+// The recent data files, newest first, as stored (at most MainForm::RecentFileEntries).
+QStringList RecentFiles();
+// Puts the file at the top of the recent files.
+void AddRecentFile(const QString &path);
+// Takes the file off the recent files.
+void ForgetRecentFile(const QString &path);
+// The maker's web page as stored under "WebPage" (an http or https address); invalid while
+// none is set, and the menu item is then disabled.
+QUrl MakerHomePage();
+// Asks the desktop to open the maker's home page; the result is the desktop's answer (false
+// while no address is set).
 bool OpenMakerHomePage(QWidget *form);

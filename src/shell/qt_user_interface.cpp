@@ -6,6 +6,7 @@
 #include "shell/message_form.h"
 #include "data/all_data.h"
 #include "device/form_command_control.h"
+#include "platform/settings_store.h"
 #include "views/ui_metrics.h"
 
 
@@ -17,7 +18,9 @@
 #include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QScreen>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -48,6 +51,30 @@ void FitTitle(QMessageBox &box)
     const int needed = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) * 5 / 4 + TwipsX(&box, 2400);
     grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
+}
+
+const QString kFileDialogSection = QStringLiteral("FileDialog");
+
+// The size a file dialog opens at: the one the user last gave it, else two thirds of the
+// screen (at least 800x500), so the name, size, type and date columns show in full. Never
+// larger than the screen.
+void FitFileDialog(QFileDialog &dialog)
+{
+    const QRect area = dialog.screen() ? dialog.screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    const auto stored = [](const char *key) {
+        return ReadSetting(AppName(), kFileDialogSection, QLatin1String(key), QString()).toInt();
+    };
+    QSize size(stored("Width"), stored("Height"));
+    if (size.width() < 400 || size.height() < 300)
+        size = QSize(std::max(800, area.width() * 2 / 3), std::max(500, area.height() * 2 / 3));
+    dialog.resize(size.boundedTo(area.size()));
+}
+
+// Keeps the size the user left the dialog at for the next one.
+void RememberFileDialog(const QFileDialog &dialog)
+{
+    WriteSetting(AppName(), kFileDialogSection, QStringLiteral("Width"), QString::number(dialog.width()));
+    WriteSetting(AppName(), kFileDialogSection, QStringLiteral("Height"), QString::number(dialog.height()));
 }
 
 } // namespace
@@ -140,7 +167,10 @@ QString QtUserInterface::AskOpenFileName(const QString &title, const QString &fi
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FitFileDialog(dialog);
+    const int answer = dialog.exec();
+    RememberFileDialog(dialog);
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -159,7 +189,10 @@ QString QtUserInterface::AskSaveFileName(const QString &title, const QString &fi
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FitFileDialog(dialog);
+    const int answer = dialog.exec();
+    RememberFileDialog(dialog);
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -218,6 +251,11 @@ void QtUserInterface::ShowProgressRatio(double value, const QString &text, const
         messageForm_->SetCancelHandler(std::move(cancel));
     }
     messageForm_->Disp_ProgressRatio(value, text, title);
+}
+
+void QtUserInterface::FileUsed(const QString &path)
+{
+    AddRecentFile(path);
 }
 
 void QtUserInterface::OpenDataWindow(std::shared_ptr<Class_AllData> allData)

@@ -36,6 +36,7 @@ public:
     void BeginProgress(int mode) override;
     void EndProgress() override;
     void OpenDataWindow(std::shared_ptr<Class_AllData> allData) override;
+    void FileUsed(const QString &path) override;
     void ShowProgressRatio(double value, const QString &text, const QString &title) override;
     void SetBusyCursor(bool busy) override;
 

@@ -79,6 +79,14 @@ AppSettingForm::AppSettingForm(QWidget *parent)
         labels_[i]->installEventFilter(this);
         pictures_[i]->installEventFilter(this);
     }
+    // Data already converted keeps its unit: the user is told so before switching.
+    // Broken by hand: a wrapped label in a fixed-size dialog is cut off.
+    tempNote_ = new QLabel(QStringLiteral("次のダウンロード、リアルタイム測定と記録開始の画面から切り替わります。\n"
+                                          "開いているウィンドウのデータは、いまの単位のまま表示されます。"),
+                           frame);
+    tempNote_->setObjectName(QStringLiteral("TempModeNote"));
+    tempNote_->setFont(UiFont(8));
+    rows->addWidget(tempNote_);
 
     // The broker that real-time runs publish their readings and alarms to.
     auto *mqtt = new QGroupBox(QStringLiteral("MQTT (Home Assistant など)"), this);

@@ -27,6 +27,8 @@ public:
     QRadioButton *TempModeOption(int index) const { return options_[index]; }
     QLabel *TempModeLabel(int index) const { return labels_[index]; }
     QLabel *TempModeUnitPicture(int index) const { return pictures_[index]; }
+    // Says that open windows keep the unit their data has.
+    QLabel *TempModeNote() const { return tempNote_; }
     QPushButton *OKCommand() const { return ok_; }
     QPushButton *CancelCommand() const { return cancel_; }
     int ChosenMode() const { return chosen_; }
@@ -43,6 +45,7 @@ private:
     QRadioButton *options_[2];
     QLabel *labels_[2];
     QLabel *pictures_[2];
+    QLabel *tempNote_;
     QPushButton *ok_;
     QPushButton *cancel_;
     int chosen_ = 0;

@@ -283,7 +283,7 @@ void Control_CompareGraph::DrawStrip(QPainter &p, Strip &s, QSizeF size, Class_S
     QString title = s.title;
     if (!Class_DataKind(s.kindCode).Unit_().isEmpty() && !title.contains(Class_DataKind(s.kindCode).Unit_()))
         title += QStringLiteral(" [") + Class_DataKind(s.kindCode).Unit_() + u']';
-    painter.Title(title);
+    painter.Title(Class_DataKind::DisplayText(title));
     if (!screen) {
         // On paper there is no legend beside the graph: each curve's colour with the logger's
         // number (the table's No.), from the right along the top.

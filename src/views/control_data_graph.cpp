@@ -289,8 +289,8 @@ void Control_DataGraph::Initialise()
         c.check->setGeometry(x, checkTop + (rowHeight - boxHeight) / 2, TwipsX(300), boxHeight);
         c.check->setChecked(baseData_->DataValue(i)->SUB_DATA_KIND().InitDispFlag());
         c.check->show();
-        c.label->setText(baseData_->DataValue(i)->SUB_DATA_KIND().title_() + QStringLiteral("   "));
-        c.check->setAccessibleName(baseData_->DataValue(i)->SUB_DATA_KIND().title_());
+        c.label->setText(baseData_->DataValue(i)->SUB_DATA_KIND().DisplayTitle() + QStringLiteral("   "));
+        c.check->setAccessibleName(baseData_->DataValue(i)->SUB_DATA_KIND().DisplayTitle());
         c.label->adjustSize();
         c.label->move(x + TwipsX(300), checkTop + (rowHeight - c.label->height()) / 2);
         c.label->setEnabled(true);

@@ -87,7 +87,7 @@ void Control_DataGraph::DrawStrip(QPainter &p, int index, QSizeF size, Class_SUB
     painter.ValueLabels();
     painter.TimeLabels();
     const Class_OneData &series = *baseData_->DataValue(index);
-    painter.Title(series.SUB_DATA_KIND().title_());
+    painter.Title(series.SUB_DATA_KIND().DisplayTitle());
     // Statistics of the visible range.
     if (v.SUB_DATA_RANGE_OF_GRAPH_DISPLAY_MIN_POINT != 0) {
         const QString digits = series.DigitFormat();

@@ -38,7 +38,7 @@ void DataListModel::SetData(std::shared_ptr<Class_AllData> data)
         titles_ << lang.Lang_REC_NUMBER_NAME() << lang.Lang_REC_DATE_NAME();
         for (int i = 1; i <= data_->DataValueCount(); ++i) {
             auto s = data_->DataValue(i);
-            titles_ << s->SUB_DATA_KIND().title_();
+            titles_ << s->SUB_DATA_KIND().DisplayTitle();
             // The format is fixed while the set is bound; a scaling change binds again.
             formats_.push_back(s->DigitFormat());
             series_.push_back(std::move(s));

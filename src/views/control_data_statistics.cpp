@@ -92,7 +92,7 @@ void Control_DataStatistics::SetData(std::shared_ptr<Class_AllData> data, const 
     if (data_) {
         statistics_.Reset(*data_, limits, activationEnergyKJ);
         for (int i = 1; i <= data_->DataValueCount(); ++i)
-            titles << data_->DataValue(i)->SUB_DATA_KIND().title_();
+            titles << data_->DataValue(i)->SUB_DATA_KIND().DisplayTitle();
         addedConnection_ = connect(data_.get(), &Class_AllData::DataAdded, this, [this] { AllData_DataAdded(); });
     } else {
         statistics_ = {};

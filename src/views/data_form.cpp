@@ -664,6 +664,7 @@ DataForm::SaveResult DataForm::FileSave()
             if (saved) {
                 baseData_->FileSaveFlag = true;
                 emit baseData_->Saved(path);
+                ui_.FileUsed(path);
                 result = SaveResult::Saved;
             } else {
                 ui_.ShowMessage(WithWriteFailure(lang.LANG_0058(), path), AppName());

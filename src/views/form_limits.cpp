@@ -51,7 +51,7 @@ Form_Limits::Form_Limits(IUserInterface &ui, const Class_AllData &data,
     bool temperature = false;
     for (int i = 1; i <= data.DataValueCount(); ++i) {
         const Class_OneData &series = *data.DataValue(i);
-        const QString title = series.SUB_DATA_KIND().title_();
+        const QString title = series.SUB_DATA_KIND().DisplayTitle();
         const SeriesLimits l = i <= static_cast<int>(limits.size()) ? limits[static_cast<std::size_t>(i - 1)]
                                                                      : SeriesLimits{};
         temperature = temperature || IsTemperatureKind(series.SUB_DATA_KIND().value_());

@@ -7,7 +7,8 @@ TEST(LangTable, HasEveryKeyOnce)
     EXPECT_EQ(Class_LangageJapanese::KeyCount(), 253);
     EXPECT_TRUE(Class_LangageJapanese::HasKey(u"LANG_0127"));
     // Numbers the table skips.
-    for (const char16_t *missing : {u"LANG_0013", u"LANG_0022", u"LANG_0038", u"LANG_0039", u"LANG_0106", u"LANG_0122"})
+    // (LANG_0018, a web address, is a setting.)
+    for (const char16_t *missing : {u"LANG_0013", u"LANG_0018", u"LANG_0022", u"LANG_0038", u"LANG_0039", u"LANG_0106", u"LANG_0122"})
         EXPECT_FALSE(Class_LangageJapanese::HasKey(QStringView(missing))) << QString::fromUtf16(missing).toStdString();
     EXPECT_TRUE(Lang().Text(u"NO_SUCH_KEY").isEmpty());
 }
@@ -44,5 +45,4 @@ TEST(LangTable, TextsKeepBlanksAndWidthForms)
     EXPECT_NE(Lang().LANG_0010(), Lang().Lang_TEMP_F_UNIT());
     // The accessor and the lookup by name agree.
     EXPECT_EQ(Lang().LANG_0057(), Lang().Text(u"LANG_0057"));
-    EXPECT_FALSE(Lang().LANG_0018().isEmpty());
 }

@@ -71,6 +71,34 @@ TEST_F(KindTest, TableOfCodes)
     EXPECT_EQ(k.ScalingValue, nullptr);
 }
 
+TEST_F(KindTest, FahrenheitShownWithTheDegreeSignWhileFilesKeepTheirHeader)
+{
+    const struct {
+        int code;
+        const char *file, *shown;
+    } rows[] = {
+        {12, "温度[ﾟF]", "温度[°F]"},
+        {15, "露点[ﾟF]", "露点[°F]"},
+        {11, "温度[℃]", "温度[℃]"},
+        {13, "湿度[%RH]", "湿度[%RH]"},
+    };
+    for (const auto &r : rows) {
+        const Class_DataKind k(r.code);
+        EXPECT_EQ(k.title_(), QString::fromUtf8(r.file)) << r.code;
+        EXPECT_EQ(k.DisplayTitle(), QString::fromUtf8(r.shown)) << r.code;
+        // The header written to a file still reads back as the kind.
+        Class_DataKind back;
+        back.title_(k.title_());
+        EXPECT_EQ(back.value_(), r.code) << r.code;
+    }
+    // A converted file's own unit is shown the same way.
+    Class_DataKind user;
+    user.Converted = true;
+    user.title_(QStringLiteral(u"外気[ﾟF]"));
+    EXPECT_EQ(user.title_(), QStringLiteral(u"外気[ﾟF]"));
+    EXPECT_EQ(user.DisplayTitle(), QStringLiteral(u"外気[°F]"));
+}
+
 TEST_F(KindTest, TitleAssignment)
 {
     struct Case {

@@ -48,7 +48,7 @@ TEST(DataSetTest, OriginsGiveNamesFlagsAndCaptions)
     const Row rows[] = {
         {0, "ダウンロードデータ", false, true, true, false},
         {1, "リアルタイムデータ", true, false, false, false},
-        {2, "ファイルデータ", false, true, false, true},
+        {2, "ファイルデータ", false, true, true, true},
     };
     for (const auto &r : rows) {
         for (bool before : {false, true}) {

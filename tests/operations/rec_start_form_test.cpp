@@ -10,6 +10,7 @@
 #include "operations/real_start_form.h"
 #include "operations/rec_start_form.h"
 #include "operations/reserve_date_picture.h"
+#include "support/reading_order.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -405,3 +406,13 @@ TEST_F(RecStartFormTest, RealTimeDialogProposes2SecondsAndKeepsTheNumberAcrossUn
 }
 
 } // namespace
+
+TEST_F(RecStartFormTest, TabFollowsReadingOrderInTheRealTimeDialog)
+{
+    Connect();
+    RealStartForm form(Session());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(TabChain(&form).empty());
+    EXPECT_EQ(ReadingOrderFaults(&form).join(u',').toStdString(), "");
+}

@@ -9,11 +9,16 @@
 #include "shell/message_form.h"
 #include "shell/small_dialogs.h"
 #include "platform/settings_store.h"
+#include "support/reading_order.h"
+
+#include <algorithm>
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,6 +61,8 @@ TEST_F(DialogsTest, SettingsDialogTicksTheStoredUnitAndStoresOnlyOnOk)
         EXPECT_EQ(form.TempModeLabel(0)->text(), QStringLiteral("摂氏"));
         EXPECT_EQ(form.TempModeLabel(1)->text(), QStringLiteral("華氏"));
         EXPECT_FALSE(form.TempModeUnitPicture(0)->pixmap().isNull());
+        // Whether open windows follow the switch is said in the dialog.
+        EXPECT_TRUE(form.TempModeNote()->text().contains(QStringLiteral("開いているウィンドウのデータは、いまの単位のまま")));
         form.TempModeOption(1)->click();
         form.CancelCommand()->click();
     }
@@ -316,4 +323,50 @@ TEST_F(DialogsTest, FileDialogsTakeTitleFilterFolderAndName)
     EXPECT_EQ(chosen, dir.filePath(QStringLiteral("ROOM1_240501_100000.csv")));
     EXPECT_EQ(title, QStringLiteral("ファイルを保存する"));
     EXPECT_TRUE(confirms);
+}
+
+TEST_F(DialogsTest, FileDialogsOpenLargeAndKeepTheSizeTheUserGaveThem)
+{
+    QTemporaryDir dir;
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QSize opened;
+    OnNextModal([&](QWidget *w) {
+        opened = w->size();
+        w->resize(900, 560);
+        qobject_cast<QDialog *>(w)->reject();
+    });
+    EXPECT_TRUE(ui_->AskOpenFileName(Lang().LANG_0055(), Lang().LANG_0016(), dir.path()).isEmpty());
+    // Far larger than the 626x412 that cut the columns, within the screen.
+    EXPECT_GE(opened.width(), std::min(800, screen.width()));
+    EXPECT_GE(opened.height(), std::min(500, screen.height()));
+    EXPECT_LE(opened.width(), screen.width());
+    EXPECT_LE(opened.height(), screen.height());
+
+    // The next one, open or save, opens at the size the user left.
+    OnNextModal([&](QWidget *w) {
+        opened = w->size();
+        qobject_cast<QDialog *>(w)->reject();
+    });
+    EXPECT_TRUE(ui_->AskSaveFileName(Lang().LANG_0056(), Lang().LANG_0016(), dir.path(), QString()).isEmpty());
+    EXPECT_EQ(opened, QSize(900, 560).boundedTo(screen));
+}
+
+TEST_F(DialogsTest, TabFollowsReadingOrderInTheSmallDialogs)
+{
+    AppSettingForm settings(main_.get());
+    settings.MqttCheck()->click(); // the broker fields reachable too
+    VersionForm version(main_.get());
+    WindowSelectForm select(main_.get());
+    for (QDialog *d : {static_cast<QDialog *>(&settings), static_cast<QDialog *>(&version), static_cast<QDialog *>(&select)}) {
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        EXPECT_FALSE(TabChain(d).empty()) << d->objectName().toStdString();
+        EXPECT_EQ(ReadingOrderFaults(d).join(u',').toStdString(), "") << d->objectName().toStdString();
+        d->hide();
+    }
+    // The settings dialog's chain: the unit options, then the broker, then OK and cancel.
+    const auto chain = TabChain(&settings);
+    ASSERT_GE(chain.size(), 6u);
+    EXPECT_EQ(chain.front(), settings.TempModeOption(0));
+    EXPECT_EQ(chain.back(), settings.CancelCommand());
 }

@@ -18,7 +18,9 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,6 +75,34 @@ TEST_F(MainFormTest, CaptionMenusAndNoWindowEntriesWithoutWindows)
     EXPECT_FALSE(main_->MENU_TOOL_WINDOW_SEPA()->isVisible());
     EXPECT_TRUE(VisibleItemTexts(*main_).isEmpty());
     EXPECT_TRUE(main_->WindowCheckTimer().isActive());
+    EXPECT_TRUE(main_->MENU_TOOL_WINDOW_TITLE_LINE()->isEnabled());
+}
+
+TEST_F(MainFormTest, WebPageItemFollowsTheStoredAddress)
+{
+    auto *version = main_->menuBar()->findChild<QMenu *>(QStringLiteral("MENU_MAIN_VERSION"));
+    ASSERT_NE(version, nullptr);
+    QAction *item = main_->MENU_TOOL_VERSION_ZEB_WEB_PAGE();
+    // Nothing stored: no address to open.
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(OpenMakerHomePage(main_.get()));
+    const struct {
+        const char *stored;
+        bool enabled;
+    } cases[] = {
+        {"https://www.example.com/vn480/", true},
+        {" http://example.com ", true},
+        {"", false},
+        {"example.com", false},
+        {"ftp://example.com/", false},
+        {"https://", false},
+    };
+    for (const auto &c : cases) {
+        WriteSetting(AppName(), AppName(), QStringLiteral("WebPage"), QString::fromUtf8(c.stored));
+        emit version->aboutToShow();
+        EXPECT_EQ(item->isEnabled(), c.enabled) << c.stored;
+        EXPECT_EQ(MakerHomePage().isValid(), c.enabled) << c.stored;
+    }
     EXPECT_TRUE(main_->HardCheckTimer().isActive());
     EXPECT_EQ(main_->HardCheckTimer().interval(), 100);
     EXPECT_TRUE(main_->MENU_TOOL_APP_SETTING()->isEnabled());
@@ -370,6 +400,75 @@ TEST_F(MainFormTest, CloseAsksTheChildrenAndARefusalKeepsTheProgramRunning)
     RunEventsUntil([&] { return DataWindows().isEmpty(); }, 5000);
     EXPECT_TRUE(DataWindows().isEmpty());
     EXPECT_NE(ReadSetting(AppName(), kSection, "SizeW", "none"), QStringLiteral("none"));
+}
+
+TEST_F(MainFormTest, FileMenuKeepsTheLastEightFilesAndDropsMissingOnesWithANote)
+{
+    QTemporaryDir dir;
+    auto *file = main_->menuBar()->findChild<QMenu *>(QStringLiteral("MENU_MAIN_FILE"));
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    EXPECT_FALSE(main_->MENU_FILE_RECENT(1)->isVisible());
+
+    // Nine files opened: the first falls off, the newest comes first.
+    QStringList paths;
+    for (int i = 1; i <= 9; ++i) {
+        paths << dir.filePath(QStringLiteral("run&%1.csv").arg(i));
+        ASSERT_TRUE(QFile::copy(kExample, paths.last()));
+    }
+    main_->OpenFilesFromOutside(paths);
+    ASSERT_EQ(DataWindows().size(), 9);
+    QStringList expected;
+    for (int i = 9; i >= 2; --i)
+        expected << paths[i - 1];
+    EXPECT_EQ(RecentFiles(), expected);
+    // Opening one again moves it up rather than listing it twice.
+    main_->OpenFilesFromOutside({paths[4]});
+    expected.removeAll(paths[4]);
+    expected.prepend(paths[4]);
+    EXPECT_EQ(RecentFiles(), expected);
+    emit file->aboutToShow();
+    for (int k = 1; k <= MainForm::RecentFileEntries; ++k)
+        EXPECT_TRUE(main_->MENU_FILE_RECENT(k)->isVisible()) << k;
+    EXPECT_EQ(main_->MENU_FILE_RECENT(1)->text(), QStringLiteral("&1 run&&5.csv"));
+    EXPECT_EQ(main_->MENU_FILE_RECENT(2)->text(), QStringLiteral("&2 run&&9.csv"));
+
+    // A saved file counts too.
+    const QString saved = dir.filePath(QStringLiteral("saved.csv"));
+    OnNextModal([&](QWidget *w) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(d, nullptr);
+        d->selectFile(saved);
+        static_cast<QDialog *>(d)->accept();
+    });
+    auto *form = qobject_cast<DataForm *>(DataWindows().last());
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->FileSave(), DataForm::SaveResult::Saved);
+    EXPECT_EQ(RecentFiles().value(0), saved);
+
+    // Choosing the menu item opens the file.
+    const auto before = DataWindows().size();
+    main_->MENU_FILE_RECENT(2)->trigger();
+    EXPECT_EQ(DataWindows().size(), before + 1);
+
+    // One that is gone leaves the list, and the user is told.
+    ASSERT_TRUE(QFile::remove(paths[8]));
+    const int gone = static_cast<int>(RecentFiles().indexOf(paths[8])) + 1;
+    ASSERT_GT(gone, 0);
+    QString note;
+    OnNextModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        note = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    main_->MENU_FILE_RECENT(gone)->trigger();
+    EXPECT_TRUE(note.contains(QStringLiteral("ファイルが見つかりません"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("run&9.csv"))) << note.toStdString();
+    EXPECT_FALSE(RecentFiles().contains(paths[8]));
+    EXPECT_EQ(DataWindows().size(), before + 1);
+    emit file->aboutToShow();
+    EXPECT_FALSE(main_->MENU_FILE_RECENT(MainForm::RecentFileEntries)->isVisible());
 }
 
 TEST_F(MainFormTest, FilesHandedOverOpenAndTheBadOnesAreNamedOnce)

@@ -57,6 +57,16 @@ protected:
 
 } // namespace
 
+TEST_F(CtlDevice, StatusJsonGivesTheNameWithoutTheLoggersPadding)
+{
+    StartEmulator().State().name = "AB  ";
+    CtlRun status = Ctl({"status", "--json"});
+    ASSERT_EQ(status.exitCode, 0) << status.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(status.out).object();
+    EXPECT_EQ(o.value("HARDSTAT_RECOGNITION_NAME").toString(), "AB");
+    EXPECT_EQ(o.value("INFOMATION_RECOGNITION_NAME").toString(), "AB");
+}
+
 TEST_F(CtlDevice, StatusThenDownloadThenTheMemoryIsMarked)
 {
     StartEmulator().State().name = "ROOM";

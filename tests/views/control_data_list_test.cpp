@@ -52,6 +52,9 @@ TEST(ControlDataList, ColumnsAndCellTexts)
     list.show();
     list.SetData(set);
     EXPECT_EQ(Headers(list), (QStringList{"番号", "日時", "温度[℃]", "湿度[%RH]", "備考"}));
+    Control_DataList fahrenheit;
+    fahrenheit.SetData(MakeSet(DataFormTypeCode::Download, {12, 15}, 1, [](int, int) { return 70.0; }));
+    EXPECT_EQ(Headers(fahrenheit), (QStringList{"番号", "日時", "温度[°F]", "露点[°F]", "備考"}));
     ASSERT_EQ(list.Model()->rowCount(), 3);
     EXPECT_EQ(Cell(list, 0, 0), "1");
     EXPECT_EQ(Cell(list, 0, 1), "2024/05/01 10:00:00");

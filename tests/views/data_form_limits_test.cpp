@@ -6,6 +6,7 @@
 
 #include "data/series_statistics.h"
 #include "support/temp_settings.h"
+#include "support/reading_order.h"
 #include "views/control_data_graph.h"
 #include "views/control_data_statistics.h"
 #include "views/data_form.h"
@@ -187,3 +188,16 @@ TEST_F(DataFormLimitsTest, TheStatisticsTabFollowsARealTimeRun)
 }
 
 } // namespace
+
+TEST_F(DataFormLimitsTest, TabFollowsReadingOrderInTheLimitsDialog)
+{
+    DataForm *form = Open(MakeDownload(100));
+    QTest::mouseClick(form->LimitsCommand(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return form->LimitsForm() && form->LimitsForm()->isVisible(); }));
+    Form_Limits *dialog = form->LimitsForm();
+    dialog->UpperCheck(1)->setChecked(true);
+    dialog->LowerCheck(1)->setChecked(true);
+    EXPECT_GT(TabChain(dialog).size(), 4u);
+    EXPECT_EQ(ReadingOrderFaults(dialog).join(u',').toStdString(), "");
+    dialog->reject();
+}

@@ -139,14 +139,22 @@ TEST_F(DataFormTest, BindingSetsTitlesPagesFramesAndButtons)
     EXPECT_TRUE(form->FileSaveCommand()->isEnabled());
     EXPECT_TRUE(form->Graph()->DispChangeEnableFrag());
 
-    // File data: the whole caption as the title; nothing to save.
+    // File data: the whole caption as the title; nothing unsaved, but it can be saved under
+    // another name.
     auto file = MakeDownload(3);
     file->HardStatus.HARDSTAT_OTHERS = QStringLiteral("ROOM1_240501_100000.csv");
     file->DataFormType(DataFormTypeCode::File);
     DataForm *fileForm = Open(file);
     EXPECT_EQ(fileForm->InfoTitle(), QStringLiteral("ファイルデータ - \"ROOM1_240501_100000.csv\""));
     EXPECT_EQ(fileForm->InfoTitle(), fileForm->windowTitle());
-    EXPECT_FALSE(fileForm->FileSaveCommand()->isEnabled());
+    ASSERT_TRUE(fileForm->FileSaveCommand()->isEnabled());
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.csv"));
+    ui.savePaths = {copy};
+    fileForm->FileSaveCommand()->click();
+    auto back = ReadDataFile(copy);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->RecDate->size(), 3);
 
     // Real-time data: the real-time frame, no navigation, no save yet.
     auto real = MakeSet(DataFormTypeCode::RealTime, {11}, 0, [](int, int) { return 0.0; });

@@ -3,6 +3,9 @@
 #include "data/data_kind.h"
 #include "files/data_file.h"
 #include "support/temp_settings.h"
+#include "views/graph_export_dialog.h"
+#include "views/form_scaling_file_type.h"
+#include "support/reading_order.h"
 #include "views/control_scaling_value.h"
 #include "views/control_value_text.h"
 #include "views/form_scaling.h"
@@ -281,4 +284,32 @@ TEST(FormScaling, ScaledSetSavesBeforeAndAfterConversion)
     const auto reread = ReadDataFile(after);
     ASSERT_TRUE(reread);
     EXPECT_DOUBLE_EQ(reread->DataValue(1)->ConvertedValue(2), 50);
+}
+
+TEST(FormScaling, TabFollowsReadingOrderInTheConversionDialogs)
+{
+    TempSettings settings;
+    Class_DataKind kind(DataKindCode::CurrentMilliAmpere);
+    Form_Scaling form;
+    QString faults = QStringLiteral("not shown");
+    std::size_t reachable = 0;
+    RunDialog(form, kind, [&](Form_Scaling &f) {
+        f.Check_Enabled()->click(); // the sides reachable too
+        reachable = TabChain(&f).size();
+        faults = ReadingOrderFaults(&f).join(u',');
+
+        f.Command_Cancel()->click();
+    });
+    EXPECT_GT(reachable, 4u);
+    EXPECT_EQ(faults.toStdString(), "");
+
+    Form_ScalingFileType chooser;
+    GraphExportDialog export_(QSize(800, 600));
+    for (QDialog *d : {static_cast<QDialog *>(&chooser), static_cast<QDialog *>(&export_)}) {
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        EXPECT_FALSE(TabChain(d).empty()) << d->objectName().toStdString();
+        EXPECT_EQ(ReadingOrderFaults(d).join(u',').toStdString(), "") << d->objectName().toStdString();
+        d->hide();
+    }
 }

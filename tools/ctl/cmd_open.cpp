@@ -35,7 +35,7 @@ void PrintSummary(const Class_AllData &set, const DataFileNotes &notes, bool jso
         out.insert(QStringLiteral("head"), set.INFOMATION_REC_HEAD_DATE());
         out.insert(QStringLiteral("end"), set.INFOMATION_REC_END_DATE());
         out.insert(QStringLiteral("status"),
-                   QJsonObject{{QStringLiteral("name"), status.INFOMATION_RECOGNITION_NAME()},
+                   QJsonObject{{QStringLiteral("name"), status.INFOMATION_RECOGNITION_NAME().trimmed()},
                                {QStringLiteral("interval"), status.INFOMATION_REC_INTERVAL()},
                                {QStringLiteral("model"), status.HARDSTAT_MODEL.HARDSTAT_NAME()},
                                {QStringLiteral("version"), status.INFOMATION_VERSION()}});

@@ -112,8 +112,10 @@ QJsonObject StatusJson(const Class_HardStatus &s)
     o.insert("HARDSTAT_REC_MODE_RECORDED", Json(s.HARDSTAT_REC_MODE_RECORDED));
     o.insert("HARDSTAT_LOOP_COUNT", Json(s.HARDSTAT_LOOP_COUNT));
     o.insert("INFOMATION_LOOP", s.INFOMATION_LOOP());
-    o.insert("HARDSTAT_RECOGNITION_NAME", Json(s.HARDSTAT_RECOGNITION_NAME));
-    o.insert("INFOMATION_RECOGNITION_NAME", s.INFOMATION_RECOGNITION_NAME());
+    // The logger pads its name to four characters; readers want the name.
+    o.insert("HARDSTAT_RECOGNITION_NAME",
+             s.HARDSTAT_RECOGNITION_NAME ? QJsonValue(s.HARDSTAT_RECOGNITION_NAME->trimmed()) : QJsonValue());
+    o.insert("INFOMATION_RECOGNITION_NAME", s.INFOMATION_RECOGNITION_NAME().trimmed());
     o.insert("HARDSTAT_DOWNLOAD_FLAG", Json(s.HARDSTAT_DOWNLOAD_FLAG));
     o.insert("INFOMATION_DOWNLOAD_FLAG", StatusText(s.HARDSTAT_DOWNLOAD_FLAG));
     o.insert("HARDSTAT_ALARM_UPPER_BOUND_STATUS", Json(s.HARDSTAT_ALARM_UPPER_BOUND_STATUS));

@@ -293,7 +293,7 @@ private:
             return;
         }
         before_ = session_.GetStatusCopy();
-        name_ = before_.HARDSTAT_RECOGNITION_NAME.value_or(QString());
+        name_ = before_.HARDSTAT_RECOGNITION_NAME.value_or(QString()).trimmed();
         Emit(QStringLiteral("found"));
         if (before_.HARDSTAT_STATE_OF_RESERVATION == StatusCode::RESERVING) {
             Emit(QStringLiteral("waiting for its reserved start"), before_.INFOMATION_RESERVATION_START_DATE());
