@@ -4,7 +4,7 @@
 
 TEST(LangTable, HasEveryKeyOnce)
 {
-    EXPECT_EQ(Class_LangageJapanese::KeyCount(), 253);
+    EXPECT_EQ(Class_LangageJapanese::KeyCount(), 259);
     EXPECT_TRUE(Class_LangageJapanese::HasKey(u"LANG_0127"));
     // Numbers the table skips.
     // (LANG_0018, a web address, is a setting.)

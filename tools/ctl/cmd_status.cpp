@@ -26,10 +26,6 @@ QJsonValue Json(const std::optional<double> &v)
 {
     return v ? QJsonValue(*v) : QJsonValue();
 }
-QJsonValue Json(const std::optional<QString> &v)
-{
-    return v ? QJsonValue(*v) : QJsonValue();
-}
 QJsonValue DateJson(const std::optional<double> &v)
 {
     return v ? QJsonValue(FormatDate(*v, Lang().LANG_0025())) : QJsonValue();
