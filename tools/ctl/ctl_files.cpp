@@ -129,7 +129,8 @@ QString DataFolder()
     return fallback;
 }
 
-bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &err, bool *recovered)
+bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &err, bool *recovered,
+                   const QString &recoveryFolder)
 {
     if (recovered)
         *recovered = false;
@@ -137,7 +138,12 @@ bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &e
     if (SaveDataFile(path, set, &reason))
         return true;
     err << SaveFailureText(path, reason) << "\n";
-    const QDir folder(DataFolder());
+    const QDir folder(recoveryFolder.isEmpty() ? DataFolder() : recoveryFolder);
+    if (!recoveryFolder.isEmpty() && !QDir().mkpath(recoveryFolder)) {
+        err << "the data could not be saved to the recovery folder " << QDir::toNativeSeparators(recoveryFolder)
+            << " either: the folder cannot be created\n";
+        return false;
+    }
     const QString base = SuggestedFileName(set) + QStringLiteral("_recovered");
     for (int n = 1; n <= 1000; ++n) {
         const QString name = n == 1 ? base + QStringLiteral(".csv") : QStringLiteral("%1_%2.csv").arg(base).arg(n);
