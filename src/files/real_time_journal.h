@@ -7,7 +7,7 @@
 // A downloaded set is kept the same way (a whole copy written before the logger's memory is
 // marked as downloaded), until it is saved or dropped.
 
-#include "device/real_time_journal_interface.h"
+#include "app/real_time_journal_interface.h"
 
 #include <QFile>
 #include <QLockFile>

@@ -4,7 +4,6 @@
 
 #include "app/lang.h"
 #include "data/all_data.h"
-#include "device/logger_session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,9 +79,8 @@ std::shared_ptr<Class_AllData> OpenDataFileAsWindowDoes(const QString &path, std
     TerminalUserInterface ui(answer);
     std::shared_ptr<Class_AllData> set;
     ui.SetDataWindowHandler([&set](std::shared_ptr<Class_AllData> opened) { set = std::move(opened); });
-    LoggerSession session(ui);
     ui.BeginProgress(1);
-    const bool opened = OpenDataFile(session, path, error, line, notes) && set;
+    const bool opened = OpenDataFile(ui, path, error, line, notes) && set;
     ui.EndProgress();
     return opened ? set : nullptr;
 }
