@@ -5,7 +5,7 @@
 // through IRealTimeWindow (the data window's adapter in the program, the terminal in vn480ctl).
 
 #include "device/logger_session.h"
-#include "device/real_time_journal_interface.h"
+#include "app/real_time_journal_interface.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,6 @@
 #include "app/lang.h"
 #include "app/user_interface.h"
 #include "data/all_data.h"
-#include "device/logger_session.h"
 #include "files/csv_date.h"
 #include "platform/settings_store.h"
 
@@ -884,12 +883,12 @@ QString DataFileErrorText(DataFileError error, qint64 line)
     return line > 0 ? QStringLiteral("%1 行目: %2").arg(line).arg(why) : why;
 }
 
-bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *error, qint64 *errorLine,
+bool OpenDataFile(IUserInterface &ui, const QString &path, DataFileError *error, qint64 *errorLine,
                   DataFileNotes *notesOut)
 {
     QString chosen = path;
     if (chosen.isEmpty()) {
-        chosen = AskOpenPath(session.UI());
+        chosen = AskOpenPath(ui);
         if (chosen.isEmpty()) {
             if (error)
                 *error = DataFileError::NoPath;
@@ -904,17 +903,17 @@ bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *er
         return false;
     const auto first = set->DataValue(1);
     const auto scaling = first->SUB_DATA_KIND().ScalingValue;
-    if (scaling && scaling->Enabled && !session.UI().AskYesNo(ConvertDataQuestion(*scaling), AppName())) {
+    if (scaling && scaling->Enabled && !ui.AskYesNo(ConvertDataQuestion(*scaling), AppName())) {
         // Off for this series only: a copy, so the saved setting and other kinds keep theirs.
         auto off = std::make_shared<ClassScalingValue>(scaling->GetDeepCopy());
         off->Enabled = false;
         off->RecomputeCoefficients();
         first->SUB_DATA_KIND().ScalingValue = off;
     }
-    session.OpenDataWindow(set);
-    session.UI().FileUsed(chosen);
+    ui.OpenDataWindow(set);
+    ui.FileUsed(chosen);
     if (const QString noted = DataFileNotesText(notes); !noted.isEmpty())
-        session.UI().ShowMessage(QFileInfo(chosen).fileName() + u'\n' + noted, AppName());
+        ui.ShowMessage(QFileInfo(chosen).fileName() + u'\n' + noted, AppName());
     return true;
 }
 
@@ -1016,30 +1015,29 @@ QString SuggestedFileName(const Class_AllData &allData)
     return date.isEmpty() ? name : name + u'_' + date;
 }
 
-bool OpenDataFileFromMenu(LoggerSession &session)
+bool OpenDataFileFromMenu(IUserInterface &ui)
 {
-    session.BeginProgress(1);
+    ui.BeginProgress(1);
     DataFileError error = DataFileError::None;
     qint64 line = 0;
-    const bool opened = OpenDataFile(session, QString(), &error, &line);
-    session.EndProgress();
+    const bool opened = OpenDataFile(ui, QString(), &error, &line);
+    ui.EndProgress();
     // A cancelled dialog is the user's own choice: nothing to report.
     if (!opened && error != DataFileError::NoPath) {
         const QString why = DataFileErrorText(error, line);
-        session.UI().ShowMessage(why.isEmpty() ? Lang().LANG_0057() : Lang().LANG_0057() + u'\n' + why,
-                                 AppName());
+        ui.ShowMessage(why.isEmpty() ? Lang().LANG_0057() : Lang().LANG_0057() + u'\n' + why, AppName());
     }
     return opened;
 }
 
-int OpenDroppedDataFiles(LoggerSession &session, const QStringList &paths)
+int OpenDroppedDataFiles(IUserInterface &ui, const QStringList &paths)
 {
     int opened = 0;
-    session.BeginProgress(1);
+    ui.BeginProgress(1);
     for (const QString &path : paths)
-        if (!path.isEmpty() && OpenDataFile(session, path))
+        if (!path.isEmpty() && OpenDataFile(ui, path))
             ++opened;
-    session.EndProgress();
+    ui.EndProgress();
     return opened;
 }
 

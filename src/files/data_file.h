@@ -5,9 +5,8 @@
 //
 // Headless entry points (no dialog, no message, no window): SaveDataFile, ReadDataFile,
 // ParseDataFile, WriteDataFileBytes, SuggestedFileName. A tool or a test that downloads
-// or converts data calls these directly. OpenDataFile talks to the user through its
-// session's user interface; AskSavePath, AskOpenPath and SaveDataFileWithDialog through
-// the one they are given.
+// or converts data calls these directly. OpenDataFile, the open flows, AskSavePath, AskOpenPath
+// and SaveDataFileWithDialog talk to the user through the user interface they are given.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,7 +21,6 @@
 class Class_AllData;
 class ClassScalingValue;
 class IUserInterface;
-class LoggerSession;
 
 // Why reading or writing a data file failed.
 enum class DataFileError {
@@ -146,12 +144,12 @@ std::shared_ptr<Class_AllData> ParseDataFile(QByteArrayView bytes, const QString
                                              DataFileError *error = nullptr, qint64 *errorLine = nullptr,
                                              DataFileNotes *notes = nullptr);
 
-// Reads the file at `path` and opens a data window for it through `session`. An empty path
+// Reads the file at `path` and opens a data window for it through `ui`. An empty path
 // first asks with the open dialog. When the first value series has a scaling that is switched
 // on, the user is asked whether to convert; any answer but Yes switches that series' scaling off
 // (the saved setting stays). False on any failure; nothing is left behind then. A file
 // that opens with notes (DataFileNotes) gets one message saying what it lacked.
-bool OpenDataFile(LoggerSession &session, const QString &path, DataFileError *error = nullptr,
+bool OpenDataFile(IUserInterface &ui, const QString &path, DataFileError *error = nullptr,
                   qint64 *errorLine = nullptr, DataFileNotes *notes = nullptr);
 // The question asked for a switched-on scaling of the first value series.
 QString ConvertDataQuestion(const ClassScalingValue &scaling);
@@ -196,10 +194,10 @@ QString SafeFileNamePart(const QString &text);
 // The main window's open menu: the open dialog and OpenDataFile inside the file-open
 // progress display; "ファイル開けませんでした" and the reason (DataFileErrorText) on
 // failure; nothing when the dialog is cancelled.
-bool OpenDataFileFromMenu(LoggerSession &session);
+bool OpenDataFileFromMenu(IUserInterface &ui);
 // Files dropped on the main window: each one opened under one progress display; a file
 // that fails is skipped silently. Returns how many opened.
-int OpenDroppedDataFiles(LoggerSession &session, const QStringList &paths);
+int OpenDroppedDataFiles(IUserInterface &ui, const QStringList &paths);
 // The plain save of a data window: the save dialog with the suggested name, then
 // SaveDataFile. Success sets FileSaveFlag; failure shows "ファイル保存できませんでした"; a
 // cancelled dialog does nothing. True when the file was saved.

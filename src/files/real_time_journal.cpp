@@ -295,13 +295,19 @@ int OfferLeftBehindJournals(IUserInterface &ui,
         return 0;
     int opened = 0;
     for (RecoveredJournal &j : journals) {
-        RealTimeJournal::Adopt(*j.data, j.path, std::move(j.lock));
+        RealTimeJournal *journal = RealTimeJournal::Adopt(*j.data, j.path, std::move(j.lock));
         if (j.data->DataFormType() == DataFormTypeCode::Download)
             ui.OpenDataWindow(j.data);
         else if (open)
             open(j.data);
         else
             ui.OpenDataWindow(j.data);
+        // A window holds its set; one nobody holds had no window (the program closing, say)
+        // and would take the only copy with it: the file stays for the next start.
+        if (j.data.use_count() == 1) {
+            journal->Keep();
+            continue;
+        }
         ++opened;
     }
     return opened;

@@ -7,7 +7,7 @@
 // A downloaded set is kept the same way (a whole copy written before the logger's memory is
 // marked as downloaded), until it is saved or dropped.
 
-#include "device/real_time_journal_interface.h"
+#include "app/real_time_journal_interface.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -94,7 +94,7 @@ std::vector<RecoveredJournal> ReadLeftBehindJournals(QStringList *unreadable = n
 // LANG_UnsavedDataRecover when a download is among them); Yes opens each as an unsaved data
 // window (its file kept until the set is saved or dropped). No leaves them for the next
 // start. `open` shows a real-time set (ui.OpenDataWindow when empty); a download goes to
-// ui.OpenDataWindow.
+// ui.OpenDataWindow. A set no window took keeps its file for the next start.
 // Returns how many sets were opened.
 int OfferLeftBehindJournals(IUserInterface &ui,
                             const std::function<void(std::shared_ptr<Class_AllData>)> &open = {});

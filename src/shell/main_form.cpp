@@ -7,6 +7,7 @@
 #include "app/lang.h"
 #include "app/user_interface.h"
 #include "shell/app_pictures.h"
+#include "shell/session_file_ui.h"
 #include "shell/small_dialogs.h"
 #include "data/all_data.h"
 #include "files/data_file.h"
@@ -641,7 +642,8 @@ DataForm *MainForm::NewDataWindow(std::shared_ptr<Class_AllData> data)
 
 void MainForm::OpenFromMenu()
 {
-    OpenDataFileFromMenu(session_);
+    SessionFileUi ui(session_);
+    OpenDataFileFromMenu(ui);
 }
 
 void MainForm::OpenRecentFile(int k)
@@ -742,7 +744,8 @@ void MainForm::OpenDroppedFiles(const QStringList &paths)
             files << p;
     if (files.isEmpty())
         return;
-    OpenDroppedDataFiles(session_, files);
+    SessionFileUi ui(session_);
+    OpenDroppedDataFiles(ui, files);
 }
 
 void MainForm::OpenFilesFromOutside(const QStringList &paths)
@@ -755,18 +758,19 @@ void MainForm::OpenFilesFromOutside(const QStringList &paths)
         return;
     }
     QStringList failed;
-    session_.BeginProgress(1);
+    SessionFileUi ui(session_);
+    ui.BeginProgress(1);
     for (const QString &p : paths) {
         DataFileError error = DataFileError::None;
         qint64 line = 0;
-        if (OpenDataFile(session_, p, &error, &line))
+        if (OpenDataFile(ui, p, &error, &line))
             continue;
         // Each file with why it failed: the user fixes or picks another file knowing which.
         const QString name = QFileInfo(p).fileName();
         const QString why = DataFileErrorText(error, line);
         failed << (why.isEmpty() ? name : name + QStringLiteral(": ") + why);
     }
-    session_.EndProgress();
+    ui.EndProgress();
     if (!failed.isEmpty())
         session_.UI().ShowMessage(Lang().LANG_0057() + QStringLiteral("\n\n") + failed.join(QLatin1Char('\n')),
                                   AppName());

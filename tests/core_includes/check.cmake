@@ -1,5 +1,7 @@
 # Fails when a file of the core library includes a widget-layer header: one of the widget
-# library's folders, or a header of Qt's GUI and widget modules.
+# library's folders, or a header of Qt's GUI and widget modules; and when a file of the data
+# files' folder includes a device header (the file flows speak to a user interface, never to a
+# logger session).
 #   SRC_DIR     the folder the SOURCES are relative to
 #   SOURCES     the core's files (a ;-list, as the build lists them)
 #   QT_HEADER_DIRS  folders whose header names the core must not include (QtWidgets ...)
@@ -31,12 +33,15 @@ foreach(source IN LISTS SOURCES)
     if(ui_index GREATER -1 OR qt_index GREATER -1)
       list(APPEND problems "${source} includes a widget header: ${header}")
     endif()
+    if(source MATCHES "^files/" AND top STREQUAL "device")
+      list(APPEND problems "${source} includes a device header: ${header}")
+    endif()
   endforeach()
 endforeach()
 
 if(problems)
   list(JOIN problems "\n  " text)
-  message(FATAL_ERROR "The core library must not include widget headers:\n  ${text}")
+  message(FATAL_ERROR "The core library must not include widget headers, nor its files folder device headers:\n  ${text}")
 endif()
 list(LENGTH SOURCES count)
-message(STATUS "${count} core files include no widget header")
+message(STATUS "${count} core files include no widget header; the files folder no device header")

@@ -435,4 +435,44 @@ TEST_F(RealTimeTest, LeftBehindJournalsAreOfferedAndBrokenOnesSkippedAndKept)
     EXPECT_FALSE(controller->Data());
 }
 
+// Yes to the start-up question, but no window took the set (the program closing, say): the
+// file is the only copy and stays, offered again at the next start.
+TEST_F(RealTimeTest, ARecoveredSetWithoutAWindowKeepsItsFile)
+{
+    controller->RealStart(QStringLiteral("2秒"), false);
+    const double t0 = DateSerial(2026, 5, 1, 10, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        controller->DataAdd_(Reading(t0 + i * 2 * kSecondDays, 20 + i, 50));
+    ASSERT_TRUE(controller->Journal());
+    const QString live = controller->Journal()->Path();
+    ASSERT_TRUE(QDir().mkpath(RealTimeJournal::DownloadFolder()));
+    const QString runFile = RealTimeJournal::Folder() + QStringLiteral("/realtime-crashed.csv");
+    const QString downloadFile = RealTimeJournal::DownloadFolder() + QStringLiteral("/download-crashed.csv");
+    // What a crash leaves: files nobody holds, a real-time run's and a download's.
+    ASSERT_TRUE(QFile::copy(live, runFile));
+    ASSERT_TRUE(QFile::copy(live, downloadFile));
+    controller->RealEnd();
+    log.set.reset();
+    ASSERT_FALSE(QFile::exists(live));
+
+    // The real-time set goes to `open`, the download to the user interface: neither shows it.
+    int offered = 0;
+    ui.onWindow = [&](const std::shared_ptr<Class_AllData> &) { ui.windows.pop_back(); };
+    ui.answers = {true};
+    EXPECT_EQ(OfferLeftBehindJournals(ui, [&](std::shared_ptr<Class_AllData>) { ++offered; }), 0);
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(ui.windows.empty());
+    EXPECT_TRUE(QFile::exists(runFile));
+    EXPECT_TRUE(QFile::exists(downloadFile));
+
+    // Not held either: both are offered again, and go once their windows are closed.
+    ui.onWindow = {};
+    ui.answers = {true};
+    EXPECT_EQ(OfferLeftBehindJournals(ui), 2);
+    EXPECT_EQ(ui.windows.size(), 2u);
+    ui.windows.clear();
+    EXPECT_FALSE(QFile::exists(runFile));
+    EXPECT_FALSE(QFile::exists(downloadFile));
+}
+
 } // namespace

@@ -4,7 +4,6 @@
 #include "file_test_support.h"
 
 #include "app/lang.h"
-#include "device/logger_session.h"
 #include "files/data_file.h"
 #include "support/temp_settings.h"
 
@@ -36,7 +35,6 @@ TEST(DataFileRead, SavedSetReadsBackWithSeriesValuesDatesAndStatus)
 {
     TempSettings settings;
     RecordingUi ui;
-    LoggerSession session(ui);
     QTemporaryDir dir;
     auto set = MakeDownloadedSet();
     set->DataValue(1)->MinimumDigit(-3);
@@ -45,7 +43,7 @@ TEST(DataFileRead, SavedSetReadsBackWithSeriesValuesDatesAndStatus)
     const QString path = dir.filePath(QStringLiteral("ROOM1_240501_100000.csv"));
     ASSERT_TRUE(SaveDataFile(path, *set));
 
-    ASSERT_TRUE(OpenDataFile(session, path));
+    ASSERT_TRUE(OpenDataFile(ui, path));
     ASSERT_EQ(ui.windows.size(), 1u);
     EXPECT_TRUE(ui.questions.isEmpty());
     const auto &back = *ui.windows[0];
@@ -204,7 +202,6 @@ TEST(DataFileRead, EveryFailureOfTheTableFailsAndLeavesNothingBehind)
 {
     TempSettings settings;
     RecordingUi ui;
-    LoggerSession session(ui);
     QTemporaryDir dir;
     struct Case {
         const char *what;
@@ -247,23 +244,23 @@ TEST(DataFileRead, EveryFailureOfTheTableFailsAndLeavesNothingBehind)
     for (const Case &c : cases) {
         const QString path = WriteBytes(dir, c.name, c.bytes);
         DataFileError error = DataFileError::None;
-        EXPECT_FALSE(OpenDataFile(session, path, &error)) << c.what;
+        EXPECT_FALSE(OpenDataFile(ui, path, &error)) << c.what;
         EXPECT_EQ(error, c.error) << c.what;
     }
     // A missing file and a folder cannot be read.
     DataFileError error = DataFileError::None;
-    EXPECT_FALSE(OpenDataFile(session, dir.filePath(QStringLiteral("missing.csv")), &error));
+    EXPECT_FALSE(OpenDataFile(ui, dir.filePath(QStringLiteral("missing.csv")), &error));
     EXPECT_EQ(error, DataFileError::Unreadable);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.csv")));
-    EXPECT_FALSE(OpenDataFile(session, dir.filePath(QStringLiteral("folder.csv")), &error));
+    EXPECT_FALSE(OpenDataFile(ui, dir.filePath(QStringLiteral("folder.csv")), &error));
     EXPECT_EQ(error, DataFileError::Unreadable);
     // Nor a pipe, which could block the reader for ever.
     const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    EXPECT_FALSE(OpenDataFile(session, fifo, &error));
+    EXPECT_FALSE(OpenDataFile(ui, fifo, &error));
     EXPECT_EQ(error, DataFileError::Unreadable);
     // The open dialog cancelled.
-    EXPECT_FALSE(OpenDataFile(session, QString(), &error));
+    EXPECT_FALSE(OpenDataFile(ui, QString(), &error));
     EXPECT_EQ(error, DataFileError::NoPath);
 
     EXPECT_TRUE(ui.windows.empty());
@@ -301,7 +298,6 @@ TEST(DataFileRead, ActiveScalingOfTheFirstSeriesAsksWhetherToConvert)
 {
     TempSettings settings;
     RecordingUi ui;
-    LoggerSession session(ui);
     QTemporaryDir dir;
     // The saved scaling of the mA current kind is switched on.
     ClassScalingValue saved = Class_DataKind::DefaultScaling(17);
@@ -314,7 +310,7 @@ TEST(DataFileRead, ActiveScalingOfTheFirstSeriesAsksWhetherToConvert)
     for (const bool yes : {false, true}) {
         ui.answer = yes;
         ui.questions.clear();
-        ASSERT_TRUE(OpenDataFile(session, path));
+        ASSERT_TRUE(OpenDataFile(ui, path));
         ASSERT_EQ(ui.questions.size(), 1);
         EXPECT_EQ(ui.questions[0], QStringLiteral("VN480-TH Controller|現在の設定でデータ変換しますか？\r\n\r\n"
                                                   "名称\t電流 → 流量\r\n単位\tmA → %\r\n"
@@ -351,7 +347,6 @@ TEST(DataFileRead, MenuAndDropFlowsAndTheOpenDialog)
 {
     TempSettings settings;
     RecordingUi ui;
-    LoggerSession session(ui);
     QTemporaryDir dir;
     EXPECT_EQ(DataDirPath(), DefaultDataFolder());
     const QString good = WriteBytes(dir, QStringLiteral("good.csv"),
@@ -360,10 +355,10 @@ TEST(DataFileRead, MenuAndDropFlowsAndTheOpenDialog)
 
     // Menu: a cancelled dialog says nothing; a chosen file opens and is remembered; a file
     // that fails gets the message with its reason.
-    EXPECT_FALSE(OpenDataFileFromMenu(session));
+    EXPECT_FALSE(OpenDataFileFromMenu(ui));
     EXPECT_TRUE(ui.messages.isEmpty());
     ui.dialogAnswer = good;
-    EXPECT_TRUE(OpenDataFileFromMenu(session));
+    EXPECT_TRUE(OpenDataFileFromMenu(ui));
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(DataDirPath(), good);
     ASSERT_EQ(ui.dialogs.size(), 2u);
@@ -375,7 +370,7 @@ TEST(DataFileRead, MenuAndDropFlowsAndTheOpenDialog)
 
     // Drop: a bad file among three is skipped silently, under one progress display.
     ui.progress.clear();
-    EXPECT_EQ(OpenDroppedDataFiles(session, {good, bad, good}), 2);
+    EXPECT_EQ(OpenDroppedDataFiles(ui, {good, bad, good}), 2);
     EXPECT_EQ(ui.windows.size(), 3u);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(ui.progress, (QStringList{QStringLiteral("begin 1"), QStringLiteral("end")}));
@@ -384,9 +379,9 @@ TEST(DataFileRead, MenuAndDropFlowsAndTheOpenDialog)
     const QByteArray bytes = Cp932Lines({kHeader3, QStringLiteral("1,2024/05/01,1,2,3")});
     const QString upper = WriteBytes(dir, QStringLiteral("OTHER.CSV"), bytes);
     const QString mixed = WriteBytes(dir, QStringLiteral("other.Csv"), bytes);
-    EXPECT_EQ(OpenDroppedDataFiles(session, {upper, mixed}), 2);
+    EXPECT_EQ(OpenDroppedDataFiles(ui, {upper, mixed}), 2);
     ui.dialogAnswer = upper;
-    EXPECT_TRUE(OpenDataFileFromMenu(session));
+    EXPECT_TRUE(OpenDataFileFromMenu(ui));
     EXPECT_EQ(ui.windows.size(), 6u);
     EXPECT_TRUE(ui.messages.isEmpty());
 }
@@ -395,7 +390,6 @@ TEST(DataFileRead, MenuFailureNamesTheLineAndTheCause)
 {
     TempSettings settings;
     RecordingUi ui;
-    LoggerSession session(ui);
     QTemporaryDir dir;
     struct Case {
         QStringList lines;
@@ -410,7 +404,7 @@ TEST(DataFileRead, MenuFailureNamesTheLineAndTheCause)
     for (const Case &c : cases) {
         ui.messages.clear();
         ui.dialogAnswer = WriteBytes(dir, QStringLiteral("bad.csv"), Cp932Lines(c.lines));
-        EXPECT_FALSE(OpenDataFileFromMenu(session));
+        EXPECT_FALSE(OpenDataFileFromMenu(ui));
         EXPECT_EQ(ui.messages, QStringList{QStringLiteral("VN480-TH Controller|ファイル開けませんでした\n") +
                                            QString::fromUtf16(c.reason)});
     }
@@ -421,7 +415,6 @@ TEST(DataFileRead, ValuesThatAreNotNumbersAreMissingNotZero)
 {
     TempSettings settings;
     RecordingUi ui;
-    LoggerSession session(ui);
     QTemporaryDir dir;
     // Line 12 holds "abc", line 13 a lone "-" and an empty cell, line 14 a short line.
     const QString path = WriteBytes(dir, QStringLiteral("gaps.csv"),
@@ -434,7 +427,7 @@ TEST(DataFileRead, ValuesThatAreNotNumbersAreMissingNotZero)
                                                 QStringLiteral("4,2024/05/01 10:00:30,21.5"),
                                                 QStringLiteral("5,2024/05/01 10:00:40,21,43,8")}));
     DataFileNotes notes;
-    ASSERT_TRUE(OpenDataFile(session, path, nullptr, nullptr, &notes));
+    ASSERT_TRUE(OpenDataFile(ui, path, nullptr, nullptr, &notes));
     EXPECT_EQ(notes.unreadableValues, 2);
     EXPECT_EQ(notes.firstUnreadableLine, 12);
     EXPECT_EQ(notes.droppedLastLine, 0);
@@ -519,8 +512,7 @@ TEST(DataFileRead, MissingRecordsAreNamedInTheOpenNote)
 
         // The window's open says it once, after the file's name.
         RecordingUi ui;
-        LoggerSession session(ui);
-        ASSERT_TRUE(OpenDataFile(session, path));
+        ASSERT_TRUE(OpenDataFile(ui, path));
         EXPECT_EQ(ui.messages, c.note.isEmpty() ? QStringList() : QStringList{QStringLiteral("VN480-TH Controller|part.csv\n") + c.note});
     }
 }

@@ -375,24 +375,52 @@ TEST_F(CtlWatch, EightLoggersComingAndGoingAreAllCollectedMarkedOnlyWithAFileAnd
     }
 }
 
-TEST_F(CtlWatch, ALoggerWhoseSaveFailsIsRecoveredAndNotMarked)
+namespace {
+
+// What happens to the folder while the data is on the wire.
+enum class FolderLoss {
+    WholeFolderGone,        // a pulled USB stick, say
+    LoggersFolderIsAFile,   // something else took the logger's folder name
+};
+
+class CtlWatchSaveFails : public CtlWatch, public ::testing::WithParamInterface<FolderLoss>
+{
+};
+
+} // namespace
+
+TEST_P(CtlWatchSaveFails, ALoggerWhoseSaveFailsIsRecoveredIntoTheRecoveredFolderAndNotMarked)
 {
     LoggerEmulator &room = Plug(QStringLiteral("ZEB0E050"), "ROOM", 6000, true);
-    bool removed = false;
+    const QString loggersFolder = QDir(OutDir()).filePath(QStringLiteral("ZEB0E050"));
+    bool lost = false;
     const WatchRun r = Watch({}, [&](const auto &events) {
         const QStringList of = Of(events, QStringLiteral("ZEB0E050"));
-        // The folder goes while the data is on the wire (a pulled USB stick, say).
-        if (!removed && of.contains(QStringLiteral("found")) && room.BytesSent() > 1000)
-            removed = QDir(OutDir()).removeRecursively();
+        if (!lost && of.contains(QStringLiteral("found")) && room.BytesSent() > 1000) {
+            if (GetParam() == FolderLoss::WholeFolderGone) {
+                lost = QDir(OutDir()).removeRecursively();
+            } else if (QDir(loggersFolder).removeRecursively()) {
+                QFile file(loggersFolder);
+                lost = file.open(QIODevice::WriteOnly);
+            }
+        }
         return of.contains(QStringLiteral("failed")) || of.contains(QStringLiteral("saved"));
     });
+    ASSERT_TRUE(lost);
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_TRUE(Of(Events(r.out), QStringLiteral("ZEB0E050")).contains(QStringLiteral("failed"))) << r.out.constData();
     EXPECT_FALSE(room.State().downloaded) << r.out.constData();
-    const QStringList recovered = QDir(home_.filePath(QStringLiteral("Documents"))).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    const QDir recoveredFolder(QDir(OutDir()).filePath(QStringLiteral("recovered")));
+    const QStringList recovered = recoveredFolder.entryList({QStringLiteral("*.csv")}, QDir::Files);
     ASSERT_EQ(recovered.size(), 1) << r.out.constData();
-    ExpectFileIsTheMemory(home_.filePath(QStringLiteral("Documents/")) + recovered.first(), room);
+    EXPECT_TRUE(recovered.first().endsWith(QStringLiteral("_recovered.csv"))) << recovered.first().toStdString();
+    // Not where download's recovery files go.
+    EXPECT_TRUE(QDir(home_.filePath(QStringLiteral("Documents"))).entryList(QDir::Files).isEmpty());
+    ExpectFileIsTheMemory(recoveredFolder.filePath(recovered.first()), room);
 }
+
+INSTANTIATE_TEST_SUITE_P(Losses, CtlWatchSaveFails,
+                         ::testing::Values(FolderLoss::WholeFolderGone, FolderLoss::LoggersFolderIsAFile));
 
 TEST_F(CtlWatch, TwoLoggersAreCollectedAtTheSameTime)
 {

@@ -342,7 +342,9 @@ private:
         download_ = std::make_unique<StopAndDownloadRun>(
             session_, ui_,
             [dir](const Class_AllData &set) { return FreeFileName(dir, SuggestedFileName(set), QStringLiteral(".csv")); },
-            errStream_, false);
+            // Beside the collected files, where the person collecting them looks, not in a
+            // data folder of the account the watch runs under.
+            errStream_, false, QDir(options_.dir).filePath(QStringLiteral("recovered")));
         BeginStep(Step::Downloading);
         if (isatty(STDOUT_FILENO))
             Emit(QStringLiteral("downloading"), QStringLiteral("0%"));
@@ -630,10 +632,10 @@ VN480_CTL_APP_COMMAND(watch, "watch",
                       "the same time: a logger holding data not yet downloaded is stopped, downloaded and\n"
                       "saved into DIR/<serial number>/ under its suggested file name (\"_2\", \"_3\" … when\n"
                       "taken); only then is its memory marked as downloaded. A failed save writes the recovery\n"
-                      "file and leaves the memory unmarked. A logger already downloaded is reported and left\n"
-                      "alone. A logger that failed is tried again after 5, 10 and 20 s while it stays plugged\n"
-                      "in. On SIGTERM, running downloads and restarts get 12 s to finish; the rest is\n"
-                      "abandoned unmarked.\n"
+                      "file into DIR/recovered/ and leaves the memory unmarked. A logger already downloaded\n"
+                      "is reported and left alone. A logger that failed is tried again after 5, 10 and 20 s\n"
+                      "while it stays plugged in. On SIGTERM, running downloads and restarts get 12 s to\n"
+                      "finish; the rest is abandoned unmarked.\n"
                       "\n"
                       "  --out DIR          the folder for the data files (created when missing; a folder\n"
                       "                     that cannot be written is refused before any logger is touched)\n"

@@ -24,12 +24,13 @@ bool CheckDownloadOutput(const QString &out, QTextStream &err)
 }
 
 StopAndDownloadRun::StopAndDownloadRun(LoggerSession &session, TerminalUserInterface &ui, PathFor pathFor,
-                                       QTextStream &err, bool markWhenRecovered)
+                                       QTextStream &err, bool markWhenRecovered, QString recoveryFolder)
     : session_(session)
     , ui_(ui)
     , pathFor_(std::move(pathFor))
     , err_(err)
     , markWhenRecovered_(markWhenRecovered)
+    , recoveryFolder_(std::move(recoveryFolder))
 {
 }
 
@@ -47,7 +48,7 @@ void StopAndDownloadRun::Start()
         outcome_.data = std::move(set);
         const QString path = pathFor_(*outcome_.data);
         bool recovered = false;
-        outcome_.saved = SaveOrRecover(path, *outcome_.data, err_, &recovered);
+        outcome_.saved = SaveOrRecover(path, *outcome_.data, err_, &recovered, recoveryFolder_);
         if (outcome_.saved)
             outcome_.path = path;
         held_ = outcome_.saved || (recovered && markWhenRecovered_);

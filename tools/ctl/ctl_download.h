@@ -37,9 +37,10 @@ class StopAndDownloadRun
 public:
     using PathFor = std::function<QString(const Class_AllData &)>;
     // With `markWhenRecovered` false, a set that reached only the recovery file leaves the
-    // memory unmarked, so that it is collected again.
+    // memory unmarked, so that it is collected again. The recovery file goes into
+    // `recoveryFolder` (empty: the data folder).
     StopAndDownloadRun(LoggerSession &session, TerminalUserInterface &ui, PathFor pathFor, QTextStream &err,
-                       bool markWhenRecovered = true);
+                       bool markWhenRecovered = true, QString recoveryFolder = QString());
     ~StopAndDownloadRun();
     StopAndDownloadRun(const StopAndDownloadRun &) = delete;
     StopAndDownloadRun &operator=(const StopAndDownloadRun &) = delete;
@@ -59,6 +60,7 @@ private:
     QTextStream &err_;
     DownloadOutcome outcome_;
     bool markWhenRecovered_;
+    QString recoveryFolder_;
     bool held_ = false;
     bool hooked_ = false;
 };

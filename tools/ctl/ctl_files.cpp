@@ -4,7 +4,6 @@
 
 #include "app/lang.h"
 #include "data/all_data.h"
-#include "device/logger_session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,9 +79,8 @@ std::shared_ptr<Class_AllData> OpenDataFileAsWindowDoes(const QString &path, std
     TerminalUserInterface ui(answer);
     std::shared_ptr<Class_AllData> set;
     ui.SetDataWindowHandler([&set](std::shared_ptr<Class_AllData> opened) { set = std::move(opened); });
-    LoggerSession session(ui);
     ui.BeginProgress(1);
-    const bool opened = OpenDataFile(session, path, error, line, notes) && set;
+    const bool opened = OpenDataFile(ui, path, error, line, notes) && set;
     ui.EndProgress();
     return opened ? set : nullptr;
 }
@@ -129,7 +127,8 @@ QString DataFolder()
     return fallback;
 }
 
-bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &err, bool *recovered)
+bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &err, bool *recovered,
+                   const QString &recoveryFolder)
 {
     if (recovered)
         *recovered = false;
@@ -137,7 +136,12 @@ bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &e
     if (SaveDataFile(path, set, &reason))
         return true;
     err << SaveFailureText(path, reason) << "\n";
-    const QDir folder(DataFolder());
+    const QDir folder(recoveryFolder.isEmpty() ? DataFolder() : recoveryFolder);
+    if (!recoveryFolder.isEmpty() && !QDir().mkpath(recoveryFolder)) {
+        err << "the data could not be saved to the recovery folder " << QDir::toNativeSeparators(recoveryFolder)
+            << " either: the folder cannot be created\n";
+        return false;
+    }
     const QString base = SuggestedFileName(set) + QStringLiteral("_recovered");
     for (int n = 1; n <= 1000; ++n) {
         const QString name = n == 1 ? base + QStringLiteral(".csv") : QStringLiteral("%1_%2.csv").arg(base).arg(n);

@@ -39,10 +39,11 @@ QString SaveFailureText(const QString &path, const QString &reason);
 QString DataFolder();
 
 // Saves `set` to `path`. When that fails, the failure is reported and the set is written to
-// a new recovery file in the data folder instead, and the tool says where (for a set that
-// exists nowhere else). False when the set did not reach `path`; `recovered` then tells
-// whether it reached the recovery file.
-bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &err, bool *recovered = nullptr);
+// a new recovery file in `recoveryFolder` (created when missing; empty: the data folder)
+// instead, and the tool says where (for a set that exists nowhere else). False when the set
+// did not reach `path`; `recovered` then tells whether it reached the recovery file.
+bool SaveOrRecover(const QString &path, const Class_AllData &set, QTextStream &err, bool *recovered = nullptr,
+                   const QString &recoveryFolder = QString());
 
 // "base" + `extension` in `dir`, or "base_2", "base_3" … when taken: a name nobody's file has.
 QString FreeFileName(const QDir &dir, const QString &base, const QString &extension);
