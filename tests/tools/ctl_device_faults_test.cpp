@@ -100,7 +100,7 @@ TEST_F(CtlDeviceFaults, SerialPicksOneOfSeveralLoggersAndStatusJsonHasIsoDates)
     const CtlRun picked = Ctl({QStringLiteral("status"), QStringLiteral("--json"), QStringLiteral("--serial=ZEB0E002")});
     ASSERT_EQ(picked.exitCode, 0) << picked.err.constData();
     const QJsonObject o = QJsonDocument::fromJson(picked.out).object();
-    EXPECT_EQ(o.value("HARDSTAT_RECOGNITION_NAME").toString(), "TWO ");
+    EXPECT_EQ(o.value("HARDSTAT_RECOGNITION_NAME").toString(), "TWO");
     // Day numbers keep their place; an ISO 8601 text of the same moment stands beside each.
     const QString iso = o.value("HARDSTAT_CLOCK_ISO8601").toString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")).match(iso).hasMatch()) << iso.toStdString();
@@ -120,7 +120,7 @@ TEST_F(CtlDeviceFaults, SerialPicksOneOfSeveralLoggersAndStatusJsonHasIsoDates)
     // Without --serial the first is used, and the tool says that there is a choice.
     const CtlRun first1 = Ctl({QStringLiteral("status"), QStringLiteral("--json")});
     ASSERT_EQ(first1.exitCode, 0);
-    EXPECT_EQ(QJsonDocument::fromJson(first1.out).object().value("HARDSTAT_RECOGNITION_NAME").toString(), "ONE ");
+    EXPECT_EQ(QJsonDocument::fromJson(first1.out).object().value("HARDSTAT_RECOGNITION_NAME").toString(), "ONE");
     EXPECT_TRUE(Text(first1.err).contains(QStringLiteral("several loggers are attached (ZEB0E001, ZEB0E002)")));
 
     const CtlRun none = Ctl({QStringLiteral("status"), QStringLiteral("--serial"), QStringLiteral("ZEB9"),
