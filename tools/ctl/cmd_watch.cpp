@@ -606,13 +606,14 @@ CtlTask<int> Collect(const WatchOptions &options)
     for (auto &[serial, station] : stations)
         station->Shutdown();
     stations.clear();
+    // The store's last answers are events too: they go out before the broker is told "offline".
+    store.Finish();
     for (auto &[serial, p] : publishers)
         p->Finish();
     co_await Until([&] { return std::all_of(publishers.begin(), publishers.end(), [](const auto &e) { return e.second->Finished(); }); },
                    3000);
     for (auto &[serial, p] : publishers)
         FinishMqtt(*p, err);
-    store.Finish();
     co_return 0;
 }
 
