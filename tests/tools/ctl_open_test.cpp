@@ -266,6 +266,9 @@ TEST_F(CtlOpen, MissingRecordsAreReportedByOpenStatsAndPrint)
     const QString whole = Write(QStringLiteral("whole.csv"), QStringLiteral("記録点数,1点\r\n番号,日時,温度[℃]\r\n"
                                                                             "1,2024/05/01 10:00:00,20\r\n"));
     EXPECT_FALSE(QJsonDocument::fromJson(Ctl({whole, QStringLiteral("--json")}).out).object().contains(QStringLiteral("missingRecords")));
+    // print needs the widget library, which a core-only build of the tool lacks.
+    if (!CtlHasCommand(QStringLiteral("print")))
+        return;
     const CtlRun print = RunCtl({QStringLiteral("print"), file, QStringLiteral("--pdf"), dir_.filePath(QStringLiteral("p.pdf"))}, env);
     EXPECT_EQ(print.exitCode, 0) << print.err.constData();
     EXPECT_TRUE(QString::fromUtf8(print.err).contains(QStringLiteral("missing records: 記録点数 2500点のうち 3点しかありません。")))
