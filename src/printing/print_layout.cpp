@@ -624,39 +624,17 @@ QString WithPdfExtension(const QString &path)
 bool PrintToPdfFile(const QString &path, const Class_AllData &data, const PrintRequest &request,
                     const PrintCallbacks &callbacks, QString *reason)
 {
-    auto fail = [reason](const QString &why) {
-        if (reason)
-            *reason = why;
-        return false;
-    };
-    // The data file's own checks: a folder, a pipe or a missing folder is named as such.
-    const QString problem = DataFileWriteProblem(path);
-    if (!problem.isEmpty())
-        return fail(problem);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    bool printed = false;
     bool cancelled = false;
-    {
-        QPdfWriter writer(&file);
-        PreparePdfWriter(writer);
-        writer.setTitle(data.GetDataFormCaption());
-        PrintCallbacks watched = callbacks;
-        const auto asked = callbacks.cancelled;
-        watched.cancelled = [&cancelled, asked] { return cancelled = asked && asked(); };
-        printed = PrintDocument(&writer, data, request, watched);
-    }
-    if (!printed || file.error() != QFileDevice::NoError) {
-        const QString why = cancelled ? PrintCancelledReason()
-                            : file.error() != QFileDevice::NoError ? file.errorString()
-                                                                   : QStringLiteral("the document could not be drawn");
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    PrintCallbacks watched = callbacks;
+    const auto asked = callbacks.cancelled;
+    watched.cancelled = [&cancelled, asked] { return cancelled = asked && asked(); };
+    QString why;
+    const bool printed = PrintPagesToPdfFile(
+        path, data.GetDataFormCaption(),
+        [&](QPagedPaintDevice *device) { return PrintDocument(device, data, request, watched); }, &why);
+    if (!printed && reason)
+        *reason = cancelled ? PrintCancelledReason() : why;
+    return printed;
 }
 
 PageGeometry PdfPageGeometry()
